@@ -1,0 +1,11 @@
+#include "platform/machine.h"
+
+namespace platform {
+namespace {
+Machine* current = nullptr;
+}
+
+Machine& machine() { return *current; }
+void useMachine(Machine& m) { current = &m; }
+
+}  // namespace platform

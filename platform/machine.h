@@ -1,0 +1,174 @@
+// The machine interface: what the run-time services ask of DOS, the BIOS and the
+// processor, in the machine's own terms (DOS answer codes, handles, video modes, cells).
+// Implementations: platform/host (Linux), platform/dos (real-mode DOS), tests/sim.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+namespace platform {
+
+// A critical-error notification that came while a DOS call ran (INT 24h on DOS, a
+// device errno on the host). The DOS call itself then fails.
+struct CriticalError {
+  bool happened = false;
+  uint8_t code = 0;      // critical-error code: 0 write-protected, 1 unknown unit, 2 not ready, ...
+  bool onDiskDrive = false;  // false: a character device
+};
+
+// The answer of a DOS call: carry set means `error` holds the DOS error code;
+// otherwise `value` holds the result (a handle, a drive number, a byte count).
+struct DosAnswer {
+  bool failed = false;
+  uint16_t error = 0;
+  uint16_t value = 0;
+  CriticalError critical;
+};
+
+namespace dos_error {
+inline constexpr uint16_t fileNotFound = 2;
+inline constexpr uint16_t pathNotFound = 3;
+inline constexpr uint16_t tooManyOpenFiles = 4;
+inline constexpr uint16_t accessDenied = 5;
+inline constexpr uint16_t invalidHandle = 6;
+inline constexpr uint16_t arenaDestroyed = 7;
+inline constexpr uint16_t insufficientMemory = 8;
+inline constexpr uint16_t invalidDrive = 15;
+inline constexpr uint16_t sharingViolation = 32;
+inline constexpr uint16_t lockViolation = 33;
+inline constexpr uint16_t cannotMakeDirectoryEntry = 82;
+inline constexpr uint16_t failOnCriticalError = 83;
+}  // namespace dos_error
+
+namespace access_mode {
+inline constexpr uint8_t readOnly = 0;
+inline constexpr uint8_t writeOnly = 1;
+inline constexpr uint8_t readWrite = 2;
+}  // namespace access_mode
+
+// Device information bits of DOS function 4400h.
+namespace device_info {
+inline constexpr uint16_t consoleInput = 0x01;
+inline constexpr uint16_t consoleOutput = 0x02;
+inline constexpr uint16_t isCharacterDevice = 0x80;
+}  // namespace device_info
+
+// Where a return address lies in the tool's code: a code base (a real-mode segment on
+// DOS) that stays the same for the whole run, and an offset that tells call sites apart.
+struct CodeAddress {
+  uint16_t base = 0;
+  uint16_t offset = 0;
+};
+
+struct MemoryArea {
+  uint8_t* start = nullptr;
+  uint16_t size = 0;
+};
+
+// Processor and floating-point faults, as the traps see them.
+enum class Trap : uint8_t {
+  divideError,          // INT 0 / SIGFPE integer divide
+  overflowInTool,       // INT 4 taken in the tool's own code
+  overflowInService,    // INT 4 taken inside a service
+  floatInvalid,
+  floatDivideByZero,
+  floatOverflow,
+  floatStackFault,
+};
+using TrapHandler = void (*)(Trap);
+
+enum class Adapter : uint8_t { monochrome, cga, ega, vga };
+
+struct VideoMode {
+  uint8_t mode = 3;
+  uint8_t columns = 80;
+  uint8_t page = 0;
+  bool isText = true;
+};
+
+// Cursor as the BIOS keeps it: 0-based row and column, and the shape as scan lines.
+struct Cursor {
+  uint8_t row = 0;
+  uint8_t column = 0;
+  uint8_t firstScanLine = 6;
+  uint8_t lastScanLine = 7;
+};
+
+class Machine {
+ public:
+  // --- process
+  virtual uint16_t dosVersion() = 0;  // major in the high byte, minor in the low byte
+  // The command tail as DOS hands it over (PSP offset 81h): up to 127 bytes, ended by CR.
+  virtual const uint8_t* commandTail() = 0;
+  // The environment block: "NAME=value" entries, each ended by a zero byte; an empty entry ends it.
+  virtual const char* environment() = 0;
+  virtual uint16_t equipmentWord() = 0;
+  virtual CodeAddress codeAddress(const void* returnAddress) = 0;
+  [[noreturn]] virtual void terminate(uint8_t status) = 0;  // DOS 4Ch
+  [[noreturn]] virtual void terminateOldStyle() = 0;        // INT 20h: no return code
+
+  // --- memory
+  virtual DosAnswer trimMemoryBlock() = 0;  // shrink to what the program occupies
+  virtual DosAnswer growMemoryBlock() = 0;  // grow to all that DOS can give
+  virtual MemoryArea textSpaceArea() = 0;   // valid after growMemoryBlock
+  virtual bool stackHasRoom(uint16_t bytes) = 0;
+
+  // --- traps, handlers, floating point
+  virtual void saveDivideTrap() = 0;  // the first copy, put back last of all
+  virtual void setUpFloatingPoint(bool useCoprocessor, TrapHandler onFault) = 0;
+  virtual void resetFloatingPoint() = 0;  // clear registers and status, control word 0x1332
+  virtual void giveBackFloatingPoint() = 0;  // also puts back the first divide-trap copy
+  virtual void installBreakHandler() = 0;    // a Ctrl-C handler that does nothing
+  virtual void takeOverTraps(TrapHandler onTrap) = 0;  // divide error, overflow, critical error
+  virtual void giveBackTraps() = 0;
+  virtual uint8_t breakChecking() = 0;  // extended Ctrl-Break checking: 0 off, 1 on
+  virtual void setBreakChecking(uint8_t on) = 0;
+
+  // --- console and keyboard
+  virtual uint16_t deviceInfo(uint16_t handle) = 0;  // 0 when DOS refuses
+  virtual void writeByte(uint16_t handle, uint8_t byte) = 0;  // result not examined
+  // A critical error met by the last writeByte (a device fault on the standard-output path).
+  virtual CriticalError takeCriticalError() = 0;
+  virtual void directConsoleOutput(uint8_t character) = 0;  // DOS 06h
+  virtual void busyPause() = 0;
+  virtual void flushKeyboard() = 0;
+  virtual void flushAndReadKey() = 0;  // DOS 0C07h: discard typeahead, wait for one key, no echo
+
+  // --- files (DOS handle services); paths are zero-terminated full paths "C:\DIR\NAME.EXT"
+  virtual uint8_t currentDrive() = 0;                   // 1 is A:
+  virtual DosAnswer driveFreeSpace(uint8_t drive) = 0;  // fails for an invalid drive
+  // The current directory of a drive without drive letter and leading backslash ("" for
+  // the root), zero-terminated, at most 64 bytes.
+  virtual DosAnswer currentDirectory(uint8_t drive, char (&directory)[65]) = 0;
+  virtual DosAnswer openFile(const char* path, uint8_t accessMode) = 0;
+  virtual DosAnswer createFile(const char* path) = 0;
+  virtual DosAnswer closeHandle(uint16_t handle) = 0;
+  virtual DosAnswer movePointer(uint16_t handle, uint32_t offset) = 0;
+  virtual DosAnswer readHandle(uint16_t handle, void* bytes, uint16_t length) = 0;
+  virtual DosAnswer writeHandle(uint16_t handle, const void* bytes, uint16_t length) = 0;
+  virtual uint16_t extendedError() = 0;  // DOS 59h (3.0 and later)
+  virtual void resetDiskBuffers() = 0;
+
+  // --- video (BIOS and text-mode screen memory); rows and columns 0-based
+  virtual VideoMode videoMode() = 0;
+  virtual uint8_t textRows() = 0;  // 0 when the adapter cannot tell
+  virtual Adapter adapter() = 0;
+  virtual Cursor cursor(uint8_t page) = 0;
+  virtual void setCursorPosition(uint8_t page, uint8_t row, uint8_t column) = 0;
+  virtual void setCursorShape(uint8_t firstScanLine, uint8_t lastScanLine) = 0;
+  virtual void setCursorRecord(uint8_t page, uint8_t row, uint8_t column) = 0;
+  virtual void scrollUp(uint8_t top, uint8_t bottom, uint8_t columns, uint8_t fillAttribute) = 0;
+  virtual void setTextMode(uint8_t columns, uint8_t rows) = 0;
+  virtual void loadTextPalette() = 0;
+  virtual void writeCells(uint8_t page, uint8_t row, uint8_t column, const uint8_t* characters,
+                          uint16_t count, uint8_t attribute) = 0;
+
+ protected:
+  ~Machine() = default;  // never deleted through the interface
+};
+
+// The machine in use; set once by the program's entry (or by a test).
+Machine& machine();
+void useMachine(Machine& m);
+
+}  // namespace platform

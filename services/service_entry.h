@@ -1,0 +1,31 @@
+// Marks the entry of a service that the tool calls, so that a failure deep inside the
+// services is reported at the tool's own call site. Every such service starts with
+//   const ServiceEntry entry(__builtin_return_address(0));
+// and is kept out of line, so that the return address lies in the tool's code.
+#pragma once
+
+#include <stdint.h>
+
+class ServiceEntry {
+ public:
+  explicit ServiceEntry(const void* returnAddress) {
+    if (depth_++ == 0) toolCallSite_ = returnAddress;
+  }
+  ~ServiceEntry() { --depth_; }
+  ServiceEntry(const ServiceEntry&) = delete;
+  ServiceEntry& operator=(const ServiceEntry&) = delete;
+
+  // The return address of the tool's latest call into the services.
+  static const void* toolCallSite() { return toolCallSite_; }
+  // A raise never returns, so a test that catches the end of a run starts afresh.
+  static void reset() {
+    depth_ = 0;
+    toolCallSite_ = nullptr;
+  }
+
+ private:
+  static inline uint8_t depth_ = 0;
+  static inline const void* toolCallSite_ = nullptr;
+};
+
+#define SERVICE_CALLED_BY_TOOL [[gnu::noinline]]
