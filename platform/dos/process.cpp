@@ -32,11 +32,11 @@ const uint8_t* DosMachine::commandTail() { return reinterpret_cast<const uint8_t
 const char* DosMachine::environment() {
   if (!environmentCopied) {
     environmentCopied = true;
-    uint16_t segment = *reinterpret_cast<const uint16_t*>(PSP_ENVIRONMENT_SEGMENT);
-    uint16_t at = 0;
-    uint16_t entryStart = 0;
+    uint16_t segment = dos::peekFarWord(dos::codeSegment(), PSP_ENVIRONMENT_SEGMENT);
+    size_t at = 0;
+    size_t entryStart = 0;
     while (segment != 0 && at + 1 < sizeof(environmentBlock)) {
-      char c = static_cast<char>(dos::peekFar(segment, at));
+      char c = static_cast<char>(dos::peekFar(segment, static_cast<uint16_t>(at)));
       environmentBlock[at] = c;
       if (c == 0) {
         if (at == entryStart) break;

@@ -1,4 +1,144 @@
+// The text services and the text space.
 #include <gtest/gtest.h>
+
+#include <string>
+
+#include "services/error_report.h"
 #include "services/text.h"
 #include "tests/sim/sim_machine.h"
-TEST(Text, placeholder) { sim::freshMachine(); EXPECT_TRUE(textEquals("A", "A")); }
+
+namespace {
+
+TextView view(const std::string& s) {
+  return TextView(reinterpret_cast<const uint8_t*>(s.data()), static_cast<uint16_t>(s.size()));
+}
+
+std::string str(const Text& t) { return std::string(reinterpret_cast<const char*>(t.chars()), t.length()); }
+
+class TextTest : public ::testing::Test {
+ protected:
+  void SetUp() override { machine = &sim::freshMachine(); }
+  sim::SimMachine* machine = nullptr;
+};
+
+TEST_F(TextTest, CommandLineSkipsLeadingBlanksAndUpperCasesLettersOnly) {
+  struct Case {
+    std::string tail;
+    std::string line;
+  } cases[] = {
+      {"", ""},
+      {"    ", ""},
+      {" rovake00.gam 5", "ROVAKE00.GAM 5"},
+      {"  a  b  ", "A  B  "},                   // inner and trailing blanks stay
+      {"\trovake00.gam 5", "\tROVAKE00.GAM 5"},  // a leading tab is no blank
+      {" \x84\xe4z{", "\x84\xe4Z{"},             // bytes above 127 and punctuation unchanged
+      {" ab\0cd", "AB"},                          // a zero byte ends the tail
+  };
+  for (const Case& c : cases) {
+    machine->tail = c.tail;
+    EXPECT_EQ(str(getCommandLine()), c.line) << "tail '" << c.tail << "'";
+  }
+}
+
+TEST_F(TextTest, CommandLineEndsAtCarriageReturnAndAt127Characters) {
+  machine->tail = std::string(" ab\rcd");
+  EXPECT_EQ(str(getCommandLine()), "AB");
+  machine->tail = " " + std::string(200, 'x');  // no CR within the 127 bytes of the tail
+  EXPECT_EQ(str(getCommandLine()), std::string(126, 'X'));
+}
+
+TEST_F(TextTest, FindText) {
+  struct Case {
+    std::string haystack, needle;
+    int16_t position;
+  } cases[] = {
+      {"ABC", "", 1}, {"", "A", 0}, {"", "", 0}, {"A B C", " ", 2},
+      {"ABCABC", "CA", 3}, {"ABC", "ABCD", 0}, {"AAB", "AB", 2}, {"ABC", "c", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(findText(view(c.haystack), view(c.needle)), c.position) << c.haystack << " / " << c.needle;
+  }
+}
+
+TEST_F(TextTest, LeftAndRightText) {
+  struct Case {
+    std::string s;
+    int16_t n;
+    std::string left, right;
+  } cases[] = {
+      {"ABC", 5, "ABC", "ABC"}, {"ABC", 0, "", ""}, {"ABC", 2, "AB", "BC"},
+      {"ABC", 7, "ABC", "ABC"}, {"", 3, "", ""},   {"ABC", 3, "ABC", "ABC"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(str(leftText(view(c.s), c.n)), c.left) << c.s << " " << c.n;
+    EXPECT_EQ(str(rightText(view(c.s), c.n)), c.right) << c.s << " " << c.n;
+  }
+}
+
+TEST_F(TextTest, NegativeCountIsAnIllegalFunctionCall) {
+  EXPECT_EQ(sim::raisedBy([] { leftText("ABC", -1); }), runtime_error::illegalFunctionCall);
+  sim::freshMachine();
+  EXPECT_EQ(sim::raisedBy([] { rightText("ABC", -1); }), runtime_error::illegalFunctionCall);
+}
+
+TEST_F(TextTest, UpperCaseTrimAndEquality) {
+  EXPECT_EQ(str(upperCaseText("rovake00.gam \xe4z")), "ROVAKE00.GAM \xe4Z");
+  EXPECT_EQ(str(trimTrailing("AB  ")), "AB");
+  EXPECT_EQ(str(trimTrailing("   ")), "");
+  EXPECT_EQ(str(trimTrailing("AB\t")), "AB\t");
+  EXPECT_EQ(str(trimTrailing(" A B ")), " A B");
+  EXPECT_FALSE(textEquals("ABC", "abc"));
+  EXPECT_FALSE(textEquals("AB", "AB "));
+  EXPECT_TRUE(textEquals("", ""));
+  EXPECT_TRUE(textEquals("AB", "AB"));
+  EXPECT_EQ(textLength("ROVAKE00.GAM 5"), 14);
+}
+
+TEST_F(TextTest, TextsAreValuesThatGiveTheirSpaceBack) {
+  uint16_t before = textSpaceInUse();
+  {
+    Text a(TextView("HELLO"));
+    Text b = a;  // its own copy
+    EXPECT_NE(a.chars(), b.chars());
+    b = upperCaseText("bye");
+    a = b;
+    EXPECT_EQ(str(a), "BYE");
+    EXPECT_EQ(str(b), "BYE");
+  }
+  EXPECT_EQ(textSpaceInUse(), before);
+}
+
+TEST_F(TextTest, LongestTextFitsAndFreedSpaceIsReused) {
+  std::string longest(TEXT_LENGTH_MAX, 'x');
+  std::string half(20000, 'y');
+  for (int round = 0; round < 4; ++round) {  // a leak would run out of room by the second round
+    Text a(view(longest));
+    EXPECT_EQ(a.length(), TEXT_LENGTH_MAX);
+    a = Text(view(half));
+    a = upperCaseText(a);  // the new text is made before the old one is dropped
+    EXPECT_EQ(str(a), std::string(20000, 'Y'));
+  }
+}
+
+TEST_F(TextTest, FullTextSpaceIsOutOfStringSpace) {
+  machine->textSpaceSize = 64;
+  setUpTextSpace(machine->textSpaceArea());
+  Text kept(TextView("0123456789012345678901234567890123456789"));
+  EXPECT_EQ(sim::raisedBy([] { upperCaseText("0123456789012345678901234567890123456789"); }),
+            runtime_error::outOfStringSpace);
+}
+
+TEST_F(TextTest, TooLongTextIsOutOfStringSpace) {
+  std::string tooLong(TEXT_LENGTH_MAX + 1, 'x');
+  EXPECT_EQ(sim::raisedBy([&] { upperCaseText(view(tooLong)); }), runtime_error::outOfStringSpace);
+}
+
+// A damaged block header must be noticed before it is trusted.
+TEST_F(TextTest, DamagedTextSpaceIsStringSpaceCorrupt) {
+  Text a(TextView("ABCD"));
+  machine->textSpace[0] ^= 0x10;  // the size field of the first block
+  EXPECT_EQ(sim::raisedBy([] { upperCaseText("x"); }), runtime_error::stringSpaceCorrupt);
+  machine->textSpace[0] ^= 0x10;  // mended, so that dropping `a` finds its block sound
+}
+
+}  // namespace

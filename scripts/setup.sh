@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what building and testing TIERFIX needs on Debian. Safe to run again.
+set -euo pipefail
+
+packages=(
+  cmake make g++ binutils libgtest-dev   # the Linux program and its unit tests
+  libc6-dev-i386                         # C++ headers for the 16-bit DOS build
+  dosbox                                 # runs TIERFIX.COM in the end-to-end tests
+  python3                                # the end-to-end runners
+  tmux                                   # terminal tests
+  strace util-linux                      # fault injection: strace, unshare, setpriv, prlimit
+  clang libclang-rt-14-dev               # fuzzing with libFuzzer, sanitizers
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -q
+  $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
