@@ -77,7 +77,8 @@ enum class Trap : uint8_t {
 };
 using TrapHandler = void (*)(Trap);
 
-enum class Adapter : uint8_t { monochrome, cga, ega, vga };
+// The display adapter. A terminal (the host's screen) has any number of rows and no palette.
+enum class Adapter : uint8_t { monochrome, cga, ega, vga, terminal };
 
 struct VideoMode {
   uint8_t mode = 3;
@@ -154,14 +155,24 @@ class Machine {
   virtual uint8_t textRows() = 0;  // 0 when the adapter cannot tell
   virtual Adapter adapter() = 0;
   virtual Cursor cursor(uint8_t page) = 0;
+  // Moves the visible cursor (and with it the BIOS's record of the page's cursor).
   virtual void setCursorPosition(uint8_t page, uint8_t row, uint8_t column) = 0;
+  // Gives the cursor this shape, which shows it again after hideCursor.
   virtual void setCursorShape(uint8_t firstScanLine, uint8_t lastScanLine) = 0;
+  virtual void hideCursor() = 0;
+  // Sets only the BIOS's record of the page's cursor, where DOS console output goes next;
+  // the hidden cursor itself is not moved.
   virtual void setCursorRecord(uint8_t page, uint8_t row, uint8_t column) = 0;
+  // Rows top+1..bottom move up one row and row `bottom` is filled with blanks, in
+  // columns 0..columns-1.
   virtual void scrollUp(uint8_t top, uint8_t bottom, uint8_t columns, uint8_t fillAttribute) = 0;
-  virtual void setTextMode(uint8_t columns, uint8_t rows) = 0;
+  virtual void setTextMode(uint8_t columns, uint8_t rows) = 0;  // clears the screen
   virtual void loadTextPalette() = 0;
   virtual void writeCells(uint8_t page, uint8_t row, uint8_t column, const uint8_t* characters,
                           uint16_t count, uint8_t attribute) = 0;
+  // The run's screen output is over; comes before the cursor is placed and shown again.
+  // A terminal gets back its whole screen as the scroll region; the PC needs nothing.
+  virtual void releaseScreen() = 0;
 
  protected:
   ~Machine() = default;  // never deleted through the interface

@@ -58,12 +58,14 @@ class DosMachine final : public Machine {
   Cursor cursor(uint8_t page) override;
   void setCursorPosition(uint8_t page, uint8_t row, uint8_t column) override;
   void setCursorShape(uint8_t firstScanLine, uint8_t lastScanLine) override;
+  void hideCursor() override;
   void setCursorRecord(uint8_t page, uint8_t row, uint8_t column) override;
   void scrollUp(uint8_t top, uint8_t bottom, uint8_t columns, uint8_t fillAttribute) override;
   void setTextMode(uint8_t columns, uint8_t rows) override;
   void loadTextPalette() override;
   void writeCells(uint8_t page, uint8_t row, uint8_t column, const uint8_t* characters,
                   uint16_t count, uint8_t attribute) override;
+  void releaseScreen() override;
 
 };
 

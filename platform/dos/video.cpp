@@ -24,6 +24,8 @@ Adapter DosMachine::adapter() { return Adapter::vga; }
 Cursor DosMachine::cursor(uint8_t) { return {}; }
 void DosMachine::setCursorPosition(uint8_t, uint8_t, uint8_t) {}
 void DosMachine::setCursorShape(uint8_t, uint8_t) {}
+void DosMachine::hideCursor() {}
+void DosMachine::releaseScreen() {}
 void DosMachine::setCursorRecord(uint8_t, uint8_t, uint8_t) {}
 void DosMachine::scrollUp(uint8_t, uint8_t, uint8_t, uint8_t) {}
 void DosMachine::setTextMode(uint8_t, uint8_t) {}

@@ -35,6 +35,8 @@ uint8_t HostMachine::textRows() {
 Cursor HostMachine::cursor(uint8_t) { return {}; }
 void HostMachine::setCursorPosition(uint8_t, uint8_t, uint8_t) {}
 void HostMachine::setCursorShape(uint8_t, uint8_t) {}
+void HostMachine::hideCursor() {}
+void HostMachine::releaseScreen() {}
 void HostMachine::setCursorRecord(uint8_t, uint8_t, uint8_t) {}
 void HostMachine::scrollUp(uint8_t, uint8_t, uint8_t, uint8_t) {}
 void HostMachine::setTextMode(uint8_t, uint8_t) {}

@@ -1,7 +1,9 @@
 #include "tests/sim/sim_machine.h"
 
 #include <cstring>
+#include <stdexcept>
 
+#include "services/console.h"
 #include "services/error_report.h"
 #include "services/service_entry.h"
 #include "services/text.h"
@@ -152,16 +154,24 @@ void SimMachine::setCursorPosition(uint8_t, uint8_t row, uint8_t column) {
 void SimMachine::setCursorShape(uint8_t first, uint8_t last) {
   cursorState.firstScanLine = first;
   cursorState.lastScanLine = last;
+  cursorVisible = true;
   events.push_back("setCursorShape " + std::to_string(first) + "," + std::to_string(last));
+}
+
+void SimMachine::hideCursor() {
+  cursorVisible = false;
+  events.push_back("hideCursor");
 }
 
 void SimMachine::setCursorRecord(uint8_t, uint8_t row, uint8_t column) {
   recordRow = row;
   recordColumn = column;
+  events.push_back("setCursorRecord " + std::to_string(row) + "," + std::to_string(column));
 }
 
 void SimMachine::scrollUp(uint8_t top, uint8_t bottom, uint8_t columns, uint8_t fillAttribute) {
   events.push_back("scrollUp " + std::to_string(top) + "-" + std::to_string(bottom));
+  if (top > bottom || bottom >= rows || columns > mode.columns) throw std::logic_error("scrollUp outside the screen");
   for (unsigned r = top; r < bottom; ++r) {
     for (unsigned c = 0; c < columns; ++c) cells[r * mode.columns + c] = cells[(r + 1) * mode.columns + c];
   }
@@ -178,9 +188,23 @@ void SimMachine::setTextMode(uint8_t columns, uint8_t newRows) {
 
 void SimMachine::writeCells(uint8_t, uint8_t row, uint8_t column, const uint8_t* characters,
                             uint16_t count, uint8_t attribute) {
+  events.push_back("writeCells " + std::to_string(row) + "," + std::to_string(column) + " " +
+                   std::to_string(count));
+  if (row >= rows || column + count > mode.columns) throw std::logic_error("writeCells outside the screen");
   for (uint16_t i = 0; i < count; ++i) {
     cells[size_t(row) * mode.columns + column + i] = uint16_t(attribute << 8 | characters[i]);
   }
+}
+
+void SimMachine::setTextScreen(uint8_t columns, uint8_t textRows) {
+  mode = {columns == 40 ? uint8_t(1) : uint8_t(3), columns, 0, true};
+  rows = textRows;
+  cells.assign(size_t(columns) * textRows, 0x0720);
+  cursorState.row = cursorState.column = 0;
+}
+
+uint8_t SimMachine::attributeAt(uint8_t row, uint8_t column) const {
+  return uint8_t(cells.at(size_t(row) * mode.columns + column) >> 8);
 }
 
 std::string SimMachine::screenRow(uint8_t row) const {
@@ -196,6 +220,7 @@ SimMachine& freshMachine() {
   platform::useMachine(*current);
   ServiceEntry::reset();
   resetErrorState();
+  resetConsole();
   setUpTextSpace(current->textSpaceArea());
   return *current;
 }

@@ -100,22 +100,28 @@ class SimMachine final : public platform::Machine {
   uint8_t rows = 25;
   platform::Adapter adapterKind = platform::Adapter::vga;
   platform::Cursor cursorState{};
+  bool cursorVisible = true;
   uint8_t recordRow = 0, recordColumn = 0;
   std::vector<uint16_t> cells;  // rows * columns cells, character in the low byte
+  // A text screen of this size in place of the 80x25 one: blank cells, cursor at 0,0.
+  void setTextScreen(uint8_t columns, uint8_t textRows);
   platform::VideoMode videoMode() override { return mode; }
   uint8_t textRows() override { return rows; }
   platform::Adapter adapter() override { return adapterKind; }
   platform::Cursor cursor(uint8_t page) override;
   void setCursorPosition(uint8_t page, uint8_t row, uint8_t column) override;
   void setCursorShape(uint8_t firstScanLine, uint8_t lastScanLine) override;
+  void hideCursor() override;
   void setCursorRecord(uint8_t page, uint8_t row, uint8_t column) override;
   void scrollUp(uint8_t top, uint8_t bottom, uint8_t columns, uint8_t fillAttribute) override;
   void setTextMode(uint8_t columns, uint8_t rows) override;
   void loadTextPalette() override { events.push_back("loadTextPalette"); }
   void writeCells(uint8_t page, uint8_t row, uint8_t column, const uint8_t* characters,
                   uint16_t count, uint8_t attribute) override;
+  void releaseScreen() override { events.push_back("releaseScreen"); }
 
   std::string screenRow(uint8_t row) const;  // 0-based; the characters of one row
+  uint8_t attributeAt(uint8_t row, uint8_t column) const;
 
  private:
   std::string tailBytes_;
