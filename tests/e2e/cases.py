@@ -1,0 +1,224 @@
+"""End-to-end cases: one table, run against the Linux program (run_host.py) and against
+TIERFIX.COM inside DOSBox (run_dos.py).
+
+Each entry of CASES is a Case:
+
+    Case(name,        # unique id: letters, digits, underscores
+         tail,        # the command tail as DOS hands it over (bytes after the program's name,
+                      #   without count byte and carriage return), e.g. b" ROVAKE00.GAM 69"
+         output,      # the exact bytes on standard output, or a Pattern
+         status=0,    # the exit status
+         files=None,  # {"ROVAKE00.GAM": bytes} laid out in the working folder before the run;
+                      #   "DIR/NAME" puts a file into a subfolder
+         after=None,  # {"NAME": bytes, or None for "must not exist"}; files not named must be
+                      #   unchanged; None: every file unchanged
+         env=None,    # extra environment entries, e.g. {"NO87": "x"}
+         targets=("host", "dos"),  # leave a target out only when it cannot give the case,
+                      #   with a comment saying why
+         setup=None)  # name of a special arrangement that each runner knows (its SETUPS table)
+
+Standard output is always redirected to a file, so the cases see the standard-output path.
+No other file may appear in the folder, and nothing may be written to standard error.
+
+Helpers: USAGE (the usage text), report(message) (the Pattern of a run-time error report),
+patched(before, level) (a save file after the patch), and the case builders usage(),
+accepted() and failure(), which put the sample save file in place.
+"""
+
+import dataclasses
+import pathlib
+import re
+from typing import Mapping, Optional, Sequence, Union
+
+REPO = pathlib.Path(__file__).resolve().parents[2]
+
+
+@dataclasses.dataclass(frozen=True)
+class Pattern:
+    """Output that must match `regex` as a whole (bytes, dot matches line ends too)."""
+
+    regex: bytes
+
+    def matches(self, data: bytes) -> bool:
+        return re.fullmatch(self.regex, data, re.DOTALL) is not None
+
+
+Output = Union[bytes, Pattern]
+
+
+@dataclasses.dataclass(frozen=True)
+class Case:
+    name: str
+    tail: bytes
+    output: Output
+    status: int = 0
+    files: Optional[Mapping[str, bytes]] = None
+    after: Optional[Mapping[str, Optional[bytes]]] = None
+    env: Optional[Mapping[str, str]] = None
+    targets: Sequence[str] = ("host", "dos")
+    setup: Optional[str] = None
+
+    def files_after(self) -> dict:
+        """Every file the folder must hold after the run, with its bytes."""
+        result = dict(self.files or {})
+        for name, data in (self.after or {}).items():
+            if data is None:
+                result.pop(name, None)
+            else:
+                result[name] = data
+        return result
+
+
+def output_matches(expected: Output, data: bytes) -> bool:
+    if isinstance(expected, Pattern):
+        return expected.matches(data)
+    return expected == data
+
+
+USAGE = (b"\r\n"
+         b" TIERFIX <FILENAME> <Level>\r\n"
+         b"\r\n"
+         b"Example :    TIERFIX ROVAKE00.GAM 69\r\n"
+         b"\r\n")
+
+
+def report(message: str) -> Pattern:
+    """The run-time error report: an empty line, the message and the failing call's address."""
+    return Pattern(b"\r\n" + re.escape(message.encode("latin-1")) +
+                   rb" in module TIERFIX  at address [0-9A-F]{4}:[0-9A-F]{4}\r\n")
+
+
+LEVEL_OFFSET = 102
+
+
+def patched(before: bytes, level: int) -> bytes:
+    """The save file with its level word (16-bit signed, little-endian) set to `level`."""
+    word = level.to_bytes(2, "little", signed=True)
+    return before[:LEVEL_OFFSET] + word + before[LEVEL_OFFSET + 2:]
+
+
+SAVE_NAME = "ROVAKE00.GAM"
+SAVE = (REPO / "samples" / SAVE_NAME).read_bytes()
+SAVE_LEVEL = int.from_bytes(SAVE[LEVEL_OFFSET:LEVEL_OFFSET + 2], "little", signed=True)
+
+# The level patch is not written yet: an accepted command line ends at once with status 0,
+# prints nothing and leaves the file alone. When the patch lands, accepted() gives the
+# patch's lines for SAVE_LEVEL and `level`, and after={name: patched(SAVE, level)}.
+ACCEPTED = b""
+
+
+
+def raised(message: str) -> Output:
+    """The output of a run that stops with a run-time error."""
+    # The error report is not written yet: a raise ends with status 255 and prints nothing.
+    # When the report lands, this gives report(message).
+    return b""
+
+
+def usage(name, tail, **more) -> Case:
+    """A command line that gets the usage text; the save file stays as it is."""
+    return Case(name, tail, USAGE, files={SAVE_NAME: SAVE}, **more)
+
+
+def accepted(name, tail, level, file=SAVE_NAME, **more) -> Case:
+    """A command line that is accepted with `level` for the save file `file`."""
+    return Case(name, tail, ACCEPTED, files={file: SAVE}, **more)
+
+
+def failure(name, tail, message, **more) -> Case:
+    """A command line that stops the tool with a run-time error; the file stays as it is."""
+    return Case(name, tail, raised(message), status=255, files={SAVE_NAME: SAVE}, **more)
+
+
+# The level "7", then blanks up to the 127th byte: a "0" after it would make the level 70.
+_PADDED_7 = b" ROVAKE00.GAM 7".ljust(127)
+
+CASES = [
+    # The command line as it comes: empty, blanks, case, blanks around the name.
+    usage("empty_tail", b""),
+    usage("one_blank", b" "),
+    usage("blanks_only", b"     "),
+    accepted("level_69", b" ROVAKE00.GAM 69", 69),
+    accepted("lower_case", b" rovake00.gam 5", 5),
+    accepted("leading_blank", b"  ROVAKE00.GAM 5", 5),
+    accepted("trailing_blank", b" ROVAKE00.GAM 5 ", 5),
+    accepted("two_blanks", b" ROVAKE00.GAM  69", 69),
+    # The host's command tail always begins with a blank.
+    accepted("no_blank_before_name", b"ROVAKE00.GAM 5", 5, targets=("dos",)),
+    # A tab is no blank: it stays as the first character of the name.
+    usage("tab_before_name", b" \tROVAKE00.GAM 5"),
+    usage("tab_separator", b" ROVAKE00.GAM\t5"),
+    usage("level_alone", b" 5"),
+    usage("empty_level", b" ROVAKE00.GAM "),
+    # The command line ends at the first carriage return.
+    accepted("ends_at_return", b" ROVAKE00.GAM 7\r0", 7),
+    # Bytes above 127 are kept as they are: no blank, no letter.
+    accepted("high_byte_after_level", b" ROVAKE00.GAM 5\xe9", 5),
+    usage("high_byte_ends_name", b" ROVAKE00.GAM\xa0 5"),
+    # The tail's 127th byte still counts; a 128th is cut off. A DOS command tail cannot
+    # hold more than 127 bytes, so only the host can be given the longer one.
+    usage("tail_of_127_bytes", _PADDED_7[:-1] + b"0"),
+    accepted("tail_cut_at_127", _PADDED_7 + b"0", 7, targets=("host",)),
+
+    # The level text: blanks, exponent letters, ranges.
+    accepted("blank_inside_number", b" ROVAKE00.GAM 6 9", 69),
+    usage("blank_inside_number_691", b" ROVAKE00.GAM 69 1"),
+    accepted("exponent_letter_without_digits", b" ROVAKE00.GAM 69 EXTRA", 69),
+    usage("exponent_690", b" ROVAKE00.GAM 69 E1"),
+    usage("level_0", b" ROVAKE00.GAM 0"),
+    accepted("level_1", b" ROVAKE00.GAM 1", 1),
+    usage("level_70", b" ROVAKE00.GAM 70"),
+    usage("level_minus_3", b" ROVAKE00.GAM -3"),
+    usage("level_abc", b" ROVAKE00.GAM abc"),
+    accepted("exponent_e", b" ROVAKE00.GAM 1E1", 10),
+    accepted("exponent_d", b" ROVAKE00.GAM 1D1", 10),
+    accepted("suffix_percent", b" ROVAKE00.GAM 5%", 5),
+    # Ties round to the even neighbour.
+    accepted("tie_4_5", b" ROVAKE00.GAM 4.5", 4),
+    accepted("tie_5_5", b" ROVAKE00.GAM 5.5", 6),
+    accepted("tie_68_5", b" ROVAKE00.GAM 68.5", 68),
+    accepted("round_0_6", b" ROVAKE00.GAM 0.6", 1),
+    usage("tie_0_5", b" ROVAKE00.GAM 0.5"),
+    usage("tie_69_5", b" ROVAKE00.GAM 69.5"),
+    # Radix forms.
+    accepted("hex_45", b" ROVAKE00.GAM &H45", 69),
+    accepted("hex_45_lower_case", b" ROVAKE00.GAM &h45", 69),
+    accepted("octal_105", b" ROVAKE00.GAM &O105", 69),
+    accepted("octal_without_letter", b" ROVAKE00.GAM &45", 37),
+    usage("hex_46", b" ROVAKE00.GAM &H46"),
+    # Levels whose conversion fails: the usage text is not shown.
+    failure("level_40000", b" ROVAKE00.GAM 40000", "Overflow"),
+    failure("level_1e400", b" ROVAKE00.GAM 1E400", "Overflow"),
+    failure("suffix_percent_on_fraction", b" ROVAKE00.GAM 4.5%", "Type mismatch"),
+
+    # The name: prefix and suffix, as text.
+    usage("name_with_leading_x", b" XROVAKE.GAM 5"),
+    usage("name_other_suffix", b" ROVAKE00.DAT 5"),
+    usage("name_with_drive", b" C:ROVAKE00.GAM 5"),
+    accepted("prefix_meets_suffix", b" ROVAKE.GAM 5", 5, file="ROVAKE.GAM"),
+]
+
+
+def _check_table():
+    names = set()
+    for case in CASES:
+        assert re.fullmatch(r"\w+", case.name, re.ASCII), f"bad case name {case.name!r}"
+        assert case.name not in names, f"case {case.name} appears twice"
+        names.add(case.name)
+        assert set(case.targets) <= {"host", "dos"}, f"case {case.name}: unknown target"
+        assert isinstance(case.tail, bytes) and isinstance(case.output, (bytes, Pattern))
+    assert SAVE_LEVEL == 3 and len(SAVE) == 200
+
+
+_check_table()
+
+
+def cases_for(target: str):
+    return [case for case in CASES if target in case.targets]
+
+
+def show(data: Output) -> str:
+    """Bytes as a readable one-line literal."""
+    if isinstance(data, Pattern):
+        return "pattern " + repr(data.regex)[1:]
+    return repr(bytes(data))[1:]

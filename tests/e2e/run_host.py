@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""Runs the end-to-end cases for the host against the Linux program.
+
+    run_host.py TIERFIX_BINARY
+
+Each case runs in a fresh temporary folder holding the case's files, with standard output
+going to a file, standard input from /dev/null, and an environment of PATH and the case's
+entries only.
+
+The program builds its DOS-style command tail from its arguments: a blank, then the
+arguments joined by single blanks, cut at 127 bytes. So a case's tail is given as one
+argument, the tail without its first blank (" A  B" is the argument "A  B"), and the empty
+tail as no argument at all. A tail that does not begin with a blank, or that holds a zero
+byte, cannot be given on the host; such cases must leave "host" out of their targets.
+"""
+
+import os
+import pathlib
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+
+from cases import CASES, cases_for  # noqa: E402
+from harness import Tally, lay_out, problems, read_folder  # noqa: E402
+
+RUN_TIMEOUT = 20  # seconds; only a hung program gets near it
+
+
+# Special arrangements, by the name a case gives in `setup`. Each is called with the case
+# and its folder after the files are laid out, and may return a function that undoes the
+# arrangement once the run is checked (so that the folder can be removed).
+SETUPS = {}
+
+
+def arguments_for(tail: bytes) -> list:
+    if tail == b"":
+        return []
+    if not tail.startswith(b" ") or b"\0" in tail:
+        raise ValueError("this tail cannot be given on the host (see run_host.py)")
+    return [tail[1:]]
+
+
+def run(binary: str, case, args: list):
+    """Runs the program for `case` with `args`; gives the lines that tell what differs."""
+    with tempfile.TemporaryDirectory(prefix="tierfix-e2e-") as temp:
+        folder = pathlib.Path(temp) / "work"
+        folder.mkdir()
+        lay_out(folder, case.files)
+        undo = None
+        if case.setup is not None:
+            undo = SETUPS[case.setup](case, folder)
+        output_path = pathlib.Path(temp) / "stdout"
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin")}
+        env.update(case.env or {})
+        try:
+            with open(output_path, "wb") as output:
+                finished = subprocess.run([binary] + args, cwd=folder, env=env,
+                                          stdin=subprocess.DEVNULL, stdout=output,
+                                          stderr=subprocess.PIPE, timeout=RUN_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            return [f"did not end within {RUN_TIMEOUT} s"]
+        finally:
+            if undo is not None:
+                undo()
+        status = finished.returncode
+        if status < 0:
+            return [f"killed by signal {-status}", "standard error: " + repr(finished.stderr)]
+        return problems(case, output_path.read_bytes(), status, read_folder(folder),
+                        finished.stderr)
+
+
+# The same tail from differently split arguments: each must behave as the case with that
+# tail. The host joins its arguments with single blanks and keeps the blanks inside one.
+ARGUMENT_FORMS = [
+    ([b"ROVAKE00.GAM  69"], b" ROVAKE00.GAM  69"),
+    ([b"ROVAKE00.GAM", b"69"], b" ROVAKE00.GAM 69"),
+    ([b"ROVAKE00.GAM", b"69", b"1"], b" ROVAKE00.GAM 69 1"),
+    ([b"ROVAKE00.GAM", b"", b"69"], b" ROVAKE00.GAM  69"),
+    ([b""], b" "),
+]
+
+
+def main() -> None:
+    if len(sys.argv) != 2:
+        sys.exit("usage: run_host.py TIERFIX_BINARY")
+    binary = os.path.abspath(sys.argv[1])
+    tally = Tally()
+    for case in cases_for("host"):
+        try:
+            args = arguments_for(case.tail)
+        except ValueError as e:
+            tally.add(case.name, [str(e)])
+            continue
+        tally.add(case.name, run(binary, case, args))
+    by_tail = {}
+    for case in cases_for("host"):
+        by_tail.setdefault(case.tail, case)
+    for args, tail in ARGUMENT_FORMS:
+        label = "arguments " + " ".join(repr(a)[1:] for a in args)
+        if tail not in by_tail:
+            tally.add(label, [f"no host case has the tail {tail!r}"])
+            continue
+        tally.add(f"{label} as case {by_tail[tail].name}", run(binary, by_tail[tail], args))
+    tally.finish()
+
+
+if __name__ == "__main__":
+    main()
