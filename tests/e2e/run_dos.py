@@ -28,7 +28,12 @@ How the tail reaches the program: the DOSBox shell (0.74) builds the tail of a b
 Lower case, several blanks, inner tabs and bytes above 127 come through unchanged. A tail
 that the shell gives exactly is written into the batch line, since that is how a user
 starts the program; any other goes through LAUNCH, which reads it from a file and hands it
-over byte for byte with DOS function 4B00h, and ends with the program's status.
+over byte for byte with DOS function 4B00h, and ends with the program's status. Each
+case's line also runs once with SHOWTAIL in the program's place, and the runner checks that
+the tail it saw is the case's, so a tail that shell_gives misjudges fails readably.
+
+A case's environment entries are SET before its run and cleared after it; a setup from
+SETUPS adds its batch lines just before the run.
 
 The status comes from ERRORLEVEL tests, highest first, each jumping to a label that writes
 the range the status lies in; with the case's status among the tested values, a matching

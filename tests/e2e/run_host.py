@@ -5,7 +5,7 @@
 
 Each case runs in a fresh temporary folder holding the case's files, with standard output
 going to a file, standard input from /dev/null, and an environment of PATH and the case's
-entries only.
+entries only (and the sanitizers' *SAN_OPTIONS, when set, for the sanitizer build).
 
 The program builds its DOS-style command tail from its arguments: a blank, then the
 arguments joined by single blanks, cut at 127 bytes. So a case's tail is given as one
@@ -53,6 +53,7 @@ def run(binary: str, case, args: list):
             undo = SETUPS[case.setup](case, folder)
         output_path = pathlib.Path(temp) / "stdout"
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin")}
+        env.update((k, v) for k, v in os.environ.items() if k.endswith("SAN_OPTIONS"))
         env.update(case.env or {})
         try:
             with open(output_path, "wb") as output:
