@@ -3,7 +3,9 @@
 #include "tool/tierfix.h"
 
 int main(int argc, char** argv, char** envp) {
-  static platform::HostMachine machine(argc, argv, envp);
+  // Not static: startUp never returns, so main's frame outlives every use. A guarded local
+  // static would pull the C++ exception runtime into the program.
+  platform::HostMachine machine(argc, argv, envp);
   platform::useMachine(machine);
   startUp(toolEntry);
 }

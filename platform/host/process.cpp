@@ -1,5 +1,6 @@
 // Process, memory, traps and console handles of the host.
 #include <signal.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,11 +19,10 @@ uint8_t textSpace[65520];
 void buildEnvironmentBlock(char** envp) {
   size_t at = 0;
   for (char** e = envp; e != nullptr && *e != nullptr; ++e) {
-    size_t n = 0;
-    while ((*e)[n] != 0) ++n;
-    if (at + n + 2 > sizeof(environmentBlock)) continue;
-    for (size_t i = 0; i < n; ++i) environmentBlock[at++] = (*e)[i];
-    environmentBlock[at++] = 0;
+    size_t n = strlen(*e) + 1;
+    if (at + n + 1 > sizeof(environmentBlock)) continue;
+    memcpy(environmentBlock + at, *e, n);
+    at += n;
   }
   environmentBlock[at] = 0;
 }
