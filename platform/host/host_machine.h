@@ -5,6 +5,10 @@
 
 namespace platform {
 
+// Standard output is a terminal that is driven as the screen (found out once, at the
+// first question about the screen); any other terminal gets standard output as bytes.
+bool standardOutputIsScreen();
+
 class HostMachine final : public Machine {
  public:
   HostMachine(int argc, char** argv, char** envp);
@@ -54,7 +58,7 @@ class HostMachine final : public Machine {
 
   VideoMode videoMode() override;
   uint8_t textRows() override;
-  Adapter adapter() override { return Adapter::vga; }
+  Adapter adapter() override { return Adapter::terminal; }
   Cursor cursor(uint8_t page) override;
   void setCursorPosition(uint8_t page, uint8_t row, uint8_t column) override;
   void setCursorShape(uint8_t firstScanLine, uint8_t lastScanLine) override;

@@ -69,8 +69,8 @@ uint16_t HostMachine::deviceInfo(uint16_t handle) {
   if (fstat(handle, &st) != 0) return 0;
   if (!S_ISCHR(st.st_mode)) return 0;
   uint16_t info = device_info::isCharacterDevice;
-  // Standard output stays off the console until the terminal is driven as a screen.
-  if (isatty(handle) && handle != 1) info |= device_info::consoleInput | device_info::consoleOutput;
+  bool console = handle == 1 ? standardOutputIsScreen() : isatty(handle) != 0;
+  if (console) info |= device_info::consoleInput | device_info::consoleOutput;
   return info;
 }
 

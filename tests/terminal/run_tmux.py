@@ -1,0 +1,268 @@
+#!/usr/bin/env python3
+"""The Linux program on a real terminal (tmux): what the screen shows afterwards.
+
+Each case draws a marker "<r>" at the start of every row r, puts the cursor somewhere,
+runs the program and captures the pane: its rows, the cursor (position and visibility)
+and the terminal settings (`stty -a`) before and after.
+
+Usage: run_tmux.py path/to/tierfix
+"""
+
+import fcntl
+import os
+import pty
+import select
+import shlex
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+from dataclasses import dataclass, field
+
+USAGE_LINES = ["", " TIERFIX <FILENAME> <Level>", "", "Example :    TIERFIX ROVAKE00.GAM 69", ""]
+USAGE_BYTES = b"".join(line.encode() + b"\r\n" for line in USAGE_LINES)
+
+
+def marker(r):
+    return f"<{r}>"
+
+
+def markers(rows):
+    return {r: marker(r) for r in range(1, rows + 1)}
+
+
+def usage_from_mid_row(rows, r):
+    """The screen after the usage text with the cursor on row r (not the last): the first
+    line end only ends row r, and empty lines leave the rows they pass untouched."""
+    screen = markers(rows)
+    screen[r + 1] = USAGE_LINES[1]
+    screen[r + 3] = USAGE_LINES[3]
+    return screen, (r + 5, 1)
+
+
+def usage_from_last_row(rows):
+    """The screen after the usage text with the cursor on the last row: the print window
+    (rows 1 to H-1) scrolls once before and once for each of the five line ends; the last
+    row keeps its marker."""
+    screen = {r: marker(r + 6) for r in range(1, rows - 6)}
+    screen.update({rows - 6: "", rows - 5: USAGE_LINES[1], rows - 4: "", rows - 3: USAGE_LINES[3],
+                   rows - 2: "", rows - 1: "", rows: marker(rows)})
+    return screen, (rows - 1, 1)
+
+
+def usage_as_bytes_from_last_row(rows):
+    """Standard output on the terminal: its own line feeds scroll the whole screen."""
+    screen = {r: marker(r + 5) for r in range(1, rows - 4)}
+    screen.update({rows - 4: USAGE_LINES[1], rows - 3: "", rows - 2: USAGE_LINES[3], rows - 1: "", rows: ""})
+    return screen, (rows, 1)
+
+
+@dataclass
+class Case:
+    name: str
+    columns: int
+    rows: int
+    cursor: tuple  # 1-based row and column at start
+    args: list
+    screen: dict  # expected rows (1-based): text without trailing blanks; rows left out are not compared
+    final_cursor: tuple  # 1-based, or None when it is not compared
+    status: int = 0
+    redirect: str = ""  # shell redirections after the command
+    before: str = ""  # shell commands just before the program
+    files: dict = field(default_factory=dict)  # expected files in the case folder afterwards
+
+
+def cases():
+    out = []
+    for columns in (80, 40):
+        screen, final = usage_from_mid_row(25, 5)
+        out.append(Case(f"usage_{columns}x25_mid_row", columns, 25, (5, 10 if columns == 80 else 30), [],
+                        screen, final))
+        screen, final = usage_from_last_row(25)
+        out.append(Case(f"usage_{columns}x25_last_row", columns, 25, (25, 5), [], screen, final))
+    # A terminal's rows are the screen's rows, whatever their number.
+    screen, final = usage_from_last_row(30)
+    out.append(Case("usage_80x30_last_row", 80, 30, (30, 1), [], screen, final))
+    screen, final = usage_from_mid_row(25, 2)
+    out.append(Case("cursor_hidden_at_start", 80, 25, (2, 1), [], screen, final, before="printf '\\033[?25l'"))
+    screen, final = usage_from_mid_row(25, 1)
+    out.append(Case("standard_input_not_the_terminal", 80, 25, (1, 1), [], screen, final, redirect="</dev/null"))
+    # Redirected output leaves the screen as it was.
+    for name, redirect in (("to_file", ">out.txt"), ("to_null", ">/dev/null"), ("to_pipe", "| cat >out.txt")):
+        files = {"out.txt": USAGE_BYTES} if "out.txt" in redirect else {}
+        out.append(Case(f"redirected_{name}", 80, 25, (25, 5), [], markers(25), (25, 5), redirect=redirect,
+                        files=files))
+    screen, final = usage_as_bytes_from_last_row(25)
+    out.append(Case("dumb_terminal_gets_bytes", 80, 25, (25, 5), [], screen, final, before="export TERM=dumb"))
+    # A level outside the 16-bit range stops with a run-time error. What the report shows is
+    # not compared here: only the rows above the cursor, the last row, the cursor's
+    # visibility and the terminal settings.
+    stable = {r: marker(r) for r in (1, 2, 3, 4, 25)}
+    out.append(Case("runtime_error", 80, 25, (5, 10), ["ROVAKE00.GAM", "40000"], stable, None, status=255,
+                    redirect="</dev/null"))
+    return out
+
+
+class Tmux:
+    def __init__(self, workdir):
+        self.socket = f"tierfix-screen-{os.getpid()}"
+        self.env = dict(os.environ, TERM="xterm")
+        self.env.pop("TMUX", None)
+        self.workdir = workdir
+
+    def run(self, *args, check=True):
+        return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args], env=self.env,
+                              capture_output=True, text=True, check=check)
+
+    def kill_server(self):
+        self.run("kill-server", check=False)
+
+
+def case_script(case, program, folder):
+    draw = "".join(f"\\033[{r};1H{marker(r)}" for r in range(1, case.rows + 1))
+    row, column = case.cursor
+    command = " ".join([shlex.quote(program), *map(shlex.quote, case.args)])
+    return f"""cd {shlex.quote(folder)}
+stty -a >stty-before.txt
+printf '\\033[H\\033[2J{draw}\\033[{row};{column}H'
+{case.before}
+{command} {case.redirect}
+echo $? >status.txt
+stty -a >stty-after.txt
+touch done
+exec sleep 600
+"""
+
+
+def wait_for(path, seconds):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if os.path.exists(path):
+            return True
+        time.sleep(0.05)
+    return False
+
+
+def capture(tmux, session):
+    """The pane once it has settled: the same rows and cursor twice in a row."""
+    last = None
+    deadline = time.monotonic() + 5
+    while True:
+        rows = tmux.run("capture-pane", "-p", "-t", session).stdout.split("\n")
+        cursor = tmux.run("display", "-p", "-t", session, "#{cursor_x},#{cursor_y},#{cursor_flag}").stdout.strip()
+        now = (rows, cursor)
+        if now == last or time.monotonic() > deadline:
+            return now
+        last = now
+        time.sleep(0.15)
+
+
+def run_case(tmux, case, program, base):
+    folder = os.path.join(base, case.name)
+    os.mkdir(folder)
+    with open(os.path.join(folder, "case.sh"), "w") as f:
+        f.write(case_script(case, program, folder))
+    session = case.name
+    tmux.run("new-session", "-d", "-s", session, "-x", str(case.columns), "-y", str(case.rows),
+             f"bash --norc --noprofile {shlex.quote(os.path.join(folder, 'case.sh'))}")
+    problems = []
+    try:
+        if not wait_for(os.path.join(folder, "done"), 20):
+            rows, _ = capture(tmux, session)
+            return ["did not finish; pane:\n" + "\n".join(rows)]
+        rows, cursor = capture(tmux, session)
+    finally:
+        tmux.run("kill-session", "-t", session, check=False)
+
+    shown = {r + 1: text.rstrip() for r, text in enumerate(rows[:case.rows])}
+    for r, text in sorted(case.screen.items()):
+        if shown.get(r, "") != text:
+            problems.append(f"row {r}: {shown.get(r, '')!r}, expected {text!r}")
+    x, y, visible = cursor.split(",")
+    if visible != "1":
+        problems.append("cursor hidden at the end")
+    if case.final_cursor is not None and (int(y) + 1, int(x) + 1) != case.final_cursor:
+        problems.append(f"cursor at {(int(y) + 1, int(x) + 1)}, expected {case.final_cursor}")
+    with open(os.path.join(folder, "status.txt")) as f:
+        status = int(f.read())
+    if status != case.status:
+        problems.append(f"exit status {status}, expected {case.status}")
+    with open(os.path.join(folder, "stty-before.txt")) as f:
+        before = f.read()
+    with open(os.path.join(folder, "stty-after.txt")) as f:
+        after = f.read()
+    if before != after:
+        problems.append(f"terminal settings changed:\n{before}\n{after}")
+    for name, expected in case.files.items():
+        with open(os.path.join(folder, name), "rb") as f:
+            got = f.read()
+        if got != expected:
+            problems.append(f"{name}: {got!r}, expected {expected!r}")
+    if problems:
+        problems.append("pane:\n" + "\n".join(rows))
+    return problems
+
+
+def silent_terminal_case(program):
+    """A terminal that never answers the cursor-position question: the program gives up
+    after a short wait and writes standard output as bytes."""
+    pid, master = pty.fork()
+    if pid == 0:
+        fcntl.ioctl(1, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        os.execve(program, [program], dict(os.environ, TERM="xterm"))
+    output = b""
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        ready, _, _ = select.select([master], [], [], 0.5)
+        if not ready:
+            continue
+        try:
+            chunk = os.read(master, 4096)
+        except OSError:
+            break
+        if not chunk:
+            break
+        output += chunk
+    _, wait_status = os.waitpid(pid, 0)
+    os.close(master)
+    problems = []
+    # The terminal's line discipline turns each line feed into CR LF.
+    expected = b"\x1b[6n" + USAGE_BYTES.replace(b"\n", b"\r\n")
+    if output != expected:
+        problems.append(f"output {output!r}, expected {expected!r}")
+    if os.waitstatus_to_exitcode(wait_status) != 0:
+        problems.append(f"exit status {os.waitstatus_to_exitcode(wait_status)}")
+    return problems
+
+
+def main():
+    program = os.path.abspath(sys.argv[1])
+    if shutil.which("tmux") is None:
+        print("tmux is not installed")
+        return 1
+    failed = 0
+    with tempfile.TemporaryDirectory(prefix="tierfix-tmux-") as base:
+        tmux = Tmux(base)
+        try:
+            for case in cases():
+                problems = run_case(tmux, case, program, base)
+                print(("FAIL " if problems else "ok   ") + case.name)
+                for p in problems:
+                    print("     " + p.replace("\n", "\n     "))
+                failed += bool(problems)
+        finally:
+            tmux.kill_server()
+    problems = silent_terminal_case(program)
+    print(("FAIL " if problems else "ok   ") + "silent_terminal")
+    for p in problems:
+        print("     " + p)
+    failed += bool(problems)
+    print(f"{failed} failed" if failed else "all passed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
