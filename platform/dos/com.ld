@@ -1,5 +1,6 @@
-/* A .COM image: one 64 KiB segment, loaded at offset 100h after the PSP. */
-OUTPUT_FORMAT(binary)
+/* A .COM image: one 64 KiB segment, loaded at offset 100h after the PSP. Linked as ELF;
+   objcopy makes the flat image, from .text at 100h to the end of .data. */
+OUTPUT_FORMAT(elf32-i386)
 ENTRY(_start)
 
 STACK_SIZE = 0x1800;

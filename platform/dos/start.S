@@ -17,3 +17,5 @@ _start:
         calll   dosMain
         movw    $0x4CFF, %ax
         int     $0x21
+
+        .section .note.GNU-stack, "", @progbits
