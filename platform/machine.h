@@ -65,17 +65,18 @@ struct MemoryArea {
   uint16_t size = 0;
 };
 
-// Processor and floating-point faults, as the traps see them.
+// Processor and floating-point faults, as the traps see them. Whether an overflow came
+// from the tool's own code or from inside a service is the services' to tell.
 enum class Trap : uint8_t {
-  divideError,          // INT 0 / SIGFPE integer divide
-  overflowInTool,       // INT 4 taken in the tool's own code
-  overflowInService,    // INT 4 taken inside a service
+  divideError,  // INT 0 / SIGFPE integer divide
+  overflow,     // INT 4 (INTO) / SIGFPE integer overflow
   floatInvalid,
   floatDivideByZero,
   floatOverflow,
-  floatStackFault,
+  floatStackFault,  // and any other fault of the floating-point support
 };
-using TrapHandler = void (*)(Trap);
+// Called at the point of the fault with the address the fault was taken at; never returns.
+using TrapHandler = void (*)(Trap, const void* faultAddress);
 
 // The display adapter. A terminal (the host's screen) has any number of rows and no palette.
 enum class Adapter : uint8_t { monochrome, cga, ega, vga, terminal };

@@ -17,6 +17,8 @@ class ServiceEntry {
 
   // The return address of the tool's latest call into the services.
   static const void* toolCallSite() { return toolCallSite_; }
+  // Whether a service is running now, rather than the tool's own code.
+  static bool inService() { return depth_ != 0; }
   // A raise never returns, so a test that catches the end of a run starts afresh.
   static void reset() {
     depth_ = 0;

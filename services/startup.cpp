@@ -6,31 +6,179 @@
 #include "services/service_entry.h"
 #include "services/text.h"
 
+// Closes every channel still open. The file channel service provides it; without that
+// service no channel can be open, so this stand-in does nothing.
+[[gnu::weak]] void closeAllChannels() {}
+
 namespace {
-bool ready = false;
+
+constexpr uint16_t STANDARD_INPUT = 0;
 constexpr uint16_t STANDARD_OUTPUT = 1;
+constexpr uint16_t DOS_2_0 = 0x0200;
+constexpr uint16_t DOS_2_10 = 0x020A;
+constexpr uint16_t EQUIPMENT_COPROCESSOR = 0x0002;
+// Stack bytes that must be free below the stack pointer: for the services while they run,
+// and at the tool's entry for the tool's working area with room to spare.
+constexpr uint16_t SERVICES_STACK_AREA = 0x0800;
+constexpr uint16_t TOOL_WORKING_AREA = 0x0400 + 0x0200;
+
+struct StartUpState {
+  bool ready = false;
+  bool versionChecked = false;
+  bool divideTrapSaved = false;
+  bool trapsTaken = false;
+  bool inputIsConsole = false;
+  bool outputIsConsole = false;
+  bool breakSettingSaved = false;
+  uint8_t breakSetting = 0;
+};
+StartUpState state;
+
+void checkMemoryAnswer(const platform::DosAnswer& answer) {
+  if (!answer.failed) return;
+  bool arenaOrRefused = answer.error == platform::dos_error::arenaDestroyed ||
+                        answer.error == platform::dos_error::insufficientMemory;
+  raiseRuntimeError(arenaOrRefused ? runtime_error::dosMemoryArenaError : runtime_error::farHeapCorrupt);
+}
+
+// The value of the environment entry "NO87=", or nullptr when there is none.
+const char* coprocessorSwitch(const char* environment) {
+  constexpr char NAME[] = "NO87=";
+  for (const char* entry = environment; *entry != 0;) {
+    int i = 0;
+    while (NAME[i] != 0 && entry[i] == NAME[i]) ++i;
+    if (NAME[i] == 0) return entry + i;
+    while (*entry != 0) ++entry;
+    ++entry;
+  }
+  return nullptr;
+}
+
+bool chooseCoprocessor(platform::Machine& m) {
+  const char* value = coprocessorSwitch(m.environment());
+  if (value == nullptr) return (m.equipmentWord() & EQUIPMENT_COPROCESSOR) != 0;
+  while (*value == ' ') ++value;
+  if (*value != 0) {
+    for (; *value != 0; ++value) m.writeByte(STANDARD_OUTPUT, static_cast<uint8_t>(*value));
+    m.writeByte(STANDARD_OUTPUT, 13);
+    m.writeByte(STANDARD_OUTPUT, 10);
+  }
+  return false;
+}
+
+void keyPrompt(platform::Machine& m) {
+  writeLineEnd();
+  writeMessage(message_id::HIT_ANY_KEY);
+  m.busyPause();
+  m.flushAndReadKey();
+  m.flushKeyboard();
+  writeLineEnd();
+}
+
 }  // namespace
 
 void startUp(ToolEntry toolEntry) {
   platform::Machine& m = platform::machine();
+
+  // 1. The old-style end has no return code and writes nothing.
+  uint16_t version = m.dosVersion();
+  if (version < DOS_2_0) m.terminateOldStyle();
+  if (version < DOS_2_10) failStartUp(message_id::DOS_TOO_OLD);
+  state.versionChecked = true;
+
+  // 2. The data area and the stack lie in the program's image; the block shrinks to it.
+  checkMemoryAnswer(m.trimMemoryBlock());
+
+  // 3. The tool's variables start empty and zero where the tool defines them.
+
+  // 4.
+  m.saveDivideTrap();
+  state.divideTrapSaved = true;
+  m.setUpFloatingPoint(chooseCoprocessor(m), raiseForTrap);
+
+  // 5.
+  m.installBreakHandler();
+
+  // 6.
+  m.takeOverTraps(raiseForTrap);
+  state.trapsTaken = true;
+
+  // 7.
   initConsole();
+
+  // 8.
+  checkMemoryAnswer(m.growMemoryBlock());
   setUpTextSpace(m.textSpaceArea());
-  setOutputIsConsole(handleIsConsole(STANDARD_OUTPUT));
-  ready = true;
+  if (!m.stackHasRoom(SERVICES_STACK_AREA)) raiseRuntimeError(runtime_error::outOfStackSpace);
+
+  // 9.
+  state.outputIsConsole = handleIsConsole(STANDARD_OUTPUT);
+  setOutputIsConsole(state.outputIsConsole);
+  state.inputIsConsole = handleIsConsole(STANDARD_INPUT);
+
+  // 10.
+  state.breakSetting = m.breakChecking();
+  state.breakSettingSaved = true;
+  m.setBreakChecking(0);
+
+  // 11.
+  m.resetFloatingPoint();
+
+  // 12.
+  if (!m.stackHasRoom(TOOL_WORKING_AREA)) raiseRuntimeError(runtime_error::outOfStackSpace);
+
+  // 13.
+  state.ready = true;
   toolEntry();
-  endProgram();
+  endProgram();  // the tool's entry does not come back; should it, the end stays defined
+}
+
+void failStartUp(RuntimeError code) {
+  setStartUpFailure(code);
+  if ((code & 0xFF00) == message_id::STARTUP_CLASS) {
+    writeMessage(message_id::STARTUP_LEAD_IN);
+    writeMessage(code);
+    if (!state.versionChecked) {
+      for (;;) platform::machine().terminate(255);
+    }
+    exitToSystem(255);
+  }
+  writeMessage(code);
+  finishProgram();
 }
 
 SERVICE_CALLED_BY_TOOL void endProgram() {
+  const ServiceEntry entry(__builtin_return_address(0));
   clearErrorCode();
   finishProgram();
 }
 
-void finishProgram() { exitToSystem(exitStatus()); }
-
-void exitToSystem(uint8_t status) {
-  closeConsole();
-  for (;;) platform::machine().terminate(status);
+void finishProgram() {
+  if (state.ready) closeAllChannels();
+  exitToSystem(exitStatus());
 }
 
-bool servicesReady() { return ready; }
+void exitToSystem(uint8_t status) {
+  platform::Machine& m = platform::machine();
+  RuntimeError code = currentErrorCode();
+  // A memory condition leaves the console and the Ctrl-Break setting alone: the state
+  // behind them may be what failed.
+  if (code < message_id::FIRST_MEMORY_CONDITION) {
+    if (code != 0 && state.inputIsConsole && state.outputIsConsole) keyPrompt(m);
+    closeConsole();
+    if (state.breakSettingSaved) m.setBreakChecking(state.breakSetting);
+  }
+  if (state.trapsTaken) m.giveBackTraps();
+  if (state.divideTrapSaved) m.giveBackFloatingPoint();
+  for (;;) m.terminate(status);
+}
+
+bool servicesReady() { return state.ready; }
+bool inputIsConsole() { return state.inputIsConsole; }
+bool outputIsConsole() { return state.outputIsConsole; }
+
+void resetStartUpState(bool servicesAreReady) {
+  state = StartUpState{};
+  state.ready = servicesAreReady;
+  state.versionChecked = servicesAreReady;
+}

@@ -3,12 +3,24 @@
 
 #include <stdint.h>
 
+#include "services/error_report.h"
+
 using ToolEntry = void (*)();
 
 // Prepares the services, then calls the tool's entry; never comes back.
 [[noreturn]] void startUp(ToolEntry toolEntry);
 [[noreturn]] void endProgram();     // the tool's normal end: status 0
 [[noreturn]] void finishProgram();  // the common end, after a report too
+// Gives everything back (the key prompt first, after an error on the console) and
+// returns to the system with this status.
 [[noreturn]] void exitToSystem(uint8_t status);
+// A failure before the tool's entry: written without a report, status 255.
+[[noreturn]] void failStartUp(RuntimeError code);
 
 bool servicesReady();
+bool inputIsConsole();   // standard input is the console
+bool outputIsConsole();  // standard output is the console
+
+// The state before start-up; with servicesAreReady, the state that start-up leaves for
+// the tool (nothing taken over, no handle the console). For tests.
+void resetStartUpState(bool servicesAreReady);

@@ -1,9 +1,19 @@
 // Process, memory, traps and console handles under DOS.
+#include "platform/dos/critical_error.h"
 #include "platform/dos/dos_calls.h"
 #include "platform/dos/dos_machine.h"
 
 extern "C" uint8_t __bss_end[];
 extern "C" uint8_t __text_space_end[];
+
+// The handlers in traps.S, and the vectors they pass foreign faults on to (offset, segment).
+extern "C" {
+void breakHandler();
+void divideErrorTrap();
+void overflowTrap();
+uint16_t foundDivideVector[2];
+uint16_t foundOverflowVector[2];
+}
 
 namespace platform {
 
@@ -15,7 +25,65 @@ char environmentBlock[1024];
 bool environmentCopied = false;
 constexpr uint16_t PSP_ENVIRONMENT_SEGMENT = 0x2C;
 constexpr uint16_t PSP_COMMAND_TAIL = 0x81;
+
+constexpr uint8_t DIVIDE_ERROR_VECTOR = 0x00;
+constexpr uint8_t OVERFLOW_VECTOR = 0x04;
+constexpr uint8_t CTRL_C_VECTOR = 0x23;
+// The program is one 64 KiB segment, in paragraphs.
+constexpr uint16_t PROGRAM_PARAGRAPHS = 0x1000;
+
+uint16_t firstDivideVector[2];
+bool coprocessorUsed = false;
+TrapHandler trapHandler = nullptr;
+
+void getVector(uint8_t vector, uint16_t (&found)[2]) {
+  uint16_t segment, offset;
+  asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %0\n\tpopw %%es"
+               : "=r"(segment), "=b"(offset)
+               : "a"(static_cast<uint16_t>(0x3500 | vector))
+               : "memory");
+  found[0] = offset;
+  found[1] = segment;
+}
+
+void setVector(uint8_t vector, uint16_t segment, uint16_t offset) {
+  asm volatile("pushw %%ds\n\tmovw %w2, %%ds\n\tint $0x21\n\tpopw %%ds"
+               :
+               : "a"(static_cast<uint16_t>(0x2500 | vector)), "d"(offset), "r"(segment)
+               : "memory");
+}
+
+void setVector(uint8_t vector, const uint16_t (&saved)[2]) { setVector(vector, saved[1], saved[0]); }
+
+void setVector(uint8_t vector, void (*handler)()) {
+  setVector(vector, dos::codeSegment(), static_cast<uint16_t>(reinterpret_cast<uintptr_t>(handler)));
+}
+
+DosAnswer answerOf(const Registers& r) {
+  DosAnswer a;
+  a.failed = r.carry;
+  if (r.carry) a.error = r.ax;
+  else a.value = r.ax;
+  return a;
+}
+
+DosAnswer resizeMemoryBlock(uint16_t paragraphs, uint16_t* largest) {
+  Registers r;
+  r.ax = 0x4A00;
+  r.bx = paragraphs;  // ES is the program's segment prefix, as in every .COM
+  r = dos::callDos(r);
+  if (largest != nullptr) *largest = r.bx;
+  return answerOf(r);
+}
 }  // namespace
+
+// traps.S: a divide error or INTO overflow in the program's own code.
+extern "C" [[noreturn]] void dosTrapTaken(uint32_t trap, uint32_t faultOffset) {
+  trapHandler(trap == 0 ? Trap::divideError : Trap::overflow,
+              reinterpret_cast<const void*>(static_cast<uintptr_t>(faultOffset)));
+  for (;;) {
+  }
+}
 
 uint16_t DosMachine::dosVersion() {
   Registers r;
@@ -69,8 +137,17 @@ void DosMachine::terminateOldStyle() {
   for (;;) asm volatile("int $0x20");
 }
 
-DosAnswer DosMachine::trimMemoryBlock() { return {}; }
-DosAnswer DosMachine::growMemoryBlock() { return {}; }
+// Code, data, text space and stack fill the whole 64 KiB segment: a block that cannot be
+// that large is refused like any failed resize.
+DosAnswer DosMachine::trimMemoryBlock() { return resizeMemoryBlock(PROGRAM_PARAGRAPHS, nullptr); }
+
+// Asking for all of memory fails and tells the largest block there is; that one is taken.
+DosAnswer DosMachine::growMemoryBlock() {
+  uint16_t largest = 0;
+  DosAnswer all = resizeMemoryBlock(0xFFFF, &largest);
+  if (!all.failed || all.error != dos_error::insufficientMemory) return all;
+  return resizeMemoryBlock(largest, nullptr);
+}
 
 MemoryArea DosMachine::textSpaceArea() {
   uint16_t start = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(__bss_end));
@@ -78,17 +155,59 @@ MemoryArea DosMachine::textSpaceArea() {
   return {__bss_end, static_cast<uint16_t>(end - start)};
 }
 
-bool DosMachine::stackHasRoom(uint16_t) { return true; }
+// The stack grows down from the top of the segment towards the text space.
+bool DosMachine::stackHasRoom(uint16_t bytes) {
+  uint16_t sp;
+  asm volatile("movw %%sp, %0" : "=r"(sp));
+  uint16_t limit = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(__text_space_end));
+  return sp > limit && sp - limit >= bytes;
+}
 
-void DosMachine::saveDivideTrap() {}
-void DosMachine::setUpFloatingPoint(bool, TrapHandler) {}
-void DosMachine::resetFloatingPoint() {}
-void DosMachine::giveBackFloatingPoint() {}
-void DosMachine::installBreakHandler() {}
-void DosMachine::takeOverTraps(TrapHandler) {}
-void DosMachine::giveBackTraps() {}
-uint8_t DosMachine::breakChecking() { return 0; }
-void DosMachine::setBreakChecking(uint8_t) {}
+void DosMachine::saveDivideTrap() { getVector(DIVIDE_ERROR_VECTOR, firstDivideVector); }
+
+// The services' numbers are exact integer arithmetic; the coprocessor, when one is used, only
+// gets its control word, and no operation on it can fault, so no exception interrupt is taken.
+void DosMachine::setUpFloatingPoint(bool useCoprocessor, TrapHandler) {
+  coprocessorUsed = useCoprocessor;
+  resetFloatingPoint();
+}
+
+void DosMachine::resetFloatingPoint() {
+  static const uint16_t CONTROL_WORD = 0x1332;
+  if (coprocessorUsed) asm volatile("fninit\n\tfldcw %0" : : "m"(CONTROL_WORD));
+}
+
+void DosMachine::giveBackFloatingPoint() { setVector(DIVIDE_ERROR_VECTOR, firstDivideVector); }
+
+void DosMachine::installBreakHandler() { setVector(CTRL_C_VECTOR, breakHandler); }
+
+void DosMachine::takeOverTraps(TrapHandler onTrap) {
+  trapHandler = onTrap;
+  getVector(DIVIDE_ERROR_VECTOR, foundDivideVector);
+  getVector(OVERFLOW_VECTOR, foundOverflowVector);
+  setVector(DIVIDE_ERROR_VECTOR, divideErrorTrap);
+  setVector(OVERFLOW_VECTOR, overflowTrap);
+  dos::installCriticalErrorHandler();
+}
+
+void DosMachine::giveBackTraps() {
+  setVector(DIVIDE_ERROR_VECTOR, foundDivideVector);
+  setVector(OVERFLOW_VECTOR, foundOverflowVector);
+  dos::restoreCriticalErrorHandler();
+}
+
+uint8_t DosMachine::breakChecking() {
+  Registers r;
+  r.ax = 0x3300;
+  return static_cast<uint8_t>(callDos(r).dx & 0xFF);
+}
+
+void DosMachine::setBreakChecking(uint8_t on) {
+  Registers r;
+  r.ax = 0x3301;
+  r.dx = on;
+  callDos(r);
+}
 
 uint16_t DosMachine::deviceInfo(uint16_t handle) {
   Registers r;
@@ -119,8 +238,23 @@ void DosMachine::directConsoleOutput(uint8_t character) {
   callDos(r);
 }
 
-void DosMachine::busyPause() {}
-void DosMachine::flushKeyboard() {}
-void DosMachine::flushAndReadKey() {}
+void DosMachine::busyPause() {
+  for (uint16_t round = 0; round < 200; ++round) {
+    for (uint16_t count = 0; count < 1000; ++count) asm volatile("");
+  }
+}
+
+// 0Ch with a function other than an input function only empties the keyboard buffer.
+void DosMachine::flushKeyboard() {
+  Registers r;
+  r.ax = 0x0C00;
+  callDos(r);
+}
+
+void DosMachine::flushAndReadKey() {
+  Registers r;
+  r.ax = 0x0C07;
+  callDos(r);
+}
 
 }  // namespace platform

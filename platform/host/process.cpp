@@ -1,7 +1,10 @@
 // Process, memory, traps and console handles of the host.
+#include <errno.h>
 #include <signal.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "platform/host/host_machine.h"
@@ -58,11 +61,59 @@ void HostMachine::terminateOldStyle() {
 
 MemoryArea HostMachine::textSpaceArea() { return {textSpace, sizeof(textSpace)}; }
 
+namespace {
+TrapHandler trapHandler = nullptr;
+struct sigaction foundFloatingPointAction;
+bool trapsTaken = false;
+
+void onFloatingPointSignal(int, siginfo_t* info, void*) {
+  Trap trap = Trap::floatStackFault;
+  switch (info->si_code) {
+    case FPE_INTDIV:
+      trap = Trap::divideError;
+      break;
+    case FPE_FLTDIV:
+      trap = Trap::floatDivideByZero;
+      break;
+    case FPE_INTOVF:
+      trap = Trap::overflow;
+      break;
+    case FPE_FLTOVF:
+      trap = Trap::floatOverflow;
+      break;
+    case FPE_FLTINV:
+      trap = Trap::floatInvalid;
+      break;
+    default:
+      break;
+  }
+  // Returning would run the faulting instruction again; the handler ends the program.
+  trapHandler(trap, info->si_addr);
+  _exit(255);
+}
+}  // namespace
+
+// The services do all their arithmetic on integers, so the floating-point support has
+// no state of its own to set up or give back here.
 void HostMachine::setUpFloatingPoint(bool, TrapHandler) {}
 void HostMachine::giveBackFloatingPoint() {}
-void HostMachine::installBreakHandler() {}
-void HostMachine::takeOverTraps(TrapHandler) {}
-void HostMachine::giveBackTraps() {}
+
+// Ctrl-C on the terminal changes nothing while the program runs.
+void HostMachine::installBreakHandler() { signal(SIGINT, SIG_IGN); }
+
+void HostMachine::takeOverTraps(TrapHandler onTrap) {
+  trapHandler = onTrap;
+  struct sigaction action = {};
+  action.sa_sigaction = onFloatingPointSignal;
+  action.sa_flags = SA_SIGINFO;
+  sigemptyset(&action.sa_mask);
+  trapsTaken = sigaction(SIGFPE, &action, &foundFloatingPointAction) == 0;
+}
+
+void HostMachine::giveBackTraps() {
+  if (trapsTaken) sigaction(SIGFPE, &foundFloatingPointAction, nullptr);
+  trapsTaken = false;
+}
 
 uint16_t HostMachine::deviceInfo(uint16_t handle) {
   struct stat st;
@@ -83,8 +134,56 @@ void HostMachine::writeByte(uint16_t handle, uint8_t byte) {
 CriticalError HostMachine::takeCriticalError() { return {}; }
 
 void HostMachine::directConsoleOutput(uint8_t character) { writeByte(1, character); }
-void HostMachine::busyPause() {}
-void HostMachine::flushKeyboard() {}
-void HostMachine::flushAndReadKey() {}
+
+// Long enough for keys already on their way to arrive, so that the flush discards them.
+void HostMachine::busyPause() {
+  struct timespec pause = {0, 80 * 1000 * 1000};
+  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  }
+}
+
+void HostMachine::flushKeyboard() {
+  if (isatty(0)) tcflush(0, TCIFLUSH);
+}
+
+namespace {
+struct termios foundTerminal;
+
+// A signal that ends the program during the wait must not leave the terminal raw.
+void onEndDuringKeyWait(int signal) {
+  tcsetattr(0, TCSANOW, &foundTerminal);
+  struct sigaction fallback = {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(signal, &fallback, nullptr);
+  raise(signal);
+}
+}  // namespace
+
+// One key from the terminal: no echo, no line editing, Ctrl-C read as a key.
+void HostMachine::flushAndReadKey() {
+  if (tcgetattr(0, &foundTerminal) != 0) return;
+  struct sigaction onEnd = {};
+  onEnd.sa_handler = onEndDuringKeyWait;
+  sigemptyset(&onEnd.sa_mask);
+  struct sigaction foundHangUp, foundTerminate;
+  sigaction(SIGHUP, &onEnd, &foundHangUp);
+  sigaction(SIGTERM, &onEnd, &foundTerminate);
+
+  struct termios raw = foundTerminal;
+  raw.c_lflag &= ~tcflag_t(ICANON | ECHO | ISIG | IEXTEN);
+  raw.c_iflag &= ~tcflag_t(IXON | ICRNL);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(0, TCSANOW, &raw);
+  tcflush(0, TCIFLUSH);
+  uint8_t key;
+  while (read(0, &key, 1) < 0 && errno == EINTR) {
+  }
+  tcsetattr(0, TCSANOW, &foundTerminal);
+
+  sigaction(SIGHUP, &foundHangUp, nullptr);
+  sigaction(SIGTERM, &foundTerminate, nullptr);
+}
 
 }  // namespace platform

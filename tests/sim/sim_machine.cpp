@@ -6,6 +6,7 @@
 #include "services/console.h"
 #include "services/error_report.h"
 #include "services/service_entry.h"
+#include "services/startup.h"
 #include "services/text.h"
 
 namespace sim {
@@ -221,8 +222,16 @@ SimMachine& freshMachine() {
   ServiceEntry::reset();
   resetErrorState();
   resetConsole();
+  resetStartUpState(true);
   setUpTextSpace(current->textSpaceArea());
   return *current;
+}
+
+SimMachine& machineBeforeStartUp() {
+  SimMachine& m = freshMachine();
+  resetStartUpState(false);
+  m.events.clear();
+  return m;
 }
 
 uint16_t lastRaisedCode() { return currentErrorCode(); }

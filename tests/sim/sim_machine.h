@@ -34,7 +34,10 @@ class SimMachine final : public platform::Machine {
   uint16_t deviceInfoOf[2] = {0x80 | 0x01 | 0x02, 0x80 | 0x01 | 0x02};
   std::vector<std::string> events;  // named effects in order, for checks of sequence
 
-  uint16_t dosVersion() override { return version; }
+  uint16_t dosVersion() override {
+    events.push_back("dosVersion");
+    return version;
+  }
   const uint8_t* commandTail() override;
   const char* environment() override;
   uint16_t equipmentWord() override { return equipment; }
@@ -43,11 +46,20 @@ class SimMachine final : public platform::Machine {
   [[noreturn]] void terminateOldStyle() override;
 
   platform::DosAnswer trimAnswer{}, growAnswer{};
-  platform::DosAnswer trimMemoryBlock() override { return trimAnswer; }
-  platform::DosAnswer growMemoryBlock() override { return growAnswer; }
+  platform::DosAnswer trimMemoryBlock() override {
+    events.push_back("trimMemoryBlock");
+    return trimAnswer;
+  }
+  platform::DosAnswer growMemoryBlock() override {
+    events.push_back("growMemoryBlock");
+    return growAnswer;
+  }
   platform::MemoryArea textSpaceArea() override { return {textSpace, textSpaceSize}; }
   bool stackRoom = true;
-  bool stackHasRoom(uint16_t) override { return stackRoom; }
+  bool stackHasRoom(uint16_t bytes) override {
+    events.push_back("stackHasRoom " + std::to_string(bytes));
+    return stackRoom;
+  }
 
   platform::TrapHandler fpuFaultHandler = nullptr, trapHandler = nullptr;
   bool coprocessorUsed = false;
@@ -59,10 +71,16 @@ class SimMachine final : public platform::Machine {
   void takeOverTraps(platform::TrapHandler onTrap) override;
   void giveBackTraps() override { events.push_back("giveBackTraps"); }
   uint8_t breakSetting = 1;
-  uint8_t breakChecking() override { return breakSetting; }
+  uint8_t breakChecking() override {
+    events.push_back("breakChecking");
+    return breakSetting;
+  }
   void setBreakChecking(uint8_t on) override;
 
-  uint16_t deviceInfo(uint16_t handle) override { return handle < 2 ? deviceInfoOf[handle] : 0; }
+  uint16_t deviceInfo(uint16_t handle) override {
+    events.push_back("deviceInfo " + std::to_string(handle));
+    return handle < 2 ? deviceInfoOf[handle] : 0;
+  }
   void writeByte(uint16_t handle, uint8_t byte) override;
   platform::CriticalError pendingWriteError{};
   platform::CriticalError takeCriticalError() override;
@@ -131,6 +149,8 @@ class SimMachine final : public platform::Machine {
 // A fresh sim installed as the machine, with the services' state cleared and the text
 // space set up, as start-up would leave it for the tool.
 SimMachine& freshMachine();
+// A fresh sim installed as the machine, with the services as they are before start-up.
+SimMachine& machineBeforeStartUp();
 
 // Runs f; returns the code it raised, or 0 when it returned normally.
 template <class F>
