@@ -11,9 +11,11 @@ char programName[] = "tierfix";
 char* arguments[] = {programName, nullptr};
 char* noEnvironment[] = {nullptr};
 
-// Both volatile: the compiler must divide at run time.
+// Both volatile: the compiler must divide at run time. The processor's fault is the point,
+// so UBSan must not stop the run first.
 volatile int dividend = 7;
 volatile int zero = 0;
+[[gnu::no_sanitize("integer-divide-by-zero")]] int divideByZero() { return dividend / zero; }
 
 void exitWithTrap(platform::Trap trap, const void* faultAddress) {
   _exit(faultAddress == nullptr ? 1 : 40 + static_cast<int>(trap));
@@ -24,7 +26,7 @@ TEST(HostProcessDeathTest, IntegerDivideFaultBecomesDivideTrap) {
       {
         platform::HostMachine m(1, arguments, noEnvironment);
         m.takeOverTraps(exitWithTrap);
-        volatile int quotient = dividend / zero;
+        volatile int quotient = divideByZero();
         (void)quotient;
         _exit(2);
       },

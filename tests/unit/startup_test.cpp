@@ -160,6 +160,7 @@ TEST(StartUp, CoprocessorSwitch) {
   for (const Case& c : cases) {
     sim::SimMachine& m = beforeStartUp();
     m.environmentEntries = c.environment;
+    m.deviceInfoOf[1] = DISK_FILE;  // the tool's line follows on standard output
     m.equipment = c.equipment;
     Outcome r = run(printThenEnd);
     EXPECT_EQ(m.coprocessorUsed, c.coprocessor) << c.environment;
