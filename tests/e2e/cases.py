@@ -110,9 +110,7 @@ ACCEPTED = b""
 
 def raised(message: str) -> Output:
     """The output of a run that stops with a run-time error."""
-    # The error report is not written yet: a raise ends with status 255 and prints nothing.
-    # When the report lands, this gives report(message).
-    return b""
+    return report(message)
 
 
 def usage(name, tail, **more) -> Case:
@@ -190,6 +188,20 @@ CASES = [
     failure("level_40000", b" ROVAKE00.GAM 40000", "Overflow"),
     failure("level_1e400", b" ROVAKE00.GAM 1E400", "Overflow"),
     failure("suffix_percent_on_fraction", b" ROVAKE00.GAM 4.5%", "Type mismatch"),
+
+    # "NO87=": its value, after leading blanks, comes first on standard output with a line
+    # end, before the usage text or the report; an empty value writes nothing.
+    Case("no87_value", b"", b"Coprocessor off\r\n" + USAGE, env={"NO87": "Coprocessor off"}),
+    Case("no87_leading_blanks", b"", b"no  87\r\n" + USAGE, env={"NO87": "   no  87"}),
+    Case("no87_blanks_only", b"", USAGE, env={"NO87": "   "}),
+    # DOS's SET removes an entry whose value is empty, so only the host can hold "NO87=".
+    Case("no87_empty", b"", USAGE, env={"NO87": ""}, targets=("host",)),
+    Case("no87_before_report", b" ROVAKE00.GAM 40000",
+         Pattern(re.escape(b"x\r\n") + report("Overflow").regex), status=255,
+         files={SAVE_NAME: SAVE}, env={"NO87": "x"}),
+    # Only DOS has a version to refuse.
+    Case("dos_2_0", b"", b"\r\nrun-time error R6004\r\n- DOS 2.10 or later required", status=255,
+         setup="dos_version_2_0", targets=("dos",)),
 
     # The name: prefix and suffix, as text.
     usage("name_with_leading_x", b" XROVAKE.GAM 5"),

@@ -33,7 +33,8 @@ case's line also runs once with SHOWTAIL in the program's place, and the runner 
 the tail it saw is the case's, so a tail that shell_gives misjudges fails readably.
 
 A case's environment entries are SET before its run and cleared after it; a setup from
-SETUPS adds its batch lines just before the run.
+SETUPS adds its batch lines just before the run, and SETUP_ENDS the lines that undo it
+after the status is taken.
 
 The status comes from ERRORLEVEL tests, highest first, each jumping to a label that writes
 the range the status lies in; with the case's status among the tested values, a matching
@@ -73,7 +74,14 @@ pcspeaker=false
 # Special arrangements, by the name a case gives in `setup`. Each is called with the case
 # and its folder (on the host) after the files are laid out, and gives the batch lines
 # (bytes) to run in the case's folder just before the program.
-SETUPS = {}
+SETUPS = {
+    # DOSBox's shell makes DOS report version 2.0 to the programs that follow.
+    "dos_version_2_0": lambda case, folder: [b"VER SET 2 0"],
+}
+# Batch lines that put back what a setup of the same name changed, once the status is taken.
+SETUP_ENDS = {
+    "dos_version_2_0": [b"VER SET 5 0"],
+}
 
 
 def shell_gives(tail: bytes) -> bool:
@@ -125,6 +133,7 @@ def case_batch(tag: str, case, shell: bool, setup_lines: list) -> list:
                   b"GOTO DONE"]
         highest = value - 1
     lines.append(b":DONE")
+    lines += SETUP_ENDS.get(case.setup, [])
     for key in (case.env or {}):
         lines.append(f"SET {key}=".encode("latin-1"))
     lines.append(b"CD \\")
