@@ -40,6 +40,17 @@ inline constexpr uint16_t cannotMakeDirectoryEntry = 82;
 inline constexpr uint16_t failOnCriticalError = 83;
 }  // namespace dos_error
 
+// Critical-error codes (the low byte of DI in the INT 24h handler).
+namespace critical_error {
+inline constexpr uint8_t writeProtected = 0;
+inline constexpr uint8_t unknownUnit = 1;
+inline constexpr uint8_t notReady = 2;
+inline constexpr uint8_t unknownMedia = 7;
+inline constexpr uint8_t outOfPaper = 9;
+inline constexpr uint8_t writeFault = 10;
+inline constexpr uint8_t generalFailure = 12;
+}  // namespace critical_error
+
 namespace access_mode {
 inline constexpr uint8_t readOnly = 0;
 inline constexpr uint8_t writeOnly = 1;

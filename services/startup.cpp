@@ -3,12 +3,9 @@
 #include "platform/machine.h"
 #include "services/console.h"
 #include "services/error_report.h"
+#include "services/file_channel.h"
 #include "services/service_entry.h"
 #include "services/text.h"
-
-// Closes every channel still open. The file channel service provides it; without that
-// service no channel can be open, so this stand-in does nothing.
-[[gnu::weak]] void closeAllChannels() {}
 
 namespace {
 

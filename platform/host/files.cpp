@@ -1,34 +1,325 @@
-// DOS file handle services on the host file system.
+// DOS file handle services on the Linux file system.
+//
+// Drive C: is the working directory, and its current directory is the root; every other
+// drive letter is an invalid drive. A path's components are matched against the folder
+// without regard to case (an exact match first, else the first match in byte order), and a
+// new file is created under the name the path holds. Paths are made absolute before they
+// are opened. The handle is the file descriptor.
+//
+// errno as DOS answers. An ordinary error fails the call with the DOS error code; a device
+// failure is a critical error (on a disk drive) and fails the call with 83, as DOS does
+// after its critical-error handler answered "fail". The extended error is the DOS error, or
+// 19 + the critical-error code.
+//
+//   errno                                   call                 answer
+//   ENOENT                                  open, create         2 file not found when the folder
+//                                                                exists, else 3 path not found
+//   ENOTDIR, ENAMETOOLONG, ELOOP            open, create         3 path not found
+//   EMFILE, ENFILE                          open, create         4 too many open files
+//   EACCES, EPERM, EISDIR, ETXTBSY,         any                  5 access denied
+//     a folder, FIFO or socket opened
+//   EBADF (no such access on the handle)    read, write          5 access denied
+//   ENOSPC, EDQUOT                          create               5, extended error 82 (no room
+//                                                                for a directory entry)
+//   ENOSPC, EDQUOT, EFBIG                   write                no error: fewer bytes written
+//   EBADF                                   move, close          6 invalid handle
+//   EINVAL                                  move                 1 invalid function
+//   EROFS                                   any                  critical 0, write-protected
+//   ENXIO, ENODEV, ENOMEDIUM                any                  critical 2, not ready
+//   EMEDIUMTYPE                             any                  critical 7, unknown media
+//   EIO; ENOSPC, EDQUOT when syncing        any                  critical 12, general failure
+//   anything else                           any                  31 general failure
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/host/host_machine.h"
 
 namespace platform {
 
 namespace {
-DosAnswer refused(uint16_t error) {
+
+constexpr uint8_t DRIVE_C = 3;
+constexpr uint16_t GENERAL_FAILURE = 31;
+constexpr uint16_t INVALID_FUNCTION = 1;
+constexpr uint16_t FIRST_CRITICAL_EXTENDED_ERROR = 19;
+
+uint16_t lastExtendedError = 0;
+
+DosAnswer succeeded(uint16_t value) {
+  DosAnswer a;
+  a.value = value;
+  return a;
+}
+
+DosAnswer refused(uint16_t error, uint16_t extendedError) {
+  lastExtendedError = extendedError;
   DosAnswer a;
   a.failed = true;
   a.error = error;
   return a;
 }
+
+DosAnswer refused(uint16_t error) { return refused(error, error); }
+
+DosAnswer deviceFailure(uint8_t code) {
+  DosAnswer a = refused(dos_error::failOnCriticalError, FIRST_CRITICAL_EXTENDED_ERROR + code);
+  a.critical.happened = true;
+  a.critical.code = code;
+  a.critical.onDiskDrive = true;
+  return a;
+}
+
+enum class Call : uint8_t { open, create, move, transfer, close };
+
+// The table at the top of this file. ENOENT is decided by the caller, which knows the path.
+DosAnswer answerForErrno(int e, Call call) {
+  switch (e) {
+    case ENOTDIR: case ENAMETOOLONG: case ELOOP:
+      return refused(dos_error::pathNotFound);
+    case EMFILE: case ENFILE:
+      return refused(dos_error::tooManyOpenFiles);
+    case EACCES: case EPERM: case EISDIR: case ETXTBSY:
+      return refused(dos_error::accessDenied);
+    case EBADF:
+      return refused(call == Call::transfer ? dos_error::accessDenied : dos_error::invalidHandle);
+    case ENOSPC: case EDQUOT:
+      if (call == Call::create) return refused(dos_error::accessDenied, dos_error::cannotMakeDirectoryEntry);
+      return deviceFailure(critical_error::generalFailure);
+    case EROFS:
+      return deviceFailure(critical_error::writeProtected);
+    case ENXIO: case ENODEV: case ENOMEDIUM:
+      return deviceFailure(critical_error::notReady);
+    case EMEDIUMTYPE:
+      return deviceFailure(critical_error::unknownMedia);
+    case EIO:
+      return deviceFailure(critical_error::generalFailure);
+    case EINVAL:
+      if (call == Call::move) return refused(INVALID_FUNCTION);
+      return refused(GENERAL_FAILURE);
+    default:
+      return refused(GENERAL_FAILURE);
+  }
+}
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool sameIgnoringCase(const char* a, const char* b, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    char x = a[i] >= 'a' && a[i] <= 'z' ? char(a[i] - 32) : a[i];
+    char y = b[i] >= 'a' && b[i] <= 'z' ? char(b[i] - 32) : b[i];
+    if (x != y) return false;
+  }
+  return true;
+}
+
+struct HostPath {
+  char text[PATH_MAX];
+  size_t length = 0;
+  size_t folderLength = 0;  // the folder that holds the last component
+};
+
+bool appendTo(HostPath& p, const char* chars, size_t n) {
+  if (p.length + n + 1 > sizeof(p.text)) return false;
+  memcpy(p.text + p.length, chars, n);
+  p.length += n;
+  p.text[p.length] = 0;
+  return true;
+}
+
+// Appends "/" and the folder's entry for the component: the exact name when it exists,
+// else the first entry in byte order that matches without regard to case, else the
+// component itself (a name that does not exist yet).
+bool appendComponent(HostPath& p, const char* component, size_t n) {
+  size_t folderEnd = p.length;
+  if (!appendTo(p, "/", 1) || !appendTo(p, component, n)) return false;
+  struct stat st;
+  if (fstatat(AT_FDCWD, p.text, &st, AT_SYMLINK_NOFOLLOW) == 0) return true;
+
+  p.text[folderEnd] = 0;
+  DIR* folder = opendir(folderEnd == 0 ? "/" : p.text);
+  p.text[folderEnd] = '/';
+  if (folder == nullptr) return true;
+  char best[NAME_MAX + 1] = {};
+  for (dirent* e = readdir(folder); e != nullptr; e = readdir(folder)) {
+    if (strlen(e->d_name) == n && sameIgnoringCase(e->d_name, component, n) &&
+        (best[0] == 0 || strcmp(e->d_name, best) < 0)) {
+      memcpy(best, e->d_name, n + 1);
+    }
+  }
+  closedir(folder);
+  if (best[0] != 0) memcpy(p.text + folderEnd + 1, best, n);
+  return true;
+}
+
+bool isFolder(const char* path) {
+  struct stat st;
+  return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// "C:\SAVES\NAME.GAM" as an absolute path below the working directory. Fails with path
+// not found for another drive, an empty component or a folder on the way that is missing.
+bool hostPathOf(const char* dosPath, HostPath& p, DosAnswer& failure) {
+  failure = refused(dos_error::pathNotFound);
+  if (!(dosPath[0] == 'C' || dosPath[0] == 'c') || dosPath[1] != ':' || !isSeparator(dosPath[2])) {
+    return false;
+  }
+  if (getcwd(p.text, sizeof(p.text)) == nullptr) return false;
+  p.length = strlen(p.text);
+  if (p.length == 1) p.length = 0;  // the working directory is "/"
+  const char* at = dosPath + 3;
+  for (;;) {
+    const char* end = at;
+    while (*end != 0 && !isSeparator(*end)) ++end;
+    size_t n = static_cast<size_t>(end - at);
+    if (n == 0) return false;
+    if (*end == 0) p.folderLength = p.length;
+    if (!appendComponent(p, at, n)) return false;
+    if (*end == 0) return true;
+    if (!isFolder(p.text)) return false;
+    at = end + 1;
+  }
+}
+
+DosAnswer answerForMissing(HostPath& p) {
+  char keep = p.text[p.folderLength];
+  p.text[p.folderLength] = 0;
+  bool folderExists = p.folderLength == 0 || isFolder(p.text);
+  p.text[p.folderLength] = keep;
+  return refused(folderExists ? dos_error::fileNotFound : dos_error::pathNotFound);
+}
+
+// A folder, FIFO or socket is no file: DOS answers access denied for a directory.
+DosAnswer handleFor(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    DosAnswer a = answerForErrno(errno, Call::open);
+    close(fd);
+    return a;
+  }
+  if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode)) {
+    close(fd);
+    return refused(dos_error::accessDenied);
+  }
+  // Opened without blocking so that a FIFO cannot hang the open; transfers block again.
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return succeeded(static_cast<uint16_t>(fd));
+}
+
+int openFlags(uint8_t accessMode) {
+  int access = accessMode == access_mode::readWrite ? O_RDWR
+               : accessMode == access_mode::writeOnly ? O_WRONLY
+                                                      : O_RDONLY;
+  return access | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+}
+
+// The descriptor, or -errno.
+int openRetrying(const char* path, int flags) {
+  int fd;
+  do {
+    fd = open(path, flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd < 0 ? -errno : fd;
+}
+
+bool isNoFile(const char* path) {
+  struct stat st;
+  return stat(path, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode);
+}
+
+DosAnswer answerForOpen(HostPath& p, int fdOrError, Call call) {
+  if (fdOrError >= 0) return handleFor(fdOrError);
+  // A FIFO without a reader answers ENXIO, a socket always does: neither is a device fault.
+  if (fdOrError == -ENXIO && isNoFile(p.text)) return refused(dos_error::accessDenied);
+  return fdOrError == -ENOENT ? answerForMissing(p) : answerForErrno(-fdOrError, call);
+}
+
 }  // namespace
 
 DosAnswer HostMachine::driveFreeSpace(uint8_t drive) {
-  return drive == 3 ? DosAnswer{} : refused(dos_error::invalidDrive);
+  return drive == DRIVE_C ? DosAnswer{} : refused(dos_error::invalidDrive);
 }
 
-DosAnswer HostMachine::currentDirectory(uint8_t, char (&directory)[65]) {
+DosAnswer HostMachine::currentDirectory(uint8_t drive, char (&directory)[65]) {
   directory[0] = 0;
+  return drive == DRIVE_C ? DosAnswer{} : refused(dos_error::invalidDrive);
+}
+
+DosAnswer HostMachine::openFile(const char* path, uint8_t accessMode) {
+  HostPath p;
+  DosAnswer failure;
+  if (!hostPathOf(path, p, failure)) return failure;
+  return answerForOpen(p, openRetrying(p.text, openFlags(accessMode)), Call::open);
+}
+
+// Exclusive: a file that appeared since the open found none is opened, never truncated.
+DosAnswer HostMachine::createFile(const char* path) {
+  HostPath p;
+  DosAnswer failure;
+  if (!hostPathOf(path, p, failure)) return failure;
+  int readWrite = openFlags(access_mode::readWrite);
+  int fd = openRetrying(p.text, readWrite | O_CREAT | O_EXCL);
+  if (fd == -EEXIST) fd = openRetrying(p.text, readWrite);
+  return answerForOpen(p, fd, Call::create);
+}
+
+// The written bytes are made durable before the handle goes; a failure of either step is
+// the close's failure, and the descriptor is released in any case.
+DosAnswer HostMachine::closeHandle(uint16_t handle) {
+  int fd = handle;
+  int syncError = fsync(fd) == 0 ? 0 : errno;
+  if (syncError == EINVAL) syncError = 0;  // a device that keeps nothing to sync
+  int closeError = close(fd) == 0 || errno == EINTR ? 0 : errno;
+  if (syncError == EBADF || closeError == EBADF) return refused(dos_error::invalidHandle);
+  if (syncError != 0) return answerForErrno(syncError, Call::close);
+  if (closeError != 0) return answerForErrno(closeError, Call::close);
   return {};
 }
 
-DosAnswer HostMachine::openFile(const char*, uint8_t) { return refused(dos_error::fileNotFound); }
-DosAnswer HostMachine::createFile(const char*) { return refused(dos_error::accessDenied); }
-DosAnswer HostMachine::closeHandle(uint16_t) { return {}; }
-DosAnswer HostMachine::movePointer(uint16_t, uint32_t) { return {}; }
-DosAnswer HostMachine::readHandle(uint16_t, void*, uint16_t) { return refused(dos_error::invalidHandle); }
-DosAnswer HostMachine::writeHandle(uint16_t, const void*, uint16_t) {
-  return refused(dos_error::invalidHandle);
+DosAnswer HostMachine::movePointer(uint16_t handle, uint32_t offset) {
+  if (lseek(handle, static_cast<off_t>(offset), SEEK_SET) < 0) return answerForErrno(errno, Call::move);
+  return {};
 }
-void HostMachine::resetDiskBuffers() {}
+
+// Reads until the bytes are there or the file ends, so a short count means the end.
+DosAnswer HostMachine::readHandle(uint16_t handle, void* bytes, uint16_t length) {
+  uint16_t got = 0;
+  while (got < length) {
+    ssize_t n = read(handle, static_cast<uint8_t*>(bytes) + got, length - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return answerForErrno(errno, Call::transfer);
+    if (n == 0) break;
+    got = static_cast<uint16_t>(got + n);
+  }
+  return succeeded(got);
+}
+
+// One write, as on DOS: fewer bytes than given means the disk is full, and nothing is
+// retried, so a partial write is reported rather than completed out of place.
+DosAnswer HostMachine::writeHandle(uint16_t handle, const void* bytes, uint16_t length) {
+  // A file size limit then gives a short count instead of ending the program.
+  static bool sizeLimitSignalIgnored = false;
+  if (!sizeLimitSignalIgnored) {
+    signal(SIGXFSZ, SIG_IGN);
+    sizeLimitSignalIgnored = true;
+  }
+  ssize_t n;
+  do {
+    n = write(handle, bytes, length);
+  } while (n < 0 && errno == EINTR);
+  if (n >= 0) return succeeded(static_cast<uint16_t>(n));
+  if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) return succeeded(0);
+  return answerForErrno(errno, Call::transfer);
+}
+
+uint16_t HostMachine::extendedError() { return lastExtendedError; }
+
+// DOS writes its disk buffers out; the host writes every file system's.
+void HostMachine::resetDiskBuffers() { sync(); }
 
 }  // namespace platform

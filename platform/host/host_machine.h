@@ -53,7 +53,7 @@ class HostMachine final : public Machine {
   DosAnswer movePointer(uint16_t handle, uint32_t offset) override;
   DosAnswer readHandle(uint16_t handle, void* bytes, uint16_t length) override;
   DosAnswer writeHandle(uint16_t handle, const void* bytes, uint16_t length) override;
-  uint16_t extendedError() override { return extendedError_; }
+  uint16_t extendedError() override;
   void resetDiskBuffers() override;
 
   VideoMode videoMode() override;
@@ -75,7 +75,6 @@ class HostMachine final : public Machine {
   uint8_t tail_[128];
   const char* environment_;
   uint8_t breakChecking_ = 0;
-  uint16_t extendedError_ = 0;
 };
 
 }  // namespace platform

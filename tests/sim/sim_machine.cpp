@@ -5,6 +5,7 @@
 
 #include "services/console.h"
 #include "services/error_report.h"
+#include "services/file_channel.h"
 #include "services/service_entry.h"
 #include "services/startup.h"
 #include "services/text.h"
@@ -74,18 +75,27 @@ platform::CriticalError SimMachine::takeCriticalError() {
 }
 
 platform::DosAnswer SimMachine::driveFreeSpace(uint8_t d) {
+  events.push_back("driveFreeSpace " + std::to_string(d));
   platform::DosAnswer a;
   if (d == 0 || d > 26 || d == 2) a.failed = true, a.error = platform::dos_error::invalidDrive;
-  return a;
+  return popAnswer(freeSpaceAnswers, a);
 }
 
-platform::DosAnswer SimMachine::currentDirectory(uint8_t, char (&out)[65]) {
+platform::DosAnswer SimMachine::currentDirectory(uint8_t d, char (&out)[65]) {
+  events.push_back("currentDirectory " + std::to_string(d));
   std::strncpy(out, directory.c_str(), 64);
   out[64] = 0;
-  return {};
+  return popAnswer(directoryAnswers, {});
+}
+
+uint16_t SimMachine::extendedError() {
+  ++extendedErrorCalls;
+  events.push_back("extendedError");
+  return extendedErrorCode;
 }
 
 platform::DosAnswer SimMachine::openFile(const char* path, uint8_t accessMode) {
+  events.push_back("openFile " + std::to_string(accessMode));
   openedPaths.push_back(path);
   openedModes.push_back(accessMode);
   platform::DosAnswer ok;
@@ -96,6 +106,7 @@ platform::DosAnswer SimMachine::openFile(const char* path, uint8_t accessMode) {
 }
 
 platform::DosAnswer SimMachine::createFile(const char* path) {
+  events.push_back("createFile");
   createdPaths.push_back(path);
   platform::DosAnswer ok;
   ok.value = nextHandle;
@@ -117,11 +128,12 @@ platform::DosAnswer SimMachine::movePointer(uint16_t, uint32_t offset) {
 }
 
 platform::DosAnswer SimMachine::readHandle(uint16_t, void* bytes, uint16_t length) {
+  events.push_back("readHandle " + std::to_string(length));
   platform::DosAnswer ok;
   uint32_t available = filePointer < file.size() ? uint32_t(file.size()) - filePointer : 0;
   ok.value = static_cast<uint16_t>(available < length ? available : length);
   platform::DosAnswer a = popAnswer(readAnswers, ok);
-  if (!a.failed) {
+  if (!a.failed && !transfersMoveNoBytes) {
     if (a.value > ok.value) a.value = ok.value;
     std::memcpy(bytes, file.data() + filePointer, a.value);
     filePointer += a.value;
@@ -130,10 +142,11 @@ platform::DosAnswer SimMachine::readHandle(uint16_t, void* bytes, uint16_t lengt
 }
 
 platform::DosAnswer SimMachine::writeHandle(uint16_t, const void* bytes, uint16_t length) {
+  events.push_back("writeHandle " + std::to_string(length));
   platform::DosAnswer ok;
   ok.value = length;
   platform::DosAnswer a = popAnswer(writeAnswers, ok);
-  if (!a.failed) {
+  if (!a.failed && !transfersMoveNoBytes) {
     if (a.value > length) a.value = length;
     if (file.size() < filePointer + a.value) file.resize(filePointer + a.value);
     std::memcpy(file.data() + filePointer, bytes, a.value);
@@ -223,6 +236,7 @@ SimMachine& freshMachine() {
   resetErrorState();
   resetConsole();
   resetStartUpState(true);
+  resetFileChannels();
   setUpTextSpace(current->textSpaceArea());
   return *current;
 }

@@ -98,6 +98,10 @@ class SimMachine final : public platform::Machine {
   // Scripted answers: each call pops the front of its queue, or succeeds when empty.
   std::vector<platform::DosAnswer> openAnswers, createAnswers, closeAnswers, moveAnswers,
       readAnswers, writeAnswers;
+  // Scripted drive answers; when empty, drives 0, 2 (B:) and above 26 are invalid.
+  std::vector<platform::DosAnswer> freeSpaceAnswers, directoryAnswers;
+  int extendedErrorCalls = 0;
+  bool transfersMoveNoBytes = false;  // reads and writes give the scripted counts, the file stays
   std::vector<std::string> openedPaths, createdPaths;
   std::vector<uint8_t> openedModes;
   uint16_t extendedErrorCode = 0;
@@ -110,7 +114,7 @@ class SimMachine final : public platform::Machine {
   platform::DosAnswer movePointer(uint16_t handle, uint32_t offset) override;
   platform::DosAnswer readHandle(uint16_t handle, void* bytes, uint16_t length) override;
   platform::DosAnswer writeHandle(uint16_t handle, const void* bytes, uint16_t length) override;
-  uint16_t extendedError() override { return extendedErrorCode; }
+  uint16_t extendedError() override;
   void resetDiskBuffers() override { events.push_back("resetDiskBuffers"); }
 
   // --- video: an 80x25 colour text screen unless a test says otherwise

@@ -1,0 +1,417 @@
+#include "services/file_channel.h"
+
+#include "services/service_entry.h"
+
+namespace {
+
+using platform::CriticalError;
+using platform::DosAnswer;
+namespace dos_error = platform::dos_error;
+namespace access_mode = platform::access_mode;
+namespace critical_error = platform::critical_error;
+namespace err = runtime_error;
+
+// A DOS process has 20 handles and the standard devices hold five of them, so the system
+// runs out of handles (67) before this pool of records runs out (7).
+constexpr uint8_t CHANNELS_MAX = 20;
+constexpr int32_t OFFSET_MAX = 2147483647;
+constexpr uint16_t FIRST_VERSION_WITH_EXTENDED_ERRORS = 0x0300;
+
+FileChannel channels[CHANNELS_MAX];  // the open channels, in the order they were opened
+uint8_t channelCount = 0;
+// Asked once, before the first system call of a channel: the extended error has to be
+// read right after the failing call, with no other call in between.
+uint16_t systemVersion = 0;
+
+platform::Machine& machine() { return platform::machine(); }
+
+uint16_t knownVersion() {
+  if (systemVersion == 0) systemVersion = machine().dosVersion();
+  return systemVersion;
+}
+
+uint16_t extendedErrorIfAny() {
+  return knownVersion() >= FIRST_VERSION_WITH_EXTENDED_ERRORS ? machine().extendedError() : 0;
+}
+
+bool isSharingOrLockViolation(uint16_t extendedError) {
+  return extendedError == dos_error::sharingViolation || extendedError == dos_error::lockViolation;
+}
+
+// The system refused a transfer, a close or every access of an open.
+[[noreturn]] void raiseRefused() {
+  raiseRuntimeError(isSharingOrLockViolation(extendedErrorIfAny()) ? err::permissionDenied
+                                                                   : err::pathFileAccessError);
+}
+
+RuntimeError errorForHardwareFailure(const CriticalError& failure) {
+  uint16_t extended = extendedErrorIfAny();
+  RuntimeError error = hardwareFailureError(failure, extended);
+  // A failure during the reset changes nothing: the disk is write-protected all the same.
+  if (failure.code == critical_error::writeProtected && !isSharingOrLockViolation(extended)) {
+    machine().resetDiskBuffers();
+  }
+  return error;
+}
+
+// A hardware failure abandons the step in which the system reported it.
+DosAnswer checked(const DosAnswer& answer) {
+  if (answer.critical.happened) raiseHardwareFailure(answer.critical);
+  return answer;
+}
+
+// The handle of a failing close is closed once more before the raise.
+void closeHandleOrRaise(uint16_t handle) {
+  DosAnswer closed = machine().closeHandle(handle);
+  if (closed.critical.happened) {
+    RuntimeError error = errorForHardwareFailure(closed.critical);
+    machine().closeHandle(handle);
+    raiseRuntimeError(error);
+  }
+  if (closed.failed) raiseRefused();
+}
+
+FileChannel* findChannel(int16_t channel) {
+  for (uint8_t i = 0; i < channelCount; ++i) {
+    if (channels[i].channelNumber == channel) return &channels[i];
+  }
+  return nullptr;
+}
+
+void removeRecord(const FileChannel& channel) {
+  uint8_t at = static_cast<uint8_t>(&channel - channels);
+  for (uint8_t i = at; i + 1 < channelCount; ++i) channels[i] = channels[i + 1];
+  --channelCount;
+}
+
+// Unbinds first, so that the end path that follows a failed close does not meet it again.
+void closeRecord(const FileChannel& channel) {
+  uint16_t handle = channel.systemHandle;
+  removeRecord(channel);
+  closeHandleOrRaise(handle);
+}
+
+uint8_t lesserAccess(uint8_t access) {
+  return access == access_mode::readWrite ? access_mode::writeOnly : access_mode::readOnly;
+}
+
+// Opens the file with the widest access the system grants, creating it when it is missing.
+// An existing file is never created anew.
+uint16_t openWithWidestAccess(const char* path) {
+  platform::Machine& m = machine();
+  uint8_t access = access_mode::readWrite;
+  for (;;) {
+    DosAnswer opened = checked(m.openFile(path, access));
+    if (!opened.failed) return opened.value;
+    switch (opened.error) {
+      case dos_error::pathNotFound:
+        raiseRuntimeError(err::pathNotFound);
+      case dos_error::tooManyOpenFiles:
+        raiseRuntimeError(err::tooManyFiles);
+      case dos_error::fileNotFound:
+        break;
+      case dos_error::accessDenied:
+        if (access == access_mode::readOnly) raiseRefused();
+        access = lesserAccess(access);
+        continue;
+      default:
+        raiseRuntimeError(err::pathFileAccessError);
+    }
+
+    DosAnswer created = checked(m.createFile(path));
+    if (created.failed) {
+      if (created.error == dos_error::accessDenied) {
+        bool hasExtended = knownVersion() >= FIRST_VERSION_WITH_EXTENDED_ERRORS;
+        bool noDirectoryEntry = !hasExtended || m.extendedError() == dos_error::cannotMakeDirectoryEntry;
+        raiseRuntimeError(noDirectoryEntry ? err::tooManyFiles : err::pathFileAccessError);
+      }
+      raiseRuntimeError(created.error == dos_error::fileNotFound ? err::fileNotFound
+                                                                 : err::pathFileAccessError);
+    }
+    // The created handle has read-write access; the file is opened again with the access
+    // that the sequence has reached.
+    closeHandleOrRaise(created.value);
+    DosAnswer reopened = checked(m.openFile(path, access));
+    if (!reopened.failed) return reopened.value;
+    if (reopened.error != dos_error::accessDenied) {
+      raiseRuntimeError(reopened.error == dos_error::fileNotFound ? err::fileNotFound
+                                                                  : err::pathFileAccessError);
+    }
+    if (access == access_mode::readOnly) raiseRefused();
+    access = lesserAccess(access);
+  }
+}
+
+// The drive answers of the system; a hardware failure met on the way raises at once.
+class SystemDriveFacts final : public DriveFacts {
+ public:
+  uint8_t currentDrive() override { return machine().currentDrive(); }
+  bool driveExists(uint8_t drive) override { return !checked(machine().driveFreeSpace(drive)).failed; }
+  bool currentDirectory(uint8_t drive, char (&directory)[65]) override {
+    return !checked(machine().currentDirectory(drive, directory)).failed;
+  }
+};
+
+// Steps 1 to 4 of a transfer: the checks, then the file pointer, moved only when it does
+// not already stand at the wanted offset.
+FileChannel& prepareTransfer(int16_t channel, int32_t position) {
+  if (position <= 0) raiseRuntimeError(err::badRecordNumber);
+  FileChannel* found = findChannel(channel);
+  if (found == nullptr) raiseRuntimeError(err::badFileNameOrNumber);
+  FileChannel& ch = *found;
+  bool wasInSync = ch.pointerInSync;
+  ch.pointerInSync = false;
+  int32_t wanted = position - 1;
+  if (!wasInSync || wanted != ch.nextOffset) {
+    ch.nextOffset = wanted;
+    if (checked(machine().movePointer(ch.systemHandle, static_cast<uint32_t>(wanted))).failed) {
+      raiseRuntimeError(err::badRecordNumber);
+    }
+  }
+  return ch;
+}
+
+// Steps 6 and 7: the bytes that moved, then the channel is in sync again.
+uint16_t completeTransfer(FileChannel& ch, const DosAnswer& answer, uint16_t length) {
+  if (answer.failed) raiseRefused();
+  uint16_t count = answer.value < length ? answer.value : length;
+  if (count > OFFSET_MAX - ch.nextOffset) raiseRuntimeError(err::badRecordNumber);
+  ch.nextOffset += count;
+  ch.atEndOfFile = false;
+  ch.pointerInSync = true;
+  return count;
+}
+
+bool isSeparator(uint8_t c) { return c == '\\' || c == '/'; }
+
+uint8_t upperCase(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
+
+bool isForbiddenInName(uint8_t c) {
+  switch (c) {
+    case '"': case '+': case ',': case ':': case ';': case '<': case '=': case '>': case '[':
+    case ']': case '|':
+      return true;
+    default:
+      return c < 32;
+  }
+}
+
+// The components of a full path as they are appended: 8.3 names, "." and "..".
+class PathBuilder {
+ public:
+  explicit PathBuilder(FullPathResult& r) : r_(r) {}
+
+  bool append(uint8_t c) {
+    if (r_.length == FULL_PATH_MAX) return false;
+    r_.path[r_.length++] = static_cast<char>(c);
+    r_.path[r_.length] = 0;
+    return true;
+  }
+
+  void startComponents() { startComponent(); }
+
+  // One character of the name after the drive and directory; false for a bad name.
+  bool add(uint8_t c) {
+    if (isSeparator(c)) return append(c) && endComponent();
+    if (isForbiddenInName(c)) return false;
+    if (c == '*' || c == '?') wildcard_ = true;
+    if (dots_ > 0) {
+      if (c != '.' || dots_ == 2) return false;
+      dots_ = 2;
+      return append(c);
+    }
+    if (c == '.') {
+      if (empty_) {
+        dots_ = 1;
+        empty_ = false;
+        return append(c);
+      }
+      if (inExtension_) return false;
+      inExtension_ = true;
+      return append(c);
+    }
+    if (!inExtension_ && nameCount_ == 8) {
+      inExtension_ = true;
+      if (!append('.')) return false;
+    }
+    if (inExtension_) {
+      if (extensionCount_ == 3) return true;  // dropped
+      ++extensionCount_;
+    } else {
+      ++nameCount_;
+    }
+    empty_ = false;
+    return append(c);
+  }
+
+  // At a separator and at the end of the name: "." goes with the separator typed after it,
+  // ".." with the component before it.
+  bool endComponent() {
+    if (dots_ == 1) {
+      r_.length = start_;
+    } else if (dots_ == 2) {
+      // The backslash after the drive (offset 2) stays.
+      if (start_ <= 3) return false;
+      uint8_t at = static_cast<uint8_t>(start_ - 2);
+      while (!isSeparator(static_cast<uint8_t>(r_.path[at]))) --at;
+      r_.length = static_cast<uint8_t>(at + 1);
+    }
+    r_.path[r_.length] = 0;
+    r_.lastComponentHasWildcard = dots_ == 0 && wildcard_;
+    startComponent();
+    return true;
+  }
+
+ private:
+  void startComponent() {
+    start_ = r_.length;
+    nameCount_ = extensionCount_ = dots_ = 0;
+    inExtension_ = wildcard_ = false;
+    empty_ = true;
+  }
+
+  FullPathResult& r_;
+  uint8_t start_ = 0;
+  uint8_t nameCount_ = 0;
+  uint8_t extensionCount_ = 0;
+  uint8_t dots_ = 0;  // 1 in a "." component, 2 in a ".." component
+  bool inExtension_ = false;
+  bool wildcard_ = false;
+  bool empty_ = true;
+};
+
+FullPathResult failedPath(RuntimeError error) {
+  FullPathResult r;
+  r.error = error;
+  return r;
+}
+
+}  // namespace
+
+RuntimeError hardwareFailureError(const CriticalError& failure, uint16_t extendedError) {
+  if (isSharingOrLockViolation(extendedError)) return err::permissionDenied;
+  switch (failure.code) {
+    case critical_error::writeProtected:
+      return err::permissionDenied;
+    case critical_error::unknownUnit:
+      return err::deviceUnavailable;
+    case critical_error::outOfPaper:
+      return err::outOfPaper;
+    case critical_error::writeFault:
+      return err::deviceFault;
+    case critical_error::notReady:
+      return failure.onDiskDrive ? err::diskNotReady : err::deviceTimeout;
+    case critical_error::unknownMedia:
+      return failure.onDiskDrive ? err::diskMediaError : err::deviceIoError;
+    default:
+      return err::deviceIoError;
+  }
+}
+
+void raiseHardwareFailure(const CriticalError& failure) {
+  raiseRuntimeError(errorForHardwareFailure(failure));
+}
+
+FullPathResult buildFullPath(TextView name, DriveFacts& facts) {
+  FullPathResult r;
+  PathBuilder path(r);
+  uint16_t at = 0;
+
+  uint8_t letter;
+  if (name.length >= 2 && name.chars[1] == ':') {
+    letter = upperCase(name.chars[0]);
+    at = 2;
+  } else {
+    letter = static_cast<uint8_t>(facts.currentDrive() + 64);
+  }
+  uint8_t drive = static_cast<uint8_t>(letter - 64);
+  if (drive == 0 || !facts.driveExists(drive)) return failedPath(err::deviceUnavailable);
+  path.append(letter);
+  path.append(':');
+
+  if (at == name.length || !isSeparator(name.chars[at])) {
+    char directory[65];
+    if (!facts.currentDirectory(drive, directory)) return failedPath(err::deviceUnavailable);
+    directory[64] = 0;
+    path.append('\\');
+    for (uint8_t i = 0; directory[i] != 0; ++i) path.append(static_cast<uint8_t>(directory[i]));
+    if (r.path[r.length - 1] != '\\') path.append('\\');
+  }
+
+  path.startComponents();
+  for (; at < name.length; ++at) {
+    if (!path.add(upperCase(name.chars[at]))) return failedPath(err::badFileName);
+  }
+  if (!path.endComponent()) return failedPath(err::badFileName);
+  return r;
+}
+
+SERVICE_CALLED_BY_TOOL void openBinary(TextView fileName, int16_t channel) {
+  const ServiceEntry entry(__builtin_return_address(0));
+  if (channel < 0 || channel > 255) raiseRuntimeError(err::badFileNameOrNumber);
+  if (fileName.length == 0) raiseRuntimeError(err::badFileNameOrNumber);
+  knownVersion();
+
+  SystemDriveFacts facts;
+  FullPathResult full = buildFullPath(fileName, facts);
+  if (full.error != 0) raiseRuntimeError(full.error);
+  if (full.lastComponentHasWildcard) raiseRuntimeError(err::badFileName);
+  if (channel == 0) raiseRuntimeError(err::badFileNameOrNumber);
+  if (findChannel(channel) != nullptr) raiseRuntimeError(err::fileAlreadyOpen);
+
+  uint16_t handle = openWithWidestAccess(full.path);
+  if (channelCount == CHANNELS_MAX) {
+    machine().closeHandle(handle);
+    raiseRuntimeError(err::outOfMemory);
+  }
+  FileChannel& ch = channels[channelCount++];
+  ch = FileChannel{};
+  ch.channelNumber = static_cast<uint8_t>(channel);
+  ch.systemHandle = handle;
+}
+
+SERVICE_CALLED_BY_TOOL void readAt(int16_t channel, int32_t position, void* destination, uint16_t length) {
+  const ServiceEntry entry(__builtin_return_address(0));
+  FileChannel& ch = prepareTransfer(channel, position);
+  DosAnswer answer = checked(machine().readHandle(ch.systemHandle, destination, length));
+  uint16_t count = completeTransfer(ch, answer, length);
+  if (count < length) {
+    uint8_t* bytes = static_cast<uint8_t*>(destination);
+    for (uint16_t i = count; i < length; ++i) bytes[i] = 0;
+    ch.atEndOfFile = true;
+  }
+}
+
+SERVICE_CALLED_BY_TOOL void writeAt(int16_t channel, int32_t position, const void* source, uint16_t length) {
+  const ServiceEntry entry(__builtin_return_address(0));
+  FileChannel& ch = prepareTransfer(channel, position);
+  // A DOS write of no bytes cuts the file off at the pointer, so none is asked for.
+  DosAnswer answer;
+  if (length > 0) answer = checked(machine().writeHandle(ch.systemHandle, source, length));
+  uint16_t count = completeTransfer(ch, answer, length);
+  if (count < length) {
+    // The disk is full; the close's own answer cannot change that.
+    uint16_t handle = ch.systemHandle;
+    removeRecord(ch);
+    machine().closeHandle(handle);
+    raiseRuntimeError(err::diskFull);
+  }
+}
+
+SERVICE_CALLED_BY_TOOL void closeChannel(int16_t channel) {
+  const ServiceEntry entry(__builtin_return_address(0));
+  const FileChannel* ch = findChannel(channel);
+  if (ch != nullptr) closeRecord(*ch);
+}
+
+void closeAllChannels() {
+  while (channelCount > 0) closeRecord(channels[0]);
+}
+
+const FileChannel* openChannel(int16_t channel) { return findChannel(channel); }
+uint16_t openChannelCount() { return channelCount; }
+
+void resetFileChannels() {
+  channelCount = 0;
+  systemVersion = 0;
+}

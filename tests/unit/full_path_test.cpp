@@ -1,0 +1,223 @@
+// The full path built from a file name: drive, current directory, 8.3 components, "." and
+// "..", forbidden characters, the 128-character limit and wildcards.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "services/file_channel.h"
+
+namespace {
+
+TextView viewOf(const std::string& s) {
+  return TextView(reinterpret_cast<const uint8_t*>(s.data()), uint16_t(s.size()));
+}
+
+// Drives A:, C: and D: exist; C: is current. Every question is recorded.
+class FakeDrives final : public DriveFacts {
+ public:
+  std::string directoryOfC;
+  std::string directoryOfD = "WORK";
+  bool directoryAvailable = true;
+  std::vector<std::string> asked;
+
+  uint8_t currentDrive() override {
+    asked.push_back("current");
+    return 3;
+  }
+  bool driveExists(uint8_t drive) override {
+    asked.push_back("exists " + std::to_string(drive));
+    return drive == 1 || drive == 3 || drive == 4;
+  }
+  bool currentDirectory(uint8_t drive, char (&directory)[65]) override {
+    asked.push_back("directory " + std::to_string(drive));
+    std::strncpy(directory, drive == 4 ? directoryOfD.c_str() : directoryOfC.c_str(), 64);
+    return directoryAvailable;
+  }
+};
+
+struct PathCase {
+  const char* name;
+  const char* currentDirectory;  // of C:
+  const char* path;              // the full path, or nullptr when `error` is raised
+  RuntimeError error;
+  bool wildcard = false;
+};
+
+FullPathResult build(const std::string& name, FakeDrives& drives) {
+  return buildFullPath(viewOf(name), drives);
+}
+
+std::string describe(const FullPathResult& r) {
+  return r.error != 0 ? "error " + std::to_string(r.error) : "'" + std::string(r.path) + "'";
+}
+
+void expectCases(const std::vector<PathCase>& cases) {
+  for (const PathCase& c : cases) {
+    FakeDrives drives;
+    drives.directoryOfC = c.currentDirectory;
+    FullPathResult r = build(c.name, drives);
+    std::string expected = c.path != nullptr ? "'" + std::string(c.path) + "'" : "error " + std::to_string(c.error);
+    EXPECT_EQ(describe(r), expected) << "name '" << c.name << "' in '" << c.currentDirectory << "'";
+    if (c.path != nullptr) {
+      EXPECT_EQ(r.length, std::strlen(c.path)) << c.name;
+      EXPECT_EQ(r.lastComponentHasWildcard, c.wildcard) << c.name;
+    }
+  }
+}
+
+TEST(FullPath, DriveAndCurrentDirectory) {
+  expectCases({
+      {"ROVAKE00.GAM", "", "C:\\ROVAKE00.GAM", 0},
+      {"ROVAKE00.GAM", "SAVES", "C:\\SAVES\\ROVAKE00.GAM", 0},
+      {"ROVAKE00.GAM", "GAMES\\ROVAKE", "C:\\GAMES\\ROVAKE\\ROVAKE00.GAM", 0},
+      {"rovake00.gam", "", "C:\\ROVAKE00.GAM", 0},
+      {"d:x", "SAVES", "D:\\WORK\\X", 0},
+      {"D:\\X", "SAVES", "D:\\X", 0},
+      {"\\X", "SAVES", "C:\\X", 0},
+      {"/X/y", "SAVES", "C:/X/Y", 0},
+      {"C:", "SAVES", "C:\\SAVES\\", 0},
+      {"B:X", "", nullptr, 68},   // the drive does not exist
+      {"@:X", "", nullptr, 68},   // drive number 0
+      {"1:X", "", nullptr, 68},   // below A: the number wraps round to an invalid drive
+      {"C", "", "C:\\C", 0},      // one character has no drive
+  });
+}
+
+TEST(FullPath, AsksOnlyWhatTheNameNeeds) {
+  FakeDrives drives;
+  build("D:\\X", drives);
+  EXPECT_EQ(drives.asked, (std::vector<std::string>{"exists 4"}));
+  drives.asked.clear();
+  build("X", drives);
+  EXPECT_EQ(drives.asked, (std::vector<std::string>{"current", "exists 3", "directory 3"}));
+  drives.asked.clear();
+  build("@:X", drives);
+  EXPECT_TRUE(drives.asked.empty());
+}
+
+TEST(FullPath, DirectoryUnavailable) {
+  FakeDrives drives;
+  drives.directoryAvailable = false;
+  EXPECT_EQ(build("X", drives).error, 68);
+  EXPECT_EQ(build("\\X", drives).error, 0);  // the root needs no current directory
+}
+
+TEST(FullPath, EightDotThreeComponents) {
+  expectCases({
+      {"ROVAKE001.GAM", "", nullptr, 64},  // the 9th character starts the extension
+      {"ROVAKE001", "", "C:\\ROVAKE00.1", 0},
+      {"ABCDEFGHIJKLMN", "", "C:\\ABCDEFGH.IJK", 0},
+      {"A.BCDEF", "", "C:\\A.BCD", 0},
+      {"A.", "", "C:\\A.", 0},
+      {"A.B.C", "", nullptr, 64},
+      {"ABCDEFGH.IJK.L", "", nullptr, 64},  // a second full stop even after a full extension
+      {"LONGNAMES\\X", "", "C:\\LONGNAME.S\\X", 0},
+      {"A B", "", "C:\\A B", 0},
+      {"\x80\xff", "", "C:\\\x80\xff", 0},  // only a to z change case
+  });
+}
+
+TEST(FullPath, ForbiddenCharacters) {
+  for (char c : std::string("\"+,:;<=>[]|\x01\x1f")) {
+    FakeDrives drives;
+    EXPECT_EQ(build(std::string("AB") + c + "D", drives).error, 64) << int(c);
+  }
+  FakeDrives drives;
+  EXPECT_EQ(build(std::string("A\0B", 3), drives).error, 64);
+  EXPECT_EQ(build("C:X:Y", drives).error, 64);  // a second colon
+}
+
+TEST(FullPath, DotAndDotDotComponents) {
+  expectCases({
+      {".\\X", "SAVES", "C:\\SAVES\\X", 0},
+      {"A\\.\\B", "", "C:\\A\\B", 0},
+      {"A\\.", "", "C:\\A\\", 0},
+      {".", "SAVES", "C:\\SAVES\\", 0},
+      {"..\\X", "SAVES", "C:\\X", 0},
+      {"..\\..\\X", "GAMES\\ROVAKE", "C:\\X", 0},
+      {"A\\..\\B", "SAVES", "C:\\SAVES\\B", 0},
+      {"A/../B", "", "C:\\B", 0},
+      {"A\\..", "SAVES", "C:\\SAVES\\", 0},
+      {"A\\\\..\\B", "", "C:\\A\\B", 0},  // the empty component goes with ".."
+      {"..\\X", "", nullptr, 64},         // past the root
+      {"\\..\\X", "SAVES", nullptr, 64},
+      {"..\\..\\X", "SAVES", nullptr, 64},
+      {"...", "", nullptr, 64},
+      {"..X", "", nullptr, 64},
+      {".X", "", nullptr, 64},
+      {"A\\\\B", "", "C:\\A\\\\B", 0},  // an empty component stays
+  });
+}
+
+TEST(FullPath, Wildcards) {
+  expectCases({
+      {"ROVAKE*.GAM", "", "C:\\ROVAKE*.GAM", 0, true},
+      {"ROVAKE00.GA?", "", "C:\\ROVAKE00.GA?", 0, true},
+      {"*\\X", "", "C:\\*\\X", 0, false},  // only the last component counts
+      {"X\\*", "", "C:\\X\\*", 0, true},
+      {"ABCDEFGH.IJK*", "", "C:\\ABCDEFGH.IJK", 0, true},  // dropped, but still a wildcard name
+      {"*\\..", "SAVES", "C:\\SAVES\\", 0, false},
+  });
+}
+
+// "C:\" and nine components "AAAAAAAA.AAA\" are 120 characters.
+TEST(FullPath, At128Characters) {
+  std::string nine;
+  for (int i = 0; i < 9; ++i) nine += "AAAAAAAA.AAA\\";
+  FakeDrives drives;
+  FullPathResult r = build("\\" + nine + "BBBBBBBB", drives);
+  EXPECT_EQ(r.error, 0);
+  EXPECT_EQ(r.length, 128);
+  EXPECT_EQ(r.path[128], 0);
+  EXPECT_EQ(build("\\" + nine + "BBBBBBBBB", drives).error, 64);  // the inserted full stop counts
+  EXPECT_EQ(build("\\" + nine + "BBBBBBBB\\", drives).error, 64);
+  EXPECT_EQ(build("\\" + nine + "BBBBBBBB.CCC", drives).error, 64);
+  // Dropped characters and removed components do not count.
+  EXPECT_EQ(build("\\" + nine.substr(0, 13 * 8) + "AAAAAAAA.AAAXXXX\\BBBBBBBB", drives).error, 0);
+  EXPECT_EQ(build("\\" + nine + ".\\.\\BBBBBBBB", drives).error, 0);
+}
+
+// Whatever the name, a built path is at most 128 characters of upper-case 8.3 components
+// with no "." or ".." left and no forbidden character.
+TEST(FullPath, RandomNamesGiveWellFormedPaths) {
+  const std::string alphabet = "AbZz09.\\/*?;:\" _\x01\x80";
+  std::mt19937 random(1234);
+  for (int round = 0; round < 20000; ++round) {
+    std::string name;
+    size_t length = 1 + random() % 40;
+    for (size_t i = 0; i < length; ++i) name += alphabet[random() % alphabet.size()];
+    FakeDrives drives;
+    drives.directoryOfC = round % 2 == 0 ? "" : "GAMES\\ROVAKE";
+    FullPathResult r = build(name, drives);
+    if (r.error != 0) {
+      EXPECT_TRUE(r.error == 64 || r.error == 68) << name;
+      continue;
+    }
+    std::string path(r.path);
+    ASSERT_EQ(path.size(), r.length) << name;
+    ASSERT_LE(path.size(), 128u) << name;
+    ASSERT_GE(path.size(), 3u) << name;
+    EXPECT_EQ(path[1], ':') << name;
+    EXPECT_TRUE(path[2] == '\\' || path[2] == '/') << name;
+    size_t start = 3;
+    while (start <= path.size()) {
+      size_t end = path.find_first_of("\\/", start);
+      if (end == std::string::npos) end = path.size();
+      std::string component = path.substr(start, end - start);
+      size_t dot = component.find('.');
+      std::string base = component.substr(0, dot);
+      std::string extension = dot == std::string::npos ? "" : component.substr(dot + 1);
+      EXPECT_TRUE(component.empty() || !base.empty()) << name << " -> " << path;
+      EXPECT_LE(base.size(), 8u) << name << " -> " << path;
+      EXPECT_LE(extension.size(), 3u) << name << " -> " << path;
+      EXPECT_EQ(extension.find('.'), std::string::npos) << name << " -> " << path;
+      EXPECT_EQ(component.find_first_of("\"+,:;<=>[]|\x01" "abz"), std::string::npos) << name << " -> " << path;
+      start = end + 1;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// The Linux machine's DOS file services on real files in a temporary working directory.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/host/host_machine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::DosAnswer;
+namespace access = platform::access_mode;
+
+std::string contentOf(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const fs::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+class HostFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/host-files-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder = pattern;
+    previous = fs::current_path();
+    fs::current_path(folder);
+  }
+  void TearDown() override {
+    fs::current_path(previous);
+    fs::remove_all(folder);
+  }
+  std::string readAll(uint16_t handle) {
+    char bytes[64];
+    DosAnswer a = host.readHandle(handle, bytes, sizeof(bytes));
+    EXPECT_FALSE(a.failed);
+    return std::string(bytes, a.value);
+  }
+
+  char* argv[2] = {const_cast<char*>("tierfix"), nullptr};
+  char* envp[1] = {nullptr};
+  platform::HostMachine host{1, argv, envp};
+  fs::path folder, previous;
+};
+
+TEST_F(HostFiles, DriveCIsTheWorkingDirectory) {
+  EXPECT_EQ(host.currentDrive(), 3);
+  EXPECT_FALSE(host.driveFreeSpace(3).failed);
+  EXPECT_TRUE(host.driveFreeSpace(4).failed);
+  char directory[65] = "x";
+  EXPECT_FALSE(host.currentDirectory(3, directory).failed);
+  EXPECT_STREQ(directory, "");
+  writeFile("ROVAKE00.GAM", "x");
+  DosAnswer other = host.openFile("D:\\ROVAKE00.GAM", access::readWrite);
+  EXPECT_TRUE(other.failed);
+  EXPECT_EQ(other.error, 3);
+}
+
+TEST_F(HostFiles, NamesMatchWithoutRegardToCaseExactFirst) {
+  fs::create_directory("Saves");
+  writeFile("Saves/rovake00.gam", "lower");
+  DosAnswer a = host.openFile("C:\\SAVES\\ROVAKE00.GAM", access::readOnly);
+  ASSERT_FALSE(a.failed);
+  EXPECT_EQ(readAll(a.value), "lower");
+  EXPECT_FALSE(host.closeHandle(a.value).failed);
+
+  writeFile("Saves/ROVAKE00.GAM", "exact");
+  writeFile("Saves/Rovake00.Gam", "mixed");
+  a = host.openFile("C:/SAVES/ROVAKE00.GAM", access::readOnly);
+  ASSERT_FALSE(a.failed);
+  EXPECT_EQ(readAll(a.value), "exact");
+  host.closeHandle(a.value);
+}
+
+TEST_F(HostFiles, MissingFileOrFolder) {
+  struct MissingCase {
+    const char* path;
+    uint16_t error;
+  };
+  fs::create_directory("SAVES");
+  writeFile("FILE.TXT", "x");
+  for (MissingCase c : {MissingCase{"C:\\ROVAKE00.GAM", 2}, MissingCase{"C:\\SAVES\\ROVAKE00.GAM", 2},
+                        MissingCase{"C:\\NONE\\ROVAKE00.GAM", 3}, MissingCase{"C:\\FILE.TXT\\X", 3},
+                        MissingCase{"C:\\SAVES\\", 3}, MissingCase{"C:\\\\X", 3}}) {
+    DosAnswer a = host.openFile(c.path, access::readWrite);
+    EXPECT_TRUE(a.failed) << c.path;
+    EXPECT_EQ(a.error, c.error) << c.path;
+    EXPECT_FALSE(a.critical.happened) << c.path;
+  }
+}
+
+TEST_F(HostFiles, CreateMakesAnEmptyFileUnderTheUpperCaseName) {
+  DosAnswer a = host.createFile("C:\\ROVAKE00.GAM");
+  ASSERT_FALSE(a.failed);
+  EXPECT_FALSE(host.closeHandle(a.value).failed);
+  EXPECT_TRUE(fs::exists("ROVAKE00.GAM"));
+  EXPECT_EQ(fs::file_size("ROVAKE00.GAM"), 0u);
+}
+
+TEST_F(HostFiles, CreateNeverTruncatesAFileThatAppeared) {
+  writeFile("rovake00.gam", "already here");
+  DosAnswer a = host.createFile("C:\\ROVAKE00.GAM");
+  ASSERT_FALSE(a.failed);
+  EXPECT_EQ(readAll(a.value), "already here");
+  host.closeHandle(a.value);
+  EXPECT_FALSE(fs::exists("ROVAKE00.GAM"));
+  EXPECT_EQ(contentOf("rovake00.gam"), "already here");
+}
+
+TEST_F(HostFiles, AFolderOrFifoIsAccessDenied) {
+  fs::create_directory("ROVAKE00.GAM");
+  ASSERT_EQ(mkfifo("ROVAKE01.GAM", 0644), 0);
+  for (const char* path : {"C:\\ROVAKE00.GAM", "C:\\ROVAKE01.GAM"}) {
+    for (uint8_t mode : {access::readWrite, access::writeOnly, access::readOnly}) {
+      DosAnswer a = host.openFile(path, mode);
+      EXPECT_TRUE(a.failed) << path << " " << int(mode);
+      EXPECT_EQ(a.error, 5) << path << " " << int(mode);
+    }
+  }
+}
+
+TEST_F(HostFiles, TransfersAtTheFilePointer) {
+  writeFile("ROVAKE00.GAM", std::string(103, 'a'));
+  DosAnswer h = host.openFile("C:\\ROVAKE00.GAM", access::readWrite);
+  ASSERT_FALSE(h.failed);
+  char bytes[2] = {0, 0};
+  ASSERT_FALSE(host.movePointer(h.value, 102).failed);
+  DosAnswer r = host.readHandle(h.value, bytes, 2);
+  EXPECT_FALSE(r.failed);
+  EXPECT_EQ(r.value, 1);  // the end of the file
+  EXPECT_EQ(bytes[0], 'a');
+  ASSERT_FALSE(host.movePointer(h.value, 102).failed);
+  DosAnswer w = host.writeHandle(h.value, "EF", 2);
+  EXPECT_FALSE(w.failed);
+  EXPECT_EQ(w.value, 2);
+  EXPECT_FALSE(host.closeHandle(h.value).failed);
+  EXPECT_EQ(contentOf("ROVAKE00.GAM"), std::string(102, 'a') + "EF");
+}
+
+TEST_F(HostFiles, WritingWithoutWriteAccessIsAccessDenied) {
+  writeFile("ROVAKE00.GAM", "keep");
+  DosAnswer h = host.openFile("C:\\ROVAKE00.GAM", access::readOnly);
+  ASSERT_FALSE(h.failed);
+  DosAnswer w = host.writeHandle(h.value, "xx", 2);
+  EXPECT_TRUE(w.failed);
+  EXPECT_EQ(w.error, 5);
+  EXPECT_EQ(host.extendedError(), 5);
+  host.closeHandle(h.value);
+  EXPECT_EQ(contentOf("ROVAKE00.GAM"), "keep");
+}
+
+TEST_F(HostFiles, AFullDeviceIsAShortWrite) {
+  fs::create_symlink("/dev/full", "ROVAKE00.GAM");
+  DosAnswer h = host.openFile("C:\\ROVAKE00.GAM", access::readWrite);
+  ASSERT_FALSE(h.failed);
+  DosAnswer w = host.writeHandle(h.value, "xx", 2);
+  EXPECT_FALSE(w.failed);
+  EXPECT_EQ(w.value, 0);
+  host.closeHandle(h.value);
+}
+
+TEST_F(HostFiles, ClosingAClosedHandleFails) {
+  DosAnswer a = host.closeHandle(999);
+  EXPECT_TRUE(a.failed);
+  EXPECT_EQ(a.error, 6);
+  EXPECT_FALSE(a.critical.happened);
+}
+
+}  // namespace
