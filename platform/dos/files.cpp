@@ -1,31 +1,134 @@
-// DOS file handle services.
+// DOS file handle services. Each call starts with the critical-error record cleared, and
+// its answer carries what the handler recorded during it.
+#include "platform/dos/critical_error.h"
 #include "platform/dos/dos_calls.h"
 #include "platform/dos/dos_machine.h"
 
 namespace platform {
 
+using dos::callDos;
+using dos::Registers;
+
 namespace {
-DosAnswer refused(uint16_t error) {
+
+uint16_t offsetOf(const void* p) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p)); }
+
+Registers call(Registers r) {
+  dos::clearCriticalError();
+  return callDos(r);
+}
+
+// Carry set: AX holds the error code; otherwise AX holds the result.
+DosAnswer answerOf(const Registers& r) {
   DosAnswer a;
-  a.failed = true;
-  a.error = error;
+  a.failed = r.carry;
+  if (r.carry) {
+    a.error = r.ax;
+  } else {
+    a.value = r.ax;
+  }
+  a.critical = dos::takeRecordedCriticalError();
   return a;
 }
+
 }  // namespace
 
-uint8_t DosMachine::currentDrive() { return 3; }
-DosAnswer DosMachine::driveFreeSpace(uint8_t) { return {}; }
-DosAnswer DosMachine::currentDirectory(uint8_t, char (&directory)[65]) {
-  directory[0] = 0;
-  return {};
+uint8_t DosMachine::currentDrive() {
+  Registers r;
+  r.ax = 0x1900;
+  return static_cast<uint8_t>((call(r).ax & 0xFF) + 1);
 }
-DosAnswer DosMachine::openFile(const char*, uint8_t) { return refused(dos_error::fileNotFound); }
-DosAnswer DosMachine::createFile(const char*) { return refused(dos_error::accessDenied); }
-DosAnswer DosMachine::closeHandle(uint16_t) { return {}; }
-DosAnswer DosMachine::movePointer(uint16_t, uint32_t) { return {}; }
-DosAnswer DosMachine::readHandle(uint16_t, void*, uint16_t) { return refused(dos_error::invalidHandle); }
-DosAnswer DosMachine::writeHandle(uint16_t, const void*, uint16_t) { return refused(dos_error::invalidHandle); }
-uint16_t DosMachine::extendedError() { return 0; }
-void DosMachine::resetDiskBuffers() {}
+
+// 36h knows no carry: AX = FFFFh for an invalid drive.
+DosAnswer DosMachine::driveFreeSpace(uint8_t drive) {
+  Registers r;
+  r.ax = 0x3600;
+  r.dx = drive;
+  r = call(r);
+  DosAnswer a;
+  if (r.ax == 0xFFFF) {
+    a.failed = true;
+    a.error = dos_error::invalidDrive;
+  }
+  a.critical = dos::takeRecordedCriticalError();
+  return a;
+}
+
+DosAnswer DosMachine::currentDirectory(uint8_t drive, char (&directory)[65]) {
+  directory[0] = 0;
+  Registers r;
+  r.ax = 0x4700;
+  r.dx = drive;
+  r.si = offsetOf(directory);
+  return answerOf(call(r));
+}
+
+DosAnswer DosMachine::openFile(const char* path, uint8_t accessMode) {
+  Registers r;
+  r.ax = static_cast<uint16_t>(0x3D00 | accessMode);  // sharing bits 0: compatibility mode
+  r.dx = offsetOf(path);
+  return answerOf(call(r));
+}
+
+DosAnswer DosMachine::createFile(const char* path) {
+  Registers r;
+  r.ax = 0x3C00;
+  r.cx = 0;  // normal attributes
+  r.dx = offsetOf(path);
+  return answerOf(call(r));
+}
+
+DosAnswer DosMachine::closeHandle(uint16_t handle) {
+  Registers r;
+  r.ax = 0x3E00;
+  r.bx = handle;
+  return answerOf(call(r));
+}
+
+DosAnswer DosMachine::movePointer(uint16_t handle, uint32_t offset) {
+  Registers r;
+  r.ax = 0x4200;
+  r.bx = handle;
+  r.cx = static_cast<uint16_t>(offset >> 16);
+  r.dx = static_cast<uint16_t>(offset);
+  return answerOf(call(r));
+}
+
+DosAnswer DosMachine::readHandle(uint16_t handle, void* bytes, uint16_t length) {
+  Registers r;
+  r.ax = 0x3F00;
+  r.bx = handle;
+  r.cx = length;
+  r.dx = offsetOf(bytes);
+  return answerOf(call(r));
+}
+
+DosAnswer DosMachine::writeHandle(uint16_t handle, const void* bytes, uint16_t length) {
+  Registers r;
+  r.ax = 0x4000;
+  r.bx = handle;
+  r.cx = length;
+  r.dx = offsetOf(bytes);
+  return answerOf(call(r));
+}
+
+// 59h destroys CL, DX, SI, DI, BP, DS and ES; the compiled code needs DS, ES and BP back.
+uint16_t DosMachine::extendedError() {
+  uint16_t ax = 0x5900;
+  uint16_t bx = 0;
+  uint16_t cx, dx, si, di;
+  asm volatile("pushw %%ds\n\tpushw %%es\n\tpushl %%ebp\n\tint $0x21\n\tpopl %%ebp\n\tpopw %%es\n\tpopw %%ds"
+               : "+a"(ax), "+b"(bx), "=c"(cx), "=d"(dx), "=S"(si), "=D"(di)
+               :
+               : "memory", "cc");
+  return ax;
+}
+
+void DosMachine::resetDiskBuffers() {
+  Registers r;
+  r.ax = 0x0D00;
+  call(r);
+  dos::clearCriticalError();
+}
 
 }  // namespace platform

@@ -229,7 +229,9 @@ void DosMachine::writeByte(uint16_t handle, uint8_t byte) {
   callDos(r);
 }
 
-CriticalError DosMachine::takeCriticalError() { return {}; }
+// Every file call clears the record before it and takes it after, so what is left was met
+// by a console write.
+CriticalError DosMachine::takeCriticalError() { return dos::takeRecordedCriticalError(); }
 
 void DosMachine::directConsoleOutput(uint8_t character) {
   Registers r;

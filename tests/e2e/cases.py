@@ -101,16 +101,33 @@ SAVE_NAME = "ROVAKE00.GAM"
 SAVE = (REPO / "samples" / SAVE_NAME).read_bytes()
 SAVE_LEVEL = int.from_bytes(SAVE[LEVEL_OFFSET:LEVEL_OFFSET + 2], "little", signed=True)
 
-# The level patch is not written yet: an accepted command line ends at once with status 0,
-# prints nothing and leaves the file alone. When the patch lands, accepted() gives the
-# patch's lines for SAVE_LEVEL and `level`, and after={name: patched(SAVE, level)}.
-ACCEPTED = b""
+def integer_item(value: int) -> bytes:
+    """An integer as the console prints it: a sign (a blank when not negative), digits, a blank."""
+    return (b"-" if value < 0 else b" ") + str(abs(value)).encode() + b" "
 
+
+def level_was(stored: int) -> bytes:
+    """The patch's first lines: the stored level and an empty line."""
+    return b"Level was    : " + integer_item(stored) + b"\r\n\r\n"
+
+
+def patch_output(stored: int, level: int) -> bytes:
+    """All the lines of a patch from `stored` to `level`."""
+    return (level_was(stored) + b"Level is now : " + integer_item(level) + b"\r\n" +
+            integer_item(level) + b"\r\n\r\nReady.\r\n\r\n")
 
 
 def raised(message: str) -> Output:
     """The output of a run that stops with a run-time error."""
     return report(message)
+
+
+def after_lines(lines: bytes, message: str) -> Output:
+    """`lines`, then the output of a raise."""
+    rest = raised(message)
+    if isinstance(rest, Pattern):
+        return Pattern(re.escape(lines) + rest.regex)
+    return lines + rest
 
 
 def usage(name, tail, **more) -> Case:
@@ -119,14 +136,26 @@ def usage(name, tail, **more) -> Case:
 
 
 def accepted(name, tail, level, file=SAVE_NAME, **more) -> Case:
-    """A command line that is accepted with `level` for the save file `file`."""
-    return Case(name, tail, ACCEPTED, files={file: SAVE}, **more)
+    """A command line that is accepted with `level` and patches the save file `file`."""
+    return Case(name, tail, patch_output(SAVE_LEVEL, level), files={file: SAVE},
+                after={file: patched(SAVE, level)}, **more)
+
+
+def patch(name, level, before: Optional[bytes], after: bytes, stored: int, **more) -> Case:
+    """'TIERFIX ROVAKE00.GAM level' on a save file holding `before` (None: no file)."""
+    files = None if before is None else {SAVE_NAME: before}
+    return Case(name, b" ROVAKE00.GAM %d" % level, patch_output(stored, level), files=files,
+                after={SAVE_NAME: after}, **more)
 
 
 def failure(name, tail, message, **more) -> Case:
     """A command line that stops the tool with a run-time error; the file stays as it is."""
     return Case(name, tail, raised(message), status=255, files={SAVE_NAME: SAVE}, **more)
 
+
+# Save files with other level words.
+_MINUS_1 = patched(SAVE, -1)
+_HIGH_BYTE = patched(SAVE, 0x1234)
 
 # The level "7", then blanks up to the 127th byte: a "0" after it would make the level 70.
 _PADDED_7 = b" ROVAKE00.GAM 7".ljust(127)
@@ -208,6 +237,38 @@ CASES = [
     usage("name_other_suffix", b" ROVAKE00.DAT 5"),
     usage("name_with_drive", b" C:ROVAKE00.GAM 5"),
     accepted("prefix_meets_suffix", b" ROVAKE.GAM 5", 5, file="ROVAKE.GAM"),
+
+    # The save file: only the level word at offsets 102 and 103 changes, low byte first.
+    patch("patch_200_bytes", 69, SAVE, patched(SAVE, 69), 3),
+    patch("patch_104_bytes", 42, SAVE[:104], patched(SAVE[:104], 42), 3),
+    patch("stored_minus_1", 12, _MINUS_1, patched(_MINUS_1, 12), -1),
+    patch("stored_high_byte", 1, _HIGH_BYTE, patched(_HIGH_BYTE, 1), 0x1234),
+    patch("same_level_rewritten", 3, SAVE, SAVE, 3),
+    # A file that ends inside the level word: the missing byte reads as 0, and the write
+    # makes the file 104 bytes long.
+    patch("file_of_103_bytes", 7, SAVE[:102] + b"\xab", SAVE[:102] + b"\x07\x00", 0xAB),
+    patch("file_of_102_bytes", 7, SAVE[:102], SAVE[:102] + b"\x07\x00", 0),
+    patch("empty_file", 7, b"", bytes(102) + b"\x07\x00", 0),
+    # A missing file is created; what lies before the level word is the file system's
+    # (zeros on Linux and on DOSBox's host folders).
+    patch("missing_file_created", 69, None, bytes(102) + b"\x45\x00", 0),
+    # On the host the name matches the file without regard to case; DOS names have no case.
+    accepted("file_in_lower_case", b" ROVAKE00.GAM 8", 8, file="rovake00.gam", targets=("host",)),
+    # A name that passes the tool's checks but no DOS name: nothing is opened or created.
+    Case("name_of_nine_characters", b" ROVAKE001.GAM 5", raised("Bad file name"), status=255,
+         files={SAVE_NAME: SAVE}),
+    Case("name_with_bad_character", b" ROVAKE;0.GAM 5", raised("Bad file name"), status=255),
+    Case("name_with_wildcard", b" ROVAKE*.GAM 5", raised("Bad file name"), status=255,
+         files={SAVE_NAME: SAVE}),
+    Case("folder_missing", b" ROVAKE\\ROVAKE00.GAM 5", raised("Path not found"), status=255),
+    # A file that can only be read: the stored level is shown, the write is refused.
+    Case("read_only_file", b" ROVAKE00.GAM 5", after_lines(level_was(3), "Path/File access error"),
+         status=255, files={SAVE_NAME: SAVE}, setup="readonly"),
+    # A folder of that name: every access is denied.
+    Case("folder_of_that_name", b" ROVAKE00.GAM 5", raised("Path/File access error"), status=255,
+         files={SAVE_NAME + "/KEEP": b"x"}),
+    Case("save_file_in_folder", b" ROVAKE\\ROVAKE00.GAM 5", patch_output(3, 5),
+         files={"ROVAKE/ROVAKE00.GAM": SAVE}, after={"ROVAKE/ROVAKE00.GAM": patched(SAVE, 5)}),
 ]
 
 

@@ -74,14 +74,27 @@ pcspeaker=false
 # Special arrangements, by the name a case gives in `setup`. Each is called with the case
 # and its folder (on the host) after the files are laid out, and gives the batch lines
 # (bytes) to run in the case's folder just before the program.
+def read_only_files(case, folder: pathlib.Path) -> list:
+    """The case's files can be read but not written: DOSBox opens a host file that it may
+    not write for reading only, and answers "access denied" to the opens for writing.
+    (DOSBox takes no attribute changes through DOS, so ATTRIB +R cannot do it.)"""
+    for name in case.files or {}:
+        (folder / dos_path(name)).chmod(0o444)
+    return []
+
+
 SETUPS = {
     # DOSBox's shell makes DOS report version 2.0 to the programs that follow.
     "dos_version_2_0": lambda case, folder: [b"VER SET 2 0"],
+    "readonly": read_only_files,
 }
 # Batch lines that put back what a setup of the same name changed, once the status is taken.
 SETUP_ENDS = {
     "dos_version_2_0": [b"VER SET 5 0"],
 }
+
+# Root ignores file modes; without these two capabilities it obeys them like any user.
+WITHOUT_FILE_MODE_OVERRIDE = ["setpriv", "--bounding-set=-dac_override,-dac_read_search"]
 
 
 def shell_gives(tail: bytes) -> bool:
@@ -239,7 +252,10 @@ def run_dosbox(base: pathlib.Path, drive: pathlib.Path) -> str:
         "SDL_VIDEODRIVER": "dummy",
         "SDL_AUDIODRIVER": "dummy",
     }
-    command = ["timeout", "-k", "5", str(DOSBOX_TIMEOUT), "dosbox", "-conf", str(conf),
+    command = ["timeout", "-k", "5", str(DOSBOX_TIMEOUT)]
+    if os.geteuid() == 0:
+        command += WITHOUT_FILE_MODE_OVERRIDE
+    command += ["dosbox", "-conf", str(conf),
                "-c", f"mount c {drive}", "-c", "c:", "-c", "RUN.BAT"]
     try:
         finished = subprocess.run(command, env=env, stdin=subprocess.DEVNULL,

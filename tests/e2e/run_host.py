@@ -19,6 +19,7 @@ import pathlib
 import subprocess
 import sys
 import tempfile
+import typing
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 
@@ -29,9 +30,32 @@ RUN_TIMEOUT = 20  # seconds; only a hung program gets near it
 
 
 # Special arrangements, by the name a case gives in `setup`. Each is called with the case
-# and its folder after the files are laid out, and may return a function that undoes the
-# arrangement once the run is checked (so that the folder can be removed).
-SETUPS = {}
+# and its folder after the files are laid out, and gives an Arrangement: a function that
+# undoes it once the run is checked (so that the folder can be removed), or None, and the
+# words to put before the program's command.
+class Arrangement(typing.NamedTuple):
+    undo: typing.Optional[typing.Callable[[], None]] = None
+    prefix: tuple = ()
+
+
+# Root ignores file modes; without these two capabilities it obeys them like any user.
+WITHOUT_FILE_MODE_OVERRIDE = ("setpriv", "--bounding-set=-dac_override,-dac_read_search")
+
+
+def read_only_files(case, folder: pathlib.Path) -> Arrangement:
+    """The case's files can be read but not written."""
+    paths = [folder / name for name in case.files or {}]
+    for path in paths:
+        path.chmod(0o444)
+
+    def undo():
+        for path in paths:
+            path.chmod(0o644)
+
+    return Arrangement(undo, WITHOUT_FILE_MODE_OVERRIDE if os.geteuid() == 0 else ())
+
+
+SETUPS = {"readonly": read_only_files}
 
 
 def arguments_for(tail: bytes) -> list:
@@ -48,23 +72,23 @@ def run(binary: str, case, args: list):
         folder = pathlib.Path(temp) / "work"
         folder.mkdir()
         lay_out(folder, case.files)
-        undo = None
+        arranged = Arrangement()
         if case.setup is not None:
-            undo = SETUPS[case.setup](case, folder)
+            arranged = SETUPS[case.setup](case, folder)
         output_path = pathlib.Path(temp) / "stdout"
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin")}
         env.update((k, v) for k, v in os.environ.items() if k.endswith("SAN_OPTIONS"))
         env.update(case.env or {})
         try:
             with open(output_path, "wb") as output:
-                finished = subprocess.run([binary] + args, cwd=folder, env=env,
+                finished = subprocess.run(list(arranged.prefix) + [binary] + args, cwd=folder, env=env,
                                           stdin=subprocess.DEVNULL, stdout=output,
                                           stderr=subprocess.PIPE, timeout=RUN_TIMEOUT)
         except subprocess.TimeoutExpired:
             return [f"did not end within {RUN_TIMEOUT} s"]
         finally:
-            if undo is not None:
-                undo()
+            if arranged.undo is not None:
+                arranged.undo()
         status = finished.returncode
         if status < 0:
             return [f"killed by signal {-status}", "standard error: " + repr(finished.stderr)]

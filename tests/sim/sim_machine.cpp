@@ -135,7 +135,7 @@ platform::DosAnswer SimMachine::readHandle(uint16_t, void* bytes, uint16_t lengt
   platform::DosAnswer a = popAnswer(readAnswers, ok);
   if (!a.failed && !transfersMoveNoBytes) {
     if (a.value > ok.value) a.value = ok.value;
-    std::memcpy(bytes, file.data() + filePointer, a.value);
+    if (a.value > 0) std::memcpy(bytes, file.data() + filePointer, a.value);
     filePointer += a.value;
   }
   return a;
@@ -149,7 +149,7 @@ platform::DosAnswer SimMachine::writeHandle(uint16_t, const void* bytes, uint16_
   if (!a.failed && !transfersMoveNoBytes) {
     if (a.value > length) a.value = length;
     if (file.size() < filePointer + a.value) file.resize(filePointer + a.value);
-    std::memcpy(file.data() + filePointer, bytes, a.value);
+    if (a.value > 0) std::memcpy(file.data() + filePointer, bytes, a.value);
     filePointer += a.value;
   }
   return a;
