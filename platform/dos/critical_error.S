@@ -40,3 +40,5 @@ done:
         popw    %bx
         popw    %ds
         iret
+
+        .section .note.GNU-stack, "", @progbits

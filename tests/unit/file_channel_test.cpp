@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "services/startup.h"
 #include "tests/sim/sim_machine.h"
 #include "tool/tierfix.h"
 
@@ -53,6 +54,14 @@ std::vector<std::string> eventsStartingWith(const sim::SimMachine& m, const std:
   return out;
 }
 
+// A fresh sim whose end path leaves the channels alone, so that a test sees what a failing
+// service left behind. (After a raise the end path closes every channel still open.)
+sim::SimMachine& freshMachine() {
+  sim::SimMachine& m = sim::freshMachine();
+  resetStartUpState(false);
+  return m;
+}
+
 uint16_t open(const std::string& name, int16_t channel = 1) {
   return sim::raisedBy([&] { openBinary(viewOf(name), channel); });
 }
@@ -78,7 +87,7 @@ TEST(OpenBinary, ChecksInOrderAndNothingOpenedOnFailure) {
       {"ROVAKE00.GAM", 0, 52},
   };
   for (const CheckCase& c : cases) {
-    sim::SimMachine& m = sim::freshMachine();
+    sim::SimMachine& m = freshMachine();
     EXPECT_EQ(open(c.name, c.channel), c.raised) << c.name << " on " << c.channel;
     EXPECT_TRUE(m.openedPaths.empty()) << c.name;
     EXPECT_TRUE(m.createdPaths.empty()) << c.name;
@@ -87,7 +96,7 @@ TEST(OpenBinary, ChecksInOrderAndNothingOpenedOnFailure) {
 }
 
 TEST(OpenBinary, BindsTheChannelToTheFullPath) {
-  sim::SimMachine& m = sim::freshMachine();
+  sim::SimMachine& m = freshMachine();
   m.directory = "SAVES";
   EXPECT_EQ(open("rovake00.gam", 255), 0);
   EXPECT_EQ(m.openedPaths, (std::vector<std::string>{"C:\\SAVES\\ROVAKE00.GAM"}));
@@ -100,16 +109,17 @@ TEST(OpenBinary, BindsTheChannelToTheFullPath) {
 }
 
 TEST(OpenBinary, ChannelAlreadyOpenIsLeftAlone) {
-  sim::SimMachine& m = sim::freshMachine();
+  sim::SimMachine& m = freshMachine();
   ASSERT_EQ(open("A.GAM", 1), 0);
   EXPECT_EQ(open("B.GAM", 1), 55);
   EXPECT_EQ(m.openedPaths.size(), 1u);
+  ASSERT_NE(openChannel(1), nullptr);
   EXPECT_EQ(openChannel(1)->systemHandle, 5);
   EXPECT_EQ(open("A.GAM", 2), 0);  // the same file on a second channel
 }
 
 TEST(OpenBinary, WhenTheRecordsRunOutTheHandleIsClosed) {
-  sim::SimMachine& m = sim::freshMachine();
+  sim::SimMachine& m = freshMachine();
   int16_t channel = 1;
   while (open("A.GAM", channel) == 0) ++channel;
   EXPECT_EQ(channel, 21);
@@ -160,7 +170,7 @@ TEST(OpenSequence, EveryAnswer) {
       {"write-only, then created", {denied, fails(2)}, {}, {}, 0, 0, {2, 1, 1}, 1},
   };
   for (const OpenCase& c : cases) {
-    sim::SimMachine& m = sim::freshMachine();
+    sim::SimMachine& m = freshMachine();
     m.version = c.version;
     m.openAnswers = c.opens;
     m.createAnswers = c.creates;
@@ -177,7 +187,7 @@ TEST(OpenSequence, EveryAnswer) {
 }
 
 TEST(OpenSequence, ACreatedFileIsClosedAndOpenedAgain) {
-  sim::SimMachine& m = sim::freshMachine();
+  sim::SimMachine& m = freshMachine();
   m.openAnswers = {fails(2)};
   ASSERT_EQ(open("ROVAKE00.GAM"), 0);
   EXPECT_EQ(eventsStartingWith(m, {"openFile", "createFile", "closeHandle"}),
@@ -209,14 +219,14 @@ TEST(HardwareFailure, Table) {
 }
 
 TEST(HardwareFailure, WriteProtectedResetsTheDiskBuffersFirst) {
-  sim::SimMachine& m = sim::freshMachine();
+  sim::SimMachine& m = freshMachine();
   m.openAnswers = {critical(0)};
   m.extendedErrorCode = 19;
   EXPECT_EQ(open("ROVAKE00.GAM"), 70);
   EXPECT_EQ(countOf(m, "resetDiskBuffers"), 1);
   EXPECT_EQ(m.openedModes.size(), 1u);  // the step is abandoned, no lesser access tried
 
-  sim::SimMachine& shared = sim::freshMachine();
+  sim::SimMachine& shared = freshMachine();
   shared.openAnswers = {critical(0)};
   shared.extendedErrorCode = 32;
   EXPECT_EQ(open("ROVAKE00.GAM"), 70);
@@ -224,7 +234,7 @@ TEST(HardwareFailure, WriteProtectedResetsTheDiskBuffersFirst) {
 }
 
 TEST(HardwareFailure, AnIgnoredFailureOnOldDosStillRaises) {
-  sim::SimMachine& m = sim::freshMachine();
+  sim::SimMachine& m = freshMachine();
   m.version = 0x0214;
   DosAnswer ignored = ok(5);
   ignored.critical = {true, 2, true};
@@ -243,14 +253,14 @@ TEST(HardwareFailure, InEveryCallOfTheChannel) {
   for (Where w : {Where{"free space", &sim::SimMachine::freeSpaceAnswers},
                   Where{"directory", &sim::SimMachine::directoryAnswers},
                   Where{"open", &sim::SimMachine::openAnswers}}) {
-    sim::SimMachine& m = sim::freshMachine();
+    sim::SimMachine& m = freshMachine();
     (m.*w.queue) = {critical(2)};
     EXPECT_EQ(open("ROVAKE00.GAM"), 71) << w.what;
     EXPECT_EQ(openChannelCount(), 0) << w.what;
   }
   for (Where w : {Where{"move", &sim::SimMachine::moveAnswers}, Where{"read", &sim::SimMachine::readAnswers},
                   Where{"write", &sim::SimMachine::writeAnswers}}) {
-    sim::SimMachine& m = sim::freshMachine();
+    sim::SimMachine& m = freshMachine();
     ASSERT_EQ(open("ROVAKE00.GAM"), 0);
     (m.*w.queue) = {critical(2, false)};
     int16_t word = 0;
@@ -266,7 +276,7 @@ TEST(HardwareFailure, InEveryCallOfTheChannel) {
 }
 
 TEST(HardwareFailure, WhileClosingTheCreatedFileItIsClosedAgain) {
-  sim::SimMachine& m = sim::freshMachine();
+  sim::SimMachine& m = freshMachine();
   m.openAnswers = {fails(2)};
   m.closeAnswers = {critical(12)};
   EXPECT_EQ(open("ROVAKE00.GAM"), 57);
@@ -275,7 +285,7 @@ TEST(HardwareFailure, WhileClosingTheCreatedFileItIsClosedAgain) {
 }
 
 TEST(HardwareFailure, WhileClosingAChannelItIsUnboundAndClosedAgain) {
-  sim::SimMachine& m = sim::freshMachine();
+  sim::SimMachine& m = freshMachine();
   ASSERT_EQ(open("ROVAKE00.GAM"), 0);
   m.closeAnswers = {critical(0)};
   EXPECT_EQ(sim::raisedBy([] { closeChannel(1); }), 70);
@@ -287,7 +297,7 @@ TEST(HardwareFailure, WhileClosingAChannelItIsUnboundAndClosedAgain) {
 
 // A 200-byte save file holding level 3, open on channel 1 with handle 5.
 sim::SimMachine& machineWithSaveFile(uint16_t version = 0x0616) {
-  sim::SimMachine& m = sim::freshMachine();
+  sim::SimMachine& m = freshMachine();
   m.version = version;
   m.file.assign(200, 0x30);
   m.file[102] = 3;
@@ -415,7 +425,7 @@ TEST_F(Transfer, ANoByteWriteAsksTheSystemForNothing) {
 // --- closes
 
 TEST(CloseChannel, NotOpenDoesNothing) {
-  sim::SimMachine& m = sim::freshMachine();
+  sim::SimMachine& m = freshMachine();
   EXPECT_EQ(sim::raisedBy([] { closeChannel(1); }), 0);
   EXPECT_EQ(sim::raisedBy([] { closeChannel(-3); }), 0);
   EXPECT_EQ(countOf(m, "closeHandle 5"), 0);
@@ -423,7 +433,7 @@ TEST(CloseChannel, NotOpenDoesNothing) {
 
 TEST(CloseChannel, ARefusedCloseUnbindsFirst) {
   for (uint16_t extended : {5, 33}) {
-    sim::SimMachine& m = sim::freshMachine();
+    sim::SimMachine& m = freshMachine();
     ASSERT_EQ(open("ROVAKE00.GAM"), 0);
     m.closeAnswers = {fails(6)};
     m.extendedErrorCode = extended;
@@ -433,7 +443,7 @@ TEST(CloseChannel, ARefusedCloseUnbindsFirst) {
 }
 
 TEST(CloseAllChannels, ClosesInOpeningOrderAndGoesOnAfterAFailure) {
-  sim::SimMachine& m = sim::freshMachine();
+  sim::SimMachine& m = freshMachine();
   for (int16_t channel : {7, 3, 9}) ASSERT_EQ(open("ROVAKE00.GAM", channel), 0);
   m.closeAnswers = {ok(), fails(6)};
   EXPECT_EQ(sim::raisedBy([] { closeAllChannels(); }), 75);
@@ -445,10 +455,21 @@ TEST(CloseAllChannels, ClosesInOpeningOrderAndGoesOnAfterAFailure) {
             (std::vector<std::string>{"closeHandle 5", "closeHandle 6", "closeHandle 7"}));
 }
 
+TEST(CloseAllChannels, TheEndAfterARaiseClosesWhatIsStillOpen) {
+  sim::SimMachine& m = sim::freshMachine();  // services ready: the end path runs in full
+  ASSERT_EQ(open("A.GAM", 1), 0);
+  ASSERT_EQ(open("B.GAM", 2), 0);
+  m.writeAnswers = {fails(5)};
+  uint8_t bytes[2] = {};
+  EXPECT_EQ(sim::raisedBy([&] { writeAt(2, 1, bytes, 2); }), 75);
+  EXPECT_EQ(openChannelCount(), 0);
+  EXPECT_EQ(eventsStartingWith(m, {"closeHandle"}), (std::vector<std::string>{"closeHandle 5", "closeHandle 6"}));
+}
+
 // --- the level patch over the channel
 
 TEST(LevelPatch, ReadsWritesAndReadsBackTheLevelWord) {
-  sim::SimMachine& m = sim::freshMachine();
+  sim::SimMachine& m = freshMachine();
   m.file.assign(200, 0x30);
   m.file[102] = 3;
   m.file[103] = 0;
