@@ -1,0 +1,300 @@
+#!/usr/bin/env python3
+"""Fault injection on the Linux program: each case makes a system call of a real run fail,
+or a real device misbehave, and checks the output, the exit status and the save file.
+
+    run_faults.py TIERFIX_BINARY
+
+The program is not changed for this. The methods:
+  - strace's error and return-value injection, aimed at the save file alone (-P with its
+    absolute path; the console writes go to standard output and are not touched);
+  - a full tmpfs and a read-only bind mount in a mount namespace of the case's own
+    (unshare -m; the mounts vanish with it);
+  - a file size limit (prlimit --fsize), under which the kernel stores part of a write;
+  - standard output on /dev/full.
+Whatever fails, the save file must hold its old bytes, or the new level word in place of
+the old one, and nothing else. A case whose tool or rights are missing is skipped with a
+line saying so; when every case is skipped, the test counts as skipped (status 77).
+"""
+
+import dataclasses
+import os
+import pathlib
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+from typing import Callable, Optional
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "e2e"))
+
+from cases import (LEVEL_OFFSET, SAVE, SAVE_LEVEL, Output, Pattern, level_was,  # noqa: E402
+                   output_matches, patch_output, patched, report, show)
+
+SAVE_NAME = "ROVAKE00.GAM"
+RUN_TIMEOUT = 20  # seconds; only a hung program gets near it
+SKIPPED = 77
+
+
+def then(lines: bytes, message: str) -> Output:
+    """`lines`, then the report of a raise."""
+    return Pattern(re.escape(lines) + report(message).regex)
+
+
+@dataclasses.dataclass
+class Run:
+    """What a method needs: the program, the case's folder, and where the save file lies."""
+    binary: str
+    folder: pathlib.Path
+    level: int
+
+    @property
+    def file(self) -> pathlib.Path:
+        return self.folder / SAVE_NAME
+
+    def program(self) -> list:
+        return [self.binary, SAVE_NAME, str(self.level)]
+
+
+@dataclasses.dataclass
+class Method:
+    needs: tuple  # "root" or the names of commands
+    # Gives the command, the folder to run it in, and where the save file is found afterwards.
+    command: Callable[[Run], tuple]
+    output_to_full_device: bool = False
+
+
+def strace(inject: str) -> Method:
+    """strace injects `inject` ("write:error=ENOSPC", ...) into the save file's calls."""
+    def command(r: Run):
+        log = r.folder.parent / "strace.log"
+        return (["strace", "-f", "-qq", "-o", str(log), "-P", str(r.file), "-e", "inject=" + inject]
+                + r.program(), r.folder, r.file)
+    return Method(("strace",), command)
+
+
+def in_mount_namespace(mount: str, prepare: str = "") -> Method:
+    """Runs the program in a folder `mnt` on which `mount` (shell commands) has put a file
+    system, after `prepare`; the save file is copied out before the namespace goes."""
+    def command(r: Run):
+        mnt = r.folder / "mnt"
+        mnt.mkdir()
+        if r.file.exists():
+            shutil.move(r.file, mnt / SAVE_NAME)
+        copy = r.folder / "after.bin"
+        script = f"""set -e
+cd {shlex.quote(str(r.folder))}
+{mount}
+cd mnt
+{prepare}
+set +e
+{shlex.join(r.program())}
+status=$?
+if [ -e {SAVE_NAME} ]; then cp {SAVE_NAME} {shlex.quote(str(copy))}; fi
+exit $status
+"""
+        return (["unshare", "-m", "--propagation", "private", "sh", "-c", script], r.folder, copy)
+    return Method(("root", "unshare", "mount"), command)
+
+
+def file_size_limit(limit: int) -> Method:
+    def command(r: Run):
+        return (["prlimit", f"--fsize={limit}"] + r.program(), r.folder, r.file)
+    return Method(("prlimit",), command)
+
+
+def output_on_full_device() -> Method:
+    return Method((), lambda r: (r.program(), r.folder, r.file), output_to_full_device=True)
+
+
+# A tmpfs of 64 KiB, filled up. The save file must be sparse: rewriting a block that is
+# already allocated never runs out of space.
+FULL_TMPFS = "mount -t tmpfs -o size=64k none mnt"
+FILL = "dd if=/dev/zero of=FILLER bs=4k 2>/dev/null || true"
+READ_ONLY_BIND = "mount --bind mnt mnt\nmount -o remount,bind,ro mnt"
+
+
+@dataclasses.dataclass
+class Fault:
+    name: str
+    method: Method
+    before: Optional[bytes]  # the save file before the run; None: no file
+    level: int
+    output: Optional[Output]  # None where standard output is lost
+    status: int
+    after: Optional[bytes]  # the save file afterwards; None: no file
+    # strace cases: the save file's handle is closed after the injected call.
+    closed_after_injection: bool = False
+
+
+WORD_AFTER = patched(SAVE, 69)
+FULL_PATCH = patch_output(SAVE_LEVEL, 69)
+
+FAULTS = [
+    # A full disk: the write stores nothing, the channel is closed, then "Disk full".
+    Fault("write_disk_full", strace("write:error=ENOSPC"), SAVE, 69,
+          then(level_was(3), "Disk full"), 255, SAVE, closed_after_injection=True),
+    Fault("write_short_count", strace("write:retval=1"), SAVE, 69,
+          then(level_was(3), "Disk full"), 255, SAVE, closed_after_injection=True),
+    Fault("write_file_too_big", strace("write:error=EFBIG"), SAVE, 69,
+          then(level_was(3), "Disk full"), 255, SAVE),
+    Fault("full_tmpfs", in_mount_namespace(FULL_TMPFS, f"truncate -s 200 {SAVE_NAME}\n{FILL}"),
+          bytes(200), 69, then(level_was(0), "Disk full"), 255, bytes(200)),
+    # The missing file is created on the full disk; its level word finds no room.
+    Fault("full_tmpfs_missing_file", in_mount_namespace(FULL_TMPFS, FILL), None, 69,
+          then(level_was(0), "Disk full"), 255, b""),
+    # The kernel stores the first of the two bytes, then the file may not grow.
+    Fault("size_limit_part_written", file_size_limit(103), SAVE[:103], 69,
+          then(level_was(SAVE[102]), "Disk full"), 255, SAVE[:102] + b"\x45"),
+    # Device errors.
+    Fault("read_io_error", strace("read:error=EIO"), SAVE, 69, report("Device I/O error"), 255, SAVE),
+    Fault("read_back_io_error", strace("read:error=EIO:when=2"), SAVE, 69,
+          then(level_was(3), "Device I/O error"), 255, WORD_AFTER),
+    Fault("write_io_error", strace("write:error=EIO"), SAVE, 69,
+          then(level_was(3), "Device I/O error"), 255, SAVE),
+    Fault("sync_io_error", strace("fsync:error=EIO"), SAVE, 69,
+          then(FULL_PATCH, "Device I/O error"), 255, WORD_AFTER),
+    Fault("close_io_error", strace("close:error=EIO"), SAVE, 69,
+          then(FULL_PATCH, "Device I/O error"), 255, WORD_AFTER),
+    Fault("open_not_ready", strace("openat:error=ENXIO"), SAVE, 69, report("Disk not ready"), 255, SAVE),
+    Fault("open_unknown_media", strace("openat:error=EMEDIUMTYPE"), SAVE, 69,
+          report("Disk-media error"), 255, SAVE),
+    Fault("move_refused", strace("lseek:error=EINVAL"), SAVE, 69, report("Bad record number"), 255, SAVE),
+    # A read-only file system: the open for writing meets a write-protected disk.
+    Fault("read_only_file_system", in_mount_namespace(READ_ONLY_BIND), SAVE, 69,
+          report("Permission denied"), 255, SAVE),
+    Fault("read_only_file_system_missing_file", in_mount_namespace(READ_ONLY_BIND), None, 69,
+          report("Permission denied"), 255, None),
+    Fault("open_write_protected", strace("openat:error=EROFS"), SAVE, 69,
+          report("Permission denied"), 255, SAVE),
+    # Refused opens.
+    Fault("open_too_many_files", strace("openat:error=EMFILE"), SAVE, 69, report("Too many files"), 255, SAVE),
+    Fault("open_access_denied", strace("openat:error=EACCES"), SAVE, 69,
+          report("Path/File access error"), 255, SAVE),
+    # No room for a directory entry when the missing file is created (the second open).
+    Fault("create_no_directory_entry", strace("openat:error=ENOSPC:when=2"), None, 69,
+          report("Too many files"), 255, None),
+    # Standard output on a full device: the lines are lost, the patch is done all the same.
+    Fault("output_on_full_device", output_on_full_device(), SAVE, 69, None, 0, WORD_AFTER),
+]
+
+
+def missing_needs(method: Method) -> list:
+    missing = []
+    for need in method.needs:
+        if need == "root":
+            if os.geteuid() != 0:
+                missing.append("root")
+        elif shutil.which(need) is None:
+            missing.append(need)
+    return missing
+
+
+def old_or_new(before: Optional[bytes], level: int) -> list:
+    """What the save file may hold after a failure: its old bytes, or the new level word in
+    place of the old one (a missing file: none, or created and still empty, or the word)."""
+    if before is None:
+        return [None, b"", bytes(LEVEL_OFFSET) + level.to_bytes(2, "little", signed=True)]
+    padded = before.ljust(LEVEL_OFFSET + 2, b"\0")
+    return [before, patched(padded, level),
+            # the kernel stored the low byte only, and the high byte was 0 already
+            before[:LEVEL_OFFSET] + level.to_bytes(2, "little", signed=True)[:1]]
+
+
+def _check_table():
+    names = set()
+    for fault in FAULTS:
+        assert fault.name not in names, f"{fault.name} appears twice"
+        names.add(fault.name)
+        assert fault.after in old_or_new(fault.before, fault.level), \
+            f"{fault.name}: the expected file is neither the old bytes nor the new level word"
+
+
+_check_table()
+
+
+def file_problems(fault: Fault, got: Optional[bytes]) -> list:
+    if got == fault.after:
+        return []
+    def shown(data):
+        return "none" if data is None else show(data[max(0, LEVEL_OFFSET - 8):LEVEL_OFFSET + 8]) + \
+            f" ({len(data)} bytes)"
+    return ["save file differs around the level word:",
+            "    expected " + shown(fault.after), "    got      " + shown(got)]
+
+
+def closed_problems(log: pathlib.Path) -> list:
+    lines = log.read_text(errors="replace").splitlines() if log.exists() else []
+    injected = [i for i, line in enumerate(lines) if "(INJECTED)" in line]
+    if not injected:
+        return ["strace injected nothing"]
+    if not any(" close(" in line for line in lines[injected[0] + 1:]):
+        return ["the save file's handle was not closed after the injected call"]
+    return []
+
+
+def run_fault(binary: str, fault: Fault) -> list:
+    with tempfile.TemporaryDirectory(prefix="tierfix-fault-") as temp:
+        folder = pathlib.Path(temp) / "work"
+        folder.mkdir()
+        r = Run(binary, folder, fault.level)
+        if fault.before is not None:
+            r.file.write_bytes(fault.before)
+        command, cwd, file_after = fault.method.command(r)
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin")}
+        env.update((k, v) for k, v in os.environ.items() if k.endswith("SAN_OPTIONS"))
+        # LeakSanitizer cannot run under ptrace.
+        env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+        output_target = open("/dev/full", "wb") if fault.method.output_to_full_device else subprocess.PIPE
+        try:
+            finished = subprocess.run(command, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
+                                      stdout=output_target, stderr=subprocess.PIPE, timeout=RUN_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            return [f"did not end within {RUN_TIMEOUT} s"]
+        finally:
+            if output_target is not subprocess.PIPE:
+                output_target.close()
+        problems = []
+        if finished.returncode != fault.status:
+            problems.append(f"status: expected {fault.status}, got {finished.returncode}")
+        if fault.output is not None and not output_matches(fault.output, finished.stdout):
+            problems += ["output differs:", "    expected " + show(fault.output),
+                         "    got      " + show(finished.stdout)]
+        if finished.stderr:
+            problems.append("standard error: " + show(finished.stderr[-400:]))
+        problems += file_problems(fault, file_after.read_bytes() if file_after.exists() else None)
+        if fault.closed_after_injection:
+            problems += closed_problems(folder.parent / "strace.log")
+        return problems
+
+
+def main() -> None:
+    if len(sys.argv) != 2:
+        sys.exit("usage: run_faults.py TIERFIX_BINARY")
+    binary = os.path.abspath(sys.argv[1])
+    passed = failed = skipped = 0
+    for fault in FAULTS:
+        missing = missing_needs(fault.method)
+        if missing:
+            print(f"skip {fault.name}: needs {', '.join(missing)}")
+            skipped += 1
+            continue
+        problems = run_fault(binary, fault)
+        if problems:
+            failed += 1
+            print(f"FAIL {fault.name}: {problems[0]}")
+            for line in problems[1:]:
+                print("    " + line)
+        else:
+            passed += 1
+            print(f"ok   {fault.name}")
+    print(f"{passed} passed, {failed} failed, {skipped} skipped")
+    sys.stdout.flush()
+    if failed:
+        sys.exit(1)
+    sys.exit(SKIPPED if passed == 0 else 0)
+
+
+if __name__ == "__main__":
+    main()
