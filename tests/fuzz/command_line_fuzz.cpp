@@ -101,7 +101,6 @@ void checkAccepted(const std::string& tail, const Expected& x, const sim::SimMac
     return;
   }
   FUZZ_CHECK(status == 0, tail, "accepted run ended with status " + std::to_string(status));
-  if (m.handleOutput.empty() && m.openedPaths.empty()) return;  // the patch is not built yet
   FUZZ_CHECK(m.handleOutput == patchOutput(x.level), tail,
              "accepted run printed " + fuzz::printable(m.handleOutput));
   FUZZ_CHECK(!m.openedPaths.empty(), tail, "accepted run opened nothing");

@@ -92,7 +92,9 @@ def main():
             names.append(name)
     write(out / "number", numbers)
     write(out / "command_line", [t for t in tails if len(t) <= 127])
-    write(out / "full_path", names)
+    # The full-path harness reads the current drive and the drive facts from two bytes first.
+    facts = (b"\x03\x00", b"\x03\x25", b"\x01\x13")
+    write(out / "full_path", [f + n for f in facts for n in names])
 
 
 if __name__ == "__main__":
