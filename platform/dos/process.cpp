@@ -214,10 +214,7 @@ uint16_t DosMachine::deviceInfo(uint16_t handle) {
   r.ax = 0x4400;
   r.bx = handle;
   r = callDos(r);
-  if (r.carry) return 0;
-  // Standard output stays off the console until the screen is drawn on directly.
-  if (handle == 1) return r.dx & ~(device_info::consoleInput | device_info::consoleOutput);
-  return r.dx;
+  return r.carry ? 0 : r.dx;
 }
 
 void DosMachine::writeByte(uint16_t handle, uint8_t byte) {

@@ -22,42 +22,10 @@ import termios
 import time
 from dataclasses import dataclass, field
 
-USAGE_LINES = ["", " TIERFIX <FILENAME> <Level>", "", "Example :    TIERFIX ROVAKE00.GAM 69", ""]
-USAGE_BYTES = b"".join(line.encode() + b"\r\n" for line in USAGE_LINES)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 
-
-def marker(r):
-    return f"<{r}>"
-
-
-def markers(rows):
-    return {r: marker(r) for r in range(1, rows + 1)}
-
-
-def usage_from_mid_row(rows, r):
-    """The screen after the usage text with the cursor on row r (not the last): the first
-    line end only ends row r, and empty lines leave the rows they pass untouched."""
-    screen = markers(rows)
-    screen[r + 1] = USAGE_LINES[1]
-    screen[r + 3] = USAGE_LINES[3]
-    return screen, (r + 5, 1)
-
-
-def usage_from_last_row(rows):
-    """The screen after the usage text with the cursor on the last row: the print window
-    (rows 1 to H-1) scrolls once before and once for each of the five line ends; the last
-    row keeps its marker."""
-    screen = {r: marker(r + 6) for r in range(1, rows - 6)}
-    screen.update({rows - 6: "", rows - 5: USAGE_LINES[1], rows - 4: "", rows - 3: USAGE_LINES[3],
-                   rows - 2: "", rows - 1: "", rows: marker(rows)})
-    return screen, (rows - 1, 1)
-
-
-def usage_as_bytes_from_last_row(rows):
-    """Standard output on the terminal: its own line feeds scroll the whole screen."""
-    screen = {r: marker(r + 5) for r in range(1, rows - 4)}
-    screen.update({rows - 4: USAGE_LINES[1], rows - 3: "", rows - 2: USAGE_LINES[3], rows - 1: "", rows: ""})
-    return screen, (rows, 1)
+from screens import (USAGE_BYTES, marker, markers, screen_problems, usage_as_bytes_from_last_row,  # noqa: E402
+                     usage_from_last_row, usage_from_mid_row)
 
 
 @dataclass
@@ -178,9 +146,7 @@ def run_case(tmux, case, program, base):
         tmux.run("kill-session", "-t", session, check=False)
 
     shown = {r + 1: text.rstrip() for r, text in enumerate(rows[:case.rows])}
-    for r, text in sorted(case.screen.items()):
-        if shown.get(r, "") != text:
-            problems.append(f"row {r}: {shown.get(r, '')!r}, expected {text!r}")
+    problems += screen_problems(case.screen, shown)
     x, y, visible = cursor.split(",")
     if visible != "1":
         problems.append("cursor hidden at the end")

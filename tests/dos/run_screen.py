@@ -1,0 +1,283 @@
+#!/usr/bin/env python3
+"""TIERFIX.COM drawing on the PC text screen, in DOSBox: what the screen shows afterwards.
+
+    run_screen.py COM_FILE HELPER_FOLDER
+
+HELPER_FOLDER holds SCREEN.COM (tests/dos/screen.cpp). For each case SCREEN sets a video
+mode, puts the marker "<r>" at the start of every row r and places the cursor; then it
+dumps the screen (cells, mode, cursor position and shape, the BIOS's cursor record) before
+and after TIERFIX runs. The cases of one emulated adapter run in one DOSBox start
+(machine=svga_s3 for a VGA, ega, cga, hercules for the monochrome adapter). Set
+TIERFIX_SCREEN_KEEP=1 to keep the DOSBox drives (their paths are printed).
+"""
+
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+import tempfile
+from dataclasses import dataclass, field
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "e2e"))
+
+from screens import (USAGE_BYTES, marker, markers, screen_problems, usage_from_last_row,  # noqa: E402
+                     usage_from_mid_row, usage_on_cleared_screen)
+
+DOSBOX_TIMEOUT = 60
+
+CONF = """\
+[sdl]
+output=surface
+[dosbox]
+machine={machine}
+[cpu]
+core=normal
+cycles=max
+[mixer]
+nosound=true
+[speaker]
+pcspeaker=false
+"""
+
+UNCHANGED = "unchanged"  # the screen after the run is the screen before it, cursor and all
+
+
+@dataclass
+class Case:
+    name: str
+    mode: int  # video mode set before the run
+    rows: int  # 25, 28, 43 or 50 text rows
+    cursor: tuple  # 1-based position before the run
+    screen: object  # expected rows {row: text}, or UNCHANGED
+    final_cursor: tuple = None  # 1-based; None: not compared
+    shown_mode: tuple = None  # (mode, columns, rows) afterwards; None: the same as before
+    tail: bytes = b""
+    redirect: bytes = b""
+    hide: bool = False  # the cursor is hidden before the run
+    page1: bool = False  # page 1 is shown
+    status: int = 0
+    files: dict = field(default_factory=dict)  # expected files in the case's folder
+
+
+def usage_cases(prefix, mode, columns, rows, mid_row, column, **more):
+    screen, final = usage_from_mid_row(rows, mid_row)
+    yield Case(f"{prefix}_{columns}x{rows}_mid_row", mode, rows, (mid_row, column), screen, final, **more)
+    screen, final = usage_from_last_row(rows)
+    yield Case(f"{prefix}_{columns}x{rows}_last_row", mode, rows, (rows, 5), screen, final, **more)
+
+
+def machines():
+    vga = [
+        *usage_cases("vga", 0x03, 80, 25, 5, 10),
+        *usage_cases("vga", 0x01, 40, 25, 3, 30),
+        *usage_cases("vga", 0x03, 80, 50, 20, 1),
+        *usage_cases("vga", 0x03, 80, 43, 30, 80),
+        Case("vga_hidden_cursor_at_start", 0x03, 25, (1, 1), *usage_from_mid_row(25, 1), hide=True),
+        # 28 rows are no screen the tool prints on: it switches to 25.
+        Case("vga_28_rows_switched", 0x03, 28, (10, 10), *usage_on_cleared_screen(25), shown_mode=(3, 80, 25)),
+        Case("vga_graphics_80_columns", 0x12, 25, (5, 5), *usage_on_cleared_screen(25), shown_mode=(3, 80, 25)),
+        Case("vga_graphics_40_columns", 0x13, 25, (5, 5), *usage_on_cleared_screen(25), shown_mode=(1, 40, 25)),
+        Case("vga_graphics_43_rows", 0x10, 43, (5, 5), *usage_on_cleared_screen(43), shown_mode=(3, 80, 43)),
+        Case("vga_graphics_50_rows", 0x12, 50, (5, 5), *usage_on_cleared_screen(50), shown_mode=(3, 80, 50)),
+        *usage_cases("vga_page_1", 0x03, 80, 25, 9, 40, page1=True),
+        Case("vga_redirected_to_file", 0x03, 25, (25, 5), UNCHANGED, redirect=b" >OUT.TXT",
+             files={"OUT.TXT": USAGE_BYTES}),
+        Case("vga_redirected_to_nul", 0x03, 25, (25, 5), UNCHANGED, redirect=b" >NUL"),
+        # A level outside the 16-bit range stops with a run-time error. What the report shows
+        # is not compared: only the rows above the cursor, the last row and the cursor's
+        # shape. Standard input is not the console, so no key is waited for.
+        Case("vga_runtime_error", 0x03, 25, (5, 10), {r: marker(r) for r in (1, 2, 3, 4, 25)},
+             tail=b" ROVAKE00.GAM 40000", redirect=b" <NUL", status=255),
+    ]
+    ega = [
+        *usage_cases("ega", 0x03, 80, 25, 5, 10),
+        *usage_cases("ega", 0x03, 80, 43, 30, 1),
+        *usage_cases("ega", 0x01, 40, 25, 12, 40),
+    ]
+    cga = [
+        *usage_cases("cga", 0x03, 80, 25, 5, 10),
+        *usage_cases("cga", 0x01, 40, 25, 7, 2),
+        Case("cga_graphics_40_columns", 0x04, 25, (3, 3), *usage_on_cleared_screen(25), shown_mode=(1, 40, 25)),
+    ]
+    hercules = [
+        *usage_cases("monochrome", 0x07, 80, 25, 5, 10),
+        Case("monochrome_hidden_cursor_at_start", 0x07, 25, (8, 1), *usage_from_mid_row(25, 8), hide=True),
+    ]
+    return {"svga_s3": vga, "ega": ega, "cga": cga, "hercules": hercules}
+
+
+def read_dump(path):
+    data = path.read_bytes()
+    head, _, cells = data.partition(b"\r\n")
+    words = head.decode().split()
+    values = {}
+    at = 0
+    while at < len(words):
+        name = words[at]
+        at += 1
+        numbers = []
+        while at < len(words) and words[at].isdigit():
+            numbers.append(int(words[at]))
+            at += 1
+        values[name] = numbers[0] if len(numbers) == 1 else tuple(numbers)
+    columns, rows = values["columns"], values["rows"]
+    if len(cells) != columns * rows * 2:
+        raise ValueError(f"{path.name}: {len(cells)} bytes of cells for {columns}x{rows}")
+    values["text"] = {r + 1: cells[r * columns * 2:(r + 1) * columns * 2:2].decode("latin-1").rstrip()
+                      for r in range(rows)}
+    values["attributes"] = set(cells[1::2])
+    values["cells"] = cells
+    return values
+
+
+def underline(mode):
+    return (11, 12) if mode == 7 else (6, 7)
+
+
+def case_problems(case, before, after, status, folder):
+    problems = []
+    if status != case.status:
+        problems.append(f"exit status {status}, expected {case.status}")
+    if case.screen == UNCHANGED:
+        for key in ("mode", "columns", "rows", "cursor", "shape", "record", "cells"):
+            if before[key] != after[key]:
+                problems.append(f"{key} changed" + ("" if key == "cells" else f": {before[key]} -> {after[key]}"))
+        if before["cells"] != after["cells"]:
+            problems += screen_problems(before["text"], after["text"])
+    else:
+        problems += screen_problems(case.screen, after["text"])
+        mode = case.shown_mode or (before["mode"], before["columns"], before["rows"])
+        if (after["mode"], after["columns"], after["rows"]) != mode:
+            problems.append(f"mode {after['mode']} {after['columns']}x{after['rows']} afterwards, expected {mode}")
+        if after["page"] != before["page"]:
+            problems.append(f"page {after['page']} shown afterwards, page {before['page']} before")
+        if after["attributes"] != {7}:
+            problems.append(f"cell attributes {sorted(after['attributes'])}, expected 7 only")
+        first, last = before["shape"]
+        hidden = first > last or first & 0x20
+        shape = underline(after["mode"]) if hidden else (first, last)
+        if after["shape"] != shape:
+            problems.append(f"cursor shape {after['shape']}, expected {shape}")
+        if case.final_cursor is not None:
+            at = (after["cursor"][0] + 1, after["cursor"][1] + 1)
+            if at != case.final_cursor:
+                problems.append(f"cursor at {at}, expected {case.final_cursor}")
+            if after["record"] != after["cursor"]:
+                problems.append(f"BIOS cursor record {after['record']}, cursor {after['cursor']}")
+    for name, expected in case.files.items():
+        path = folder / name
+        got = path.read_bytes() if path.exists() else None
+        if got != expected:
+            problems.append(f"{name}: {got!r}, expected {expected!r}")
+    if problems:
+        problems.append("screen afterwards:")
+        problems += [f"  {r:2}|{after['text'][r]}" for r in sorted(after["text"])]
+    return problems
+
+
+def case_lines(n, case):
+    tag = b"C%03d" % n
+    prep = b"\\BIN\\SCREEN PREP %x %d %d %d" % (case.mode, case.rows, case.cursor[0], case.cursor[1])
+    if case.hide:
+        prep += b" HIDE"
+    if case.page1:
+        prep += b" PAGE1"
+    return [
+        b"CD \\" + tag,
+        prep,
+        b"\\BIN\\SCREEN DUMP \\DMP\\" + tag + b".BEF",
+        b"\\BIN\\TIERFIX.COM" + case.tail + case.redirect,
+        b"IF ERRORLEVEL 255 GOTO S%03dA" % n,
+        b"IF ERRORLEVEL 1 GOTO S%03dB" % n,
+        b"ECHO 0 >\\RC\\" + tag + b".TXT",
+        b"GOTO S%03dC" % n,
+        b":S%03dB" % n,
+        b"ECHO 1 >\\RC\\" + tag + b".TXT",
+        b"GOTO S%03dC" % n,
+        b":S%03dA" % n,
+        b"ECHO 255 >\\RC\\" + tag + b".TXT",
+        b":S%03dC" % n,
+        # The status lines write only to files, so the screen is still the program's.
+        b"\\BIN\\SCREEN DUMP \\DMP\\" + tag + b".AFT",
+        b"CD \\",
+    ]
+
+
+def run_machine(machine, cases, com_file, helpers, base):
+    """Runs the cases on one emulated adapter; gives (case, problems) for each."""
+    drive = base / machine / "C"
+    for sub in ("BIN", "DMP", "RC"):
+        (drive / sub).mkdir(parents=True)
+    shutil.copyfile(com_file, drive / "BIN" / "TIERFIX.COM")
+    shutil.copyfile(helpers / "SCREEN.COM", drive / "BIN" / "SCREEN.COM")
+    lines = [b"@ECHO OFF"]
+    for n, case in enumerate(cases, 1):
+        (drive / ("C%03d" % n)).mkdir()
+        lines += case_lines(n, case)
+    lines.append(b"EXIT")
+    (drive / "RUN.BAT").write_bytes(b"\r\n".join(lines) + b"\r\n")
+
+    note = run_dosbox(machine, base / machine, drive)
+    results = []
+    for n, case in enumerate(cases, 1):
+        tag = "C%03d" % n
+        try:
+            before = read_dump(drive / "DMP" / (tag + ".BEF"))
+            after = read_dump(drive / "DMP" / (tag + ".AFT"))
+            status = int((drive / "RC" / (tag + ".TXT")).read_text().split()[0])
+        except (OSError, ValueError) as e:
+            results.append((case, [f"no dump or status: {e}"] + ([note] if note else [])))
+            continue
+        results.append((case, case_problems(case, before, after, status, drive / tag)))
+    return results
+
+
+def run_dosbox(machine, folder, drive):
+    """Runs RUN.BAT; gives a note when DOSBox did not end normally."""
+    conf = folder / "dosbox.conf"
+    conf.write_text(CONF.format(machine=machine))
+    home = folder / "home"
+    home.mkdir()
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": str(home),
+           "SDL_VIDEODRIVER": "dummy", "SDL_AUDIODRIVER": "dummy"}
+    command = ["timeout", "-k", "5", str(DOSBOX_TIMEOUT), "dosbox", "-conf", str(conf),
+               "-c", f"mount c {drive}", "-c", "c:", "-c", "RUN.BAT"]
+    try:
+        finished = subprocess.run(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                  stderr=subprocess.STDOUT, timeout=DOSBOX_TIMEOUT + 30)
+    except FileNotFoundError:
+        return "DOSBox cannot be started: is the package dosbox installed?"
+    if finished.returncode == 124:
+        return f"DOSBox did not end within {DOSBOX_TIMEOUT} s"
+    if finished.returncode != 0:
+        return f"DOSBox ended with status {finished.returncode}"
+    return ""
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit("usage: run_screen.py COM_FILE HELPER_FOLDER")
+    com_file = pathlib.Path(sys.argv[1]).resolve()
+    helpers = pathlib.Path(sys.argv[2]).resolve()
+    keep = bool(os.environ.get("TIERFIX_SCREEN_KEEP"))
+    base = pathlib.Path(tempfile.mkdtemp(prefix="tierfix-screen-"))
+    failed = 0
+    try:
+        for machine, cases in machines().items():
+            for case, problems in run_machine(machine, cases, com_file, helpers, base):
+                print(("FAIL " if problems else "ok   ") + case.name)
+                for p in problems:
+                    print("     " + p)
+                failed += bool(problems)
+    finally:
+        if keep:
+            print(f"DOSBox drives kept in {base}")
+        else:
+            shutil.rmtree(base, ignore_errors=True)
+    print(f"{failed} failed" if failed else "all passed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
