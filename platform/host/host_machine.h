@@ -8,6 +8,8 @@ namespace platform {
 // Standard output is a terminal that is driven as the screen (found out once, at the
 // first question about the screen); any other terminal gets standard output as bytes.
 bool standardOutputIsScreen();
+// Bytes written to the terminal outside the screen operations have moved its cursor.
+void forgetTerminalCursor();
 
 class HostMachine final : public Machine {
  public:

@@ -129,6 +129,7 @@ void HostMachine::writeByte(uint16_t handle, uint8_t byte) {
   // The result is not examined: output to a full disk or a closed pipe is lost.
   ssize_t ignored = write(handle, &byte, 1);
   (void)ignored;
+  if (handle == 1) forgetTerminalCursor();
 }
 
 CriticalError HostMachine::takeCriticalError() { return {}; }

@@ -253,6 +253,8 @@ bool standardOutputIsScreen() {
   return terminal.isScreen;
 }
 
+void forgetTerminalCursor() { terminal.row = terminal.column = -1; }
+
 VideoMode HostMachine::videoMode() {
   probeTerminal();
   int columns = terminal.isScreen ? terminal.columns : terminalSize().ws_col;

@@ -21,7 +21,7 @@ from dataclasses import dataclass, field
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "e2e"))
 
-from screens import (USAGE_BYTES, marker, markers, screen_problems, usage_from_last_row,  # noqa: E402
+from screens import (USAGE_BYTES, report_from_mid_row, screen_problems, usage_from_last_row,  # noqa: E402
                      usage_from_mid_row, usage_on_cleared_screen)
 
 DOSBOX_TIMEOUT = 60
@@ -84,10 +84,9 @@ def machines():
         Case("vga_redirected_to_file", 0x03, 25, (25, 5), UNCHANGED, redirect=b" >OUT.TXT",
              files={"OUT.TXT": USAGE_BYTES}),
         Case("vga_redirected_to_nul", 0x03, 25, (25, 5), UNCHANGED, redirect=b" >NUL"),
-        # A level outside the 16-bit range stops with a run-time error. What the report shows
-        # is not compared: only the rows above the cursor, the last row and the cursor's
-        # shape. Standard input is not the console, so no key is waited for.
-        Case("vga_runtime_error", 0x03, 25, (5, 10), {r: marker(r) for r in (1, 2, 3, 4, 25)},
+        # A level outside the 16-bit range stops with a run-time error before anything is
+        # printed. Standard input is not the console, so no key is waited for.
+        Case("vga_runtime_error", 0x03, 25, (5, 10), *report_from_mid_row(25, 5),
              tail=b" ROVAKE00.GAM 40000", redirect=b" <NUL", status=255),
     ]
     ega = [

@@ -6,6 +6,8 @@ A screen is a dict {row: text without trailing blanks} (rows 1-based); rows left
 not compared. Positions are (row, column), 1-based.
 """
 
+import re
+
 USAGE_LINES = ["", " TIERFIX <FILENAME> <Level>", "", "Example :    TIERFIX ROVAKE00.GAM 69", ""]
 USAGE_BYTES = b"".join(line.encode() + b"\r\n" for line in USAGE_LINES)
 
@@ -53,7 +55,24 @@ def usage_as_bytes_from_last_row(rows):
     return screen, (rows, 1)
 
 
+# The row that a run-time error report leaves: its address differs from build to build.
+OVERFLOW_REPORT = re.compile(r"Overflow in module TIERFIX  at address [0-9A-F]{4}:[0-9A-F]{4}")
+
+
+def report_from_mid_row(rows, r):
+    """A run-time error report before any output, with the cursor on row r: DOS console
+    output from the cursor, CR LF, the message and CR LF again."""
+    screen = markers(rows)
+    screen[r + 1] = OVERFLOW_REPORT
+    return screen, (r + 2, 1)
+
+
+def _matches(expected, text):
+    return expected.fullmatch(text) is not None if isinstance(expected, re.Pattern) else expected == text
+
+
 def screen_problems(expected, shown):
-    """Lines saying where `shown` ({row: text}) differs from `expected`."""
-    return [f"row {r}: {shown.get(r, '')!r}, expected {text!r}"
-            for r, text in sorted(expected.items()) if shown.get(r, "") != text]
+    """Lines saying where `shown` ({row: text}) differs from `expected` (texts, or patterns
+    that a row must match whole)."""
+    return [f"row {r}: {shown.get(r, '')!r}, expected {getattr(text, 'pattern', text)!r}"
+            for r, text in sorted(expected.items()) if not _matches(text, shown.get(r, ""))]

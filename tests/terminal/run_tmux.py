@@ -24,8 +24,8 @@ from dataclasses import dataclass, field
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 
-from screens import (USAGE_BYTES, marker, markers, screen_problems, usage_as_bytes_from_last_row,  # noqa: E402
-                     usage_from_last_row, usage_from_mid_row)
+from screens import (USAGE_BYTES, marker, markers, report_from_mid_row, screen_problems,  # noqa: E402
+                     usage_as_bytes_from_last_row, usage_from_last_row, usage_from_mid_row)
 
 
 @dataclass
@@ -65,11 +65,10 @@ def cases():
                         files=files))
     screen, final = usage_as_bytes_from_last_row(25)
     out.append(Case("dumb_terminal_gets_bytes", 80, 25, (25, 5), [], screen, final, before="export TERM=dumb"))
-    # A level outside the 16-bit range stops with a run-time error. What the report shows is
-    # not compared here: only the rows above the cursor, the last row, the cursor's
-    # visibility and the terminal settings.
-    stable = {r: marker(r) for r in (1, 2, 3, 4, 25)}
-    out.append(Case("runtime_error", 80, 25, (5, 10), ["ROVAKE00.GAM", "40000"], stable, None, status=255,
+    # A level outside the 16-bit range stops with a run-time error before anything is
+    # printed. Standard input is not the terminal, so no key is waited for.
+    screen, final = report_from_mid_row(25, 5)
+    out.append(Case("runtime_error", 80, 25, (5, 10), ["ROVAKE00.GAM", "40000"], screen, final, status=255,
                     redirect="</dev/null"))
     return out
 
