@@ -84,6 +84,11 @@ class Tmux:
         return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args], env=self.env,
                               capture_output=True, text=True, check=check)
 
+    def start_server(self):
+        # A session that lasts the whole run: a server whose last session ends exits, and a
+        # new session asked for meanwhile would meet the exiting server.
+        self.run("new-session", "-d", "-s", "keep", "-x", "80", "-y", "25", "sleep 3600")
+
     def kill_server(self):
         self.run("kill-server", check=False)
 
@@ -212,6 +217,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="tierfix-tmux-") as base:
         tmux = Tmux(base)
         try:
+            tmux.start_server()
             for case in cases():
                 problems = run_case(tmux, case, program, base)
                 print(("FAIL " if problems else "ok   ") + case.name)
