@@ -141,6 +141,14 @@ def accepted(name, tail, level, file=SAVE_NAME, **more) -> Case:
                 after={file: patched(SAVE, level)}, **more)
 
 
+def dos_fault(name, fault: str, output: Output, after: Optional[bytes] = None) -> Case:
+    """'TIERFIX ROVAKE00.GAM 69' on the sample save file with one DOS call failing; the file
+    keeps its bytes unless `after` says otherwise."""
+    return Case(name, b" ROVAKE00.GAM 69", output, status=255, files={SAVE_NAME: SAVE},
+                after=None if after is None else {SAVE_NAME: after}, targets=("dos",),
+                setup="int21 " + fault)
+
+
 def patch(name, level, before: Optional[bytes], after: bytes, stored: int, **more) -> Case:
     """'TIERFIX ROVAKE00.GAM level' on a save file holding `before` (None: no file)."""
     files = None if before is None else {SAVE_NAME: before}
@@ -152,6 +160,8 @@ def failure(name, tail, message, **more) -> Case:
     """A command line that stops the tool with a run-time error; the file stays as it is."""
     return Case(name, tail, raised(message), status=255, files={SAVE_NAME: SAVE}, **more)
 
+
+_PATCH_69 = patch_output(SAVE_LEVEL, 69)
 
 # Save files with other level words.
 _MINUS_1 = patched(SAVE, -1)
@@ -269,6 +279,36 @@ CASES = [
          files={SAVE_NAME + "/KEEP": b"x"}),
     Case("save_file_in_folder", b" ROVAKE\\ROVAKE00.GAM 5", patch_output(3, 5),
          files={"ROVAKE/ROVAKE00.GAM": SAVE}, after={"ROVAKE/ROVAKE00.GAM": patched(SAVE, 5)}),
+
+    # Faults inside DOS: FAULT21.COM makes one DOS call fail ("int21 FN COUNT KIND VALUE",
+    # hexadecimal; see tests/dos/fault21.cpp). The Linux program meets the same faults in
+    # tests/faults, through strace and real file systems.
+    dos_fault("dos_write_refused", "40 1 E 5", after_lines(level_was(3), "Path/File access error")),
+    dos_fault("dos_disk_full", "40 1 S 0", after_lines(level_was(3), "Disk full")),
+    # One byte of two stored: the low byte is the new level's, the high byte was 0 already.
+    dos_fault("dos_disk_full_one_byte", "40 1 S 1", after_lines(level_was(3), "Disk full"), patched(SAVE, 69)),
+    dos_fault("dos_read_refused", "3F 1 E 5", raised("Path/File access error")),
+    dos_fault("dos_read_back_refused", "3F 2 E 5", after_lines(level_was(3), "Path/File access error"),
+              patched(SAVE, 69)),
+    dos_fault("dos_move_refused", "42 1 E 1", raised("Bad record number")),
+    dos_fault("dos_close_refused", "3E 1 E 6", after_lines(_PATCH_69, "Path/File access error"),
+              patched(SAVE, 69)),
+    dos_fault("dos_open_too_many_files", "3D 1 E 4", raised("Too many files")),
+    dos_fault("dos_open_path_not_found", "3D 1 E 3", raised("Path not found")),
+    # Read-write denied: the write-only open succeeds, and the read on it is refused.
+    dos_fault("dos_open_write_only", "3D 1 E 5", raised("Path/File access error")),
+    # Read-write and write-only denied: read-only, and the write on it is refused.
+    dos_fault("dos_open_read_only", "3D 1 E 5; 3D 1 E 5", after_lines(level_was(3), "Path/File access error")),
+    Case("dos_create_refused", b" ROVAKE00.GAM 69", raised("Path/File access error"), status=255,
+         targets=("dos",), setup="int21 3C 1 E 5"),
+    # Critical errors through the program's own INT 24h handler.
+    dos_fault("dos_write_protected", "40 1 C 0", after_lines(level_was(3), "Permission denied")),
+    dos_fault("dos_open_not_ready", "3D 1 C 2", raised("Disk not ready")),
+    dos_fault("dos_read_general_failure", "3F 1 C C", raised("Device I/O error")),
+    dos_fault("dos_write_unknown_media", "40 1 C 7", after_lines(level_was(3), "Disk-media error")),
+    dos_fault("dos_close_write_fault", "3E 1 C A", after_lines(_PATCH_69, "Device fault"), patched(SAVE, 69)),
+    Case("dos_create_write_protected", b" ROVAKE00.GAM 69", raised("Permission denied"), status=255,
+         targets=("dos",), setup="int21 3C 1 C 0"),
 ]
 
 

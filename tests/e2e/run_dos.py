@@ -34,7 +34,8 @@ the tail it saw is the case's, so a tail that shell_gives misjudges fails readab
 
 A case's environment entries are SET before its run and cleared after it; a setup from
 SETUPS adds its batch lines just before the run, and SETUP_ENDS the lines that undo it
-after the status is taken.
+after the status is taken. A setup "int21 ..." loads FAULT21.COM there instead, which makes
+one DOS call of the run fail.
 
 The status comes from ERRORLEVEL tests, highest first, each jumping to a label that writes
 the range the status lies in; with the case's status among the tested values, a matching
@@ -57,7 +58,7 @@ from harness import Tally, lay_out, problems, read_folder  # noqa: E402
 
 DOSBOX_TIMEOUT = 120  # seconds for the whole run; it takes a few
 TAIL_ROOM = 127
-HELPERS = ("LAUNCH.COM", "SHOWTAIL.COM")  # built from tests/dos
+HELPERS = ("LAUNCH.COM", "SHOWTAIL.COM", "FAULT21.COM")  # built from tests/dos
 
 CONF = """\
 [sdl]
@@ -88,6 +89,21 @@ SETUPS = {
     "dos_version_2_0": lambda case, folder: [b"VER SET 2 0"],
     "readonly": read_only_files,
 }
+# A setup "int21 FN COUNT KIND VALUE" loads FAULT21.COM with those arguments, which stays
+# resident and makes one DOS call of the run fail (see tests/dos/fault21.cpp); several,
+# separated by ";", load one each (the last loaded sees a call first).
+INT21_FAULT = "int21 "
+
+
+def setup_lines_for(case, folder: pathlib.Path) -> list:
+    if case.setup is None:
+        return []
+    if case.setup.startswith(INT21_FAULT):
+        return [b"\\BIN\\FAULT21.COM " + fault.strip().encode()
+                for fault in case.setup[len(INT21_FAULT):].split(";")]
+    return SETUPS[case.setup](case, folder)
+
+
 # Batch lines that put back what a setup of the same name changed, once the status is taken.
 SETUP_ENDS = {
     "dos_version_2_0": [b"VER SET 5 0"],
@@ -211,7 +227,7 @@ def run_all(com_file: pathlib.Path, helpers: pathlib.Path, base: pathlib.Path) -
         folder = drive / tag
         folder.mkdir()
         lay_out(folder, files)
-        setup_lines = SETUPS[case.setup](case, folder) if case.setup is not None else []
+        setup_lines = setup_lines_for(case, folder)
         (drive / "TAIL" / (tag + ".TL")).write_bytes(case.tail)
         batch = case_batch(tag, case, shell, setup_lines)
         (drive / "BAT" / (tag + ".BAT")).write_bytes(b"\r\n".join(batch) + b"\r\n")
