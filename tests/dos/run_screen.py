@@ -21,8 +21,9 @@ from dataclasses import dataclass, field
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "e2e"))
 
-from screens import (USAGE_BYTES, report_from_mid_row, screen_problems, usage_from_last_row,  # noqa: E402
-                     usage_from_mid_row, usage_on_cleared_screen)
+from screens import (SAVE, SAVE_NAME, USAGE_BYTES, patch_after_cursor_at_column_70,  # noqa: E402
+                     patch_from_last_row, patched, report_from_mid_row, screen_problems, usage_from_last_row,
+                     usage_from_mid_row, usage_on_cleared_screen, write_refused_after_column_70)
 
 DOSBOX_TIMEOUT = 60
 
@@ -39,6 +40,9 @@ nosound=true
 [speaker]
 pcspeaker=false
 """
+
+# Root ignores file modes; without these two capabilities it obeys them like any user.
+WITHOUT_FILE_MODE_OVERRIDE = ["setpriv", "--bounding-set=-dac_override,-dac_read_search"]
 
 UNCHANGED = "unchanged"  # the screen after the run is the screen before it, cursor and all
 
@@ -57,7 +61,9 @@ class Case:
     hide: bool = False  # the cursor is hidden before the run
     page1: bool = False  # page 1 is shown
     status: int = 0
-    files: dict = field(default_factory=dict)  # expected files in the case's folder
+    files: dict = field(default_factory=dict)  # expected files in the case's folder afterwards
+    save_file: bool = False  # the sample save file lies in the case's folder
+    read_only: bool = False  # ... and DOS may read it, not write it
 
 
 def usage_cases(prefix, mode, columns, rows, mid_row, column, **more):
@@ -65,6 +71,9 @@ def usage_cases(prefix, mode, columns, rows, mid_row, column, **more):
     yield Case(f"{prefix}_{columns}x{rows}_mid_row", mode, rows, (mid_row, column), screen, final, **more)
     screen, final = usage_from_last_row(rows)
     yield Case(f"{prefix}_{columns}x{rows}_last_row", mode, rows, (rows, 5), screen, final, **more)
+
+
+PATCH = dict(tail=b" ROVAKE00.GAM 69", save_file=True, files={SAVE_NAME: patched(SAVE, 69)})
 
 
 def machines():
@@ -88,6 +97,13 @@ def machines():
         # printed. Standard input is not the console, so no key is waited for.
         Case("vga_runtime_error", 0x03, 25, (5, 10), *report_from_mid_row(25, 5),
              tail=b" ROVAKE00.GAM 40000", redirect=b" <NUL", status=255),
+        Case("vga_patch_column_70", 0x03, 25, (5, 70), *patch_after_cursor_at_column_70(25, 5, 69), **PATCH),
+        Case("vga_patch_last_row", 0x03, 25, (25, 5), *patch_from_last_row(25, 5, 69), **PATCH),
+        Case("vga_patch_50_rows_last_row", 0x03, 50, (50, 9), *patch_from_last_row(50, 9, 69), **PATCH),
+        # The report comes through DOS console output, which starts at the print position.
+        Case("vga_write_refused_column_70", 0x03, 25, (5, 70), *write_refused_after_column_70(25, 5),
+             tail=b" ROVAKE00.GAM 69", redirect=b" <NUL", status=255, save_file=True, read_only=True,
+             files={SAVE_NAME: SAVE}),
     ]
     ega = [
         *usage_cases("ega", 0x03, 80, 25, 5, 10),
@@ -96,12 +112,14 @@ def machines():
     ]
     cga = [
         *usage_cases("cga", 0x03, 80, 25, 5, 10),
+        Case("cga_patch_40x25_last_row", 0x01, 25, (25, 5), *patch_from_last_row(25, 5, 69), **PATCH),
         *usage_cases("cga", 0x01, 40, 25, 7, 2),
         Case("cga_graphics_40_columns", 0x04, 25, (3, 3), *usage_on_cleared_screen(25), shown_mode=(1, 40, 25)),
     ]
     hercules = [
         *usage_cases("monochrome", 0x07, 80, 25, 5, 10),
         Case("monochrome_hidden_cursor_at_start", 0x07, 25, (8, 1), *usage_from_mid_row(25, 8), hide=True),
+        Case("monochrome_patch_column_70", 0x07, 25, (5, 70), *patch_after_cursor_at_column_70(25, 5, 69), **PATCH),
     ]
     return {"svga_s3": vga, "ega": ega, "cga": cga, "hercules": hercules}
 
@@ -212,7 +230,13 @@ def run_machine(machine, cases, com_file, helpers, base):
     shutil.copyfile(helpers / "SCREEN.COM", drive / "BIN" / "SCREEN.COM")
     lines = [b"@ECHO OFF"]
     for n, case in enumerate(cases, 1):
-        (drive / ("C%03d" % n)).mkdir()
+        folder = drive / ("C%03d" % n)
+        folder.mkdir()
+        if case.save_file:
+            (folder / SAVE_NAME).write_bytes(SAVE)
+            # DOSBox opens a host file that it may not write for reading only.
+            if case.read_only:
+                (folder / SAVE_NAME).chmod(0o444)
         lines += case_lines(n, case)
     lines.append(b"EXIT")
     (drive / "RUN.BAT").write_bytes(b"\r\n".join(lines) + b"\r\n")
@@ -240,8 +264,10 @@ def run_dosbox(machine, folder, drive):
     home.mkdir()
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": str(home),
            "SDL_VIDEODRIVER": "dummy", "SDL_AUDIODRIVER": "dummy"}
-    command = ["timeout", "-k", "5", str(DOSBOX_TIMEOUT), "dosbox", "-conf", str(conf),
-               "-c", f"mount c {drive}", "-c", "c:", "-c", "RUN.BAT"]
+    command = ["timeout", "-k", "5", str(DOSBOX_TIMEOUT)]
+    if os.geteuid() == 0:
+        command += WITHOUT_FILE_MODE_OVERRIDE
+    command += ["dosbox", "-conf", str(conf), "-c", f"mount c {drive}", "-c", "c:", "-c", "RUN.BAT"]
     try:
         finished = subprocess.run(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                   stderr=subprocess.STDOUT, timeout=DOSBOX_TIMEOUT + 30)

@@ -2,14 +2,21 @@
 (tests/terminal/run_tmux.py) and in DOSBox (tests/dos/run_screen.py) start from a screen
 whose row r begins with the marker "<r>", put the cursor somewhere and run the program.
 
-A screen is a dict {row: text without trailing blanks} (rows 1-based); rows left out are
-not compared. Positions are (row, column), 1-based.
+A screen is a dict {row: text without trailing blanks, or a pattern the row must match
+whole} (rows 1-based); rows left out are not compared. Positions are (row, column), 1-based.
 """
 
 import re
 
+from cases import SAVE, SAVE_LEVEL, SAVE_NAME, patched  # noqa: F401 (used by the runners)
+
 USAGE_LINES = ["", " TIERFIX <FILENAME> <Level>", "", "Example :    TIERFIX ROVAKE00.GAM 69", ""]
 USAGE_BYTES = b"".join(line.encode() + b"\r\n" for line in USAGE_LINES)
+
+
+def report(message):
+    """The row that a run-time error report leaves: its address differs from build to build."""
+    return re.compile(re.escape(message) + r" in module TIERFIX  at address [0-9A-F]{4}:[0-9A-F]{4}")
 
 
 def marker(r):
@@ -20,23 +27,36 @@ def markers(rows):
     return {r: marker(r) for r in range(1, rows + 1)}
 
 
-def usage_from_mid_row(rows, r):
-    """The usage text with the cursor on row r (not the last): the first line end only ends
-    row r, and the empty lines leave the rows they pass as they were."""
+def printed_from_mid_row(rows, r, lines):
+    """Lines printed from a cursor on row r, each ended by a line end: `lines` are the
+    texts of rows r, r+1, ..., None for a row that is left as it was (an empty line, or
+    the rest of row r when the first item does not fit after the cursor)."""
     screen = markers(rows)
-    screen[r + 1] = USAGE_LINES[1]
-    screen[r + 3] = USAGE_LINES[3]
-    return screen, (r + 5, 1)
+    for i, text in enumerate(lines):
+        if text is not None:
+            screen[r + i] = text
+    return screen, (r + len(lines), 1)
+
+
+def printed_from_last_row(rows, lines):
+    """Lines printed from a cursor on the last row: the print window (rows 1 to H-1)
+    scrolls once before the first output, which starts on row H-1, and once at each line
+    end; the last row keeps its marker. `lines` are the texts of the printed rows."""
+    n = len(lines)
+    screen = {k: marker(k + n + 1) for k in range(1, rows - n - 1)}
+    for i, text in enumerate(lines):
+        screen[rows - 1 - n + i] = text
+    screen.update({rows - 1: "", rows: marker(rows)})
+    return screen, (rows - 1, 1)
+
+
+def usage_from_mid_row(rows, r):
+    """The first line end only ends row r; the empty lines leave the rows they pass."""
+    return printed_from_mid_row(rows, r, [None, USAGE_LINES[1], None, USAGE_LINES[3], None])
 
 
 def usage_from_last_row(rows):
-    """The usage text with the cursor on the last row: the print window (rows 1 to H-1)
-    scrolls once before the first output and once at each of the five line ends; the last
-    row keeps its marker."""
-    screen = {r: marker(r + 6) for r in range(1, rows - 6)}
-    screen.update({rows - 6: "", rows - 5: USAGE_LINES[1], rows - 4: "", rows - 3: USAGE_LINES[3],
-                   rows - 2: "", rows - 1: "", rows: marker(rows)})
-    return screen, (rows - 1, 1)
+    return printed_from_last_row(rows, USAGE_LINES)
 
 
 def usage_on_cleared_screen(rows):
@@ -55,15 +75,37 @@ def usage_as_bytes_from_last_row(rows):
     return screen, (rows, 1)
 
 
-# The row that a run-time error report leaves: its address differs from build to build.
-OVERFLOW_REPORT = re.compile(r"Overflow in module TIERFIX  at address [0-9A-F]{4}:[0-9A-F]{4}")
+LEVEL_WAS = f"Level was    :  {SAVE_LEVEL}"
 
 
-def report_from_mid_row(rows, r):
-    """A run-time error report before any output, with the cursor on row r: DOS console
-    output from the cursor, CR LF, the message and CR LF again."""
+def patch_lines(level):
+    return [LEVEL_WAS, None, f"Level is now :  {level}", f" {level}", None, "Ready.", None]
+
+
+def patch_after_cursor_at_column_70(rows, r, level):
+    """The 15-character label does not fit in the 11 columns after column 70: a line end
+    comes first."""
+    return printed_from_mid_row(rows, r, [None] + patch_lines(level))
+
+
+def patch_from_last_row(rows, column, level):
+    lines = [(" " * (column - 1) + LEVEL_WAS if i == 0 else text or "") for i, text in enumerate(patch_lines(level))]
+    return printed_from_last_row(rows, lines)
+
+
+WRITE_REFUSED = report("Path/File access error")
+
+
+def write_refused_after_column_70(rows, r):
+    """The file can be read, not written: the stored level is shown, then the report comes
+    through DOS console output from the print position (CR LF, the message, CR LF)."""
+    return printed_from_mid_row(rows, r, [None, LEVEL_WAS, None, None, WRITE_REFUSED])
+
+
+def report_from_mid_row(rows, r, message="Overflow"):
+    """A run-time error report before any output, from a cursor on row r."""
     screen = markers(rows)
-    screen[r + 1] = OVERFLOW_REPORT
+    screen[r + 1] = report(message)
     return screen, (r + 2, 1)
 
 
@@ -72,7 +114,6 @@ def _matches(expected, text):
 
 
 def screen_problems(expected, shown):
-    """Lines saying where `shown` ({row: text}) differs from `expected` (texts, or patterns
-    that a row must match whole)."""
+    """Lines saying where `shown` ({row: text}) differs from `expected`."""
     return [f"row {r}: {shown.get(r, '')!r}, expected {getattr(text, 'pattern', text)!r}"
             for r, text in sorted(expected.items()) if not _matches(text, shown.get(r, ""))]

@@ -24,8 +24,10 @@ from dataclasses import dataclass, field
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 
-from screens import (USAGE_BYTES, marker, markers, report_from_mid_row, screen_problems,  # noqa: E402
-                     usage_as_bytes_from_last_row, usage_from_last_row, usage_from_mid_row)
+from screens import (LEVEL_WAS, SAVE, SAVE_NAME, USAGE_BYTES, WRITE_REFUSED, marker, markers,  # noqa: E402
+                     patch_after_cursor_at_column_70, patch_from_last_row, patched, printed_from_last_row,
+                     report_from_mid_row, screen_problems, usage_as_bytes_from_last_row, usage_from_last_row,
+                     usage_from_mid_row, write_refused_after_column_70)
 
 
 @dataclass
@@ -41,6 +43,8 @@ class Case:
     redirect: str = ""  # shell redirections after the command
     before: str = ""  # shell commands just before the program
     files: dict = field(default_factory=dict)  # expected files in the case folder afterwards
+    save_file: bool = False  # the sample save file lies in the case folder
+    read_only: bool = False  # ... and can be read, not written
 
 
 def cases():
@@ -70,7 +74,28 @@ def cases():
     screen, final = report_from_mid_row(25, 5)
     out.append(Case("runtime_error", 80, 25, (5, 10), ["ROVAKE00.GAM", "40000"], screen, final, status=255,
                     redirect="</dev/null"))
+    # The level patch: the label does not fit after column 70; from the last row.
+    patched_file = {SAVE_NAME: patched(SAVE, 69)}
+    patch = ["ROVAKE00.GAM", "69"]
+    out.append(Case("patch_80x25_column_70", 80, 25, (5, 70), patch, *patch_after_cursor_at_column_70(25, 5, 69),
+                    save_file=True, files=patched_file))
+    for columns in (80, 40):
+        out.append(Case(f"patch_{columns}x25_last_row", columns, 25, (25, 5), patch, *patch_from_last_row(25, 5, 69),
+                        save_file=True, files=patched_file))
+    # A save file that cannot be written: the report follows the screen output, from the
+    # print position. At the bottom the report's own line ends scroll only the print
+    # window, which is the terminal's scroll region until the end.
+    unchanged = {SAVE_NAME: SAVE}
+    out.append(Case("write_refused_80x25_column_70", 80, 25, (5, 70), patch, *write_refused_after_column_70(25, 5),
+                    status=255, redirect="</dev/null", save_file=True, read_only=True, files=unchanged))
+    out.append(Case("write_refused_80x25_last_row", 80, 25, (25, 5), patch,
+                    *printed_from_last_row(25, ["    " + LEVEL_WAS, "", "", WRITE_REFUSED]),
+                    status=255, redirect="</dev/null", save_file=True, read_only=True, files=unchanged))
     return out
+
+
+# As root, reading and writing ignore the file's mode unless the program loses the right.
+WITHOUT_FILE_MODE_OVERRIDE = "setpriv --bounding-set=-dac_override,-dac_read_search "
 
 
 class Tmux:
@@ -97,6 +122,8 @@ def case_script(case, program, folder):
     draw = "".join(f"\\033[{r};1H{marker(r)}" for r in range(1, case.rows + 1))
     row, column = case.cursor
     command = " ".join([shlex.quote(program), *map(shlex.quote, case.args)])
+    if case.read_only and os.geteuid() == 0:
+        command = WITHOUT_FILE_MODE_OVERRIDE + command
     return f"""cd {shlex.quote(folder)}
 stty -a >stty-before.txt
 printf '\\033[H\\033[2J{draw}\\033[{row};{column}H'
@@ -135,6 +162,12 @@ def capture(tmux, session):
 def run_case(tmux, case, program, base):
     folder = os.path.join(base, case.name)
     os.mkdir(folder)
+    if case.save_file:
+        path = os.path.join(folder, SAVE_NAME)
+        with open(path, "wb") as f:
+            f.write(SAVE)
+        if case.read_only:
+            os.chmod(path, 0o444)
     with open(os.path.join(folder, "case.sh"), "w") as f:
         f.write(case_script(case, program, folder))
     session = case.name
