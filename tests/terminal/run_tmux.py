@@ -2,8 +2,8 @@
 """The Linux program on a real terminal (tmux): what the screen shows afterwards.
 
 Each case draws a marker "<r>" at the start of every row r, puts the cursor somewhere,
-runs the program and captures the pane: its rows, the cursor (position and visibility)
-and the terminal settings (`stty -a`) before and after.
+runs the program and captures the pane: its rows, the cursor (position and visibility),
+the scroll region and the terminal settings (`stty -a`) before and after.
 
 Usage: run_tmux.py path/to/tierfix
 """
@@ -151,7 +151,9 @@ def capture(tmux, session):
     deadline = time.monotonic() + 5
     while True:
         rows = tmux.run("capture-pane", "-p", "-t", session).stdout.split("\n")
-        cursor = tmux.run("display", "-p", "-t", session, "#{cursor_x},#{cursor_y},#{cursor_flag}").stdout.strip()
+        cursor = tmux.run("display", "-p", "-t", session,
+                          "#{cursor_x},#{cursor_y},#{cursor_flag},#{scroll_region_upper},#{scroll_region_lower}"
+                          ).stdout.strip()
         now = (rows, cursor)
         if now == last or time.monotonic() > deadline:
             return now
@@ -184,9 +186,11 @@ def run_case(tmux, case, program, base):
 
     shown = {r + 1: text.rstrip() for r, text in enumerate(rows[:case.rows])}
     problems += screen_problems(case.screen, shown)
-    x, y, visible = cursor.split(",")
+    x, y, visible, upper, lower = cursor.split(",")
     if visible != "1":
         problems.append("cursor hidden at the end")
+    if (int(upper), int(lower)) != (0, case.rows - 1):
+        problems.append(f"scroll region rows {int(upper) + 1} to {int(lower) + 1} left at the end")
     if case.final_cursor is not None and (int(y) + 1, int(x) + 1) != case.final_cursor:
         problems.append(f"cursor at {(int(y) + 1, int(x) + 1)}, expected {case.final_cursor}")
     with open(os.path.join(folder, "status.txt")) as f:
