@@ -50,17 +50,23 @@ FullPathResult build(const std::string& name, FakeDrives& drives) {
   return buildFullPath(viewOf(name), drives);
 }
 
-std::string describe(const FullPathResult& r) {
-  return r.error != 0 ? "error " + std::to_string(r.error) : "'" + std::string(r.path) + "'";
+// A path in quotes, or the error raised instead.
+std::string describe(const char* path, RuntimeError error) {
+  if (path == nullptr) return "error " + std::to_string(error);
+  std::string quoted = "'";
+  quoted += path;
+  quoted += "'";
+  return quoted;
 }
+
+std::string describe(const FullPathResult& r) { return describe(r.error != 0 ? nullptr : r.path, r.error); }
 
 void expectCases(const std::vector<PathCase>& cases) {
   for (const PathCase& c : cases) {
     FakeDrives drives;
     drives.directoryOfC = c.currentDirectory;
     FullPathResult r = build(c.name, drives);
-    std::string expected = c.path != nullptr ? "'" + std::string(c.path) + "'" : "error " + std::to_string(c.error);
-    EXPECT_EQ(describe(r), expected) << "name '" << c.name << "' in '" << c.currentDirectory << "'";
+    EXPECT_EQ(describe(r), describe(c.path, c.error)) << "name '" << c.name << "' in '" << c.currentDirectory << "'";
     if (c.path != nullptr) {
       EXPECT_EQ(r.length, std::strlen(c.path)) << c.name;
       EXPECT_EQ(r.lastComponentHasWildcard, c.wildcard) << c.name;
