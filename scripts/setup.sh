@@ -8,7 +8,7 @@ packages=(
   dosbox                                 # runs TIERFIX.COM in the end-to-end tests
   python3                                # the end-to-end runners
   tmux                                   # terminal tests
-  strace util-linux                      # fault injection: strace, unshare, setpriv, prlimit
+  strace util-linux mount                # fault injection: strace, unshare, setpriv, prlimit, mount
   clang libclang-rt-14-dev               # fuzzing with libFuzzer, sanitizers
 )
 

@@ -1,6 +1,7 @@
 #include "services/console.h"
 
 #include "platform/machine.h"
+#include "services/file_channel.h"
 #include "services/service_entry.h"
 
 namespace {
@@ -92,18 +93,25 @@ void endLineOnScreen() {
 
 // --- standard-output path
 
-void writeCharsToStandardOutput(const uint8_t* chars, uint16_t length) {
+// The write's result is not examined (a full disk loses the output), but a hardware failure
+// that the system reports while writing ends the run like any other.
+void writeToStandardOutput(uint8_t byte) {
   platform::Machine& m = platform::machine();
+  m.writeByte(STANDARD_OUTPUT, byte);
+  platform::CriticalError failure = m.takeCriticalError();
+  if (failure.happened) raiseHardwareFailure(failure);
+}
+
+void writeCharsToStandardOutput(const uint8_t* chars, uint16_t length) {
   for (uint16_t i = 0; i < length; ++i) {
-    m.writeByte(STANDARD_OUTPUT, chars[i]);
+    writeToStandardOutput(chars[i]);
     ++state.redirectedColumn;
   }
 }
 
 void endLineOnStandardOutput() {
-  platform::Machine& m = platform::machine();
-  m.writeByte(STANDARD_OUTPUT, 13);
-  m.writeByte(STANDARD_OUTPUT, 10);
+  writeToStandardOutput(13);
+  writeToStandardOutput(10);
   state.redirectedColumn = 1;
 }
 

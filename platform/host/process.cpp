@@ -125,16 +125,42 @@ uint16_t HostMachine::deviceInfo(uint16_t handle) {
   return info;
 }
 
+namespace {
+CriticalError writeFailure;
+
+// Output to a full disk or a closed pipe is lost without a word; a device fault is what DOS
+// would report through its critical-error notification.
+void noteWriteFailure(int handle, int error) {
+  uint8_t code;
+  switch (error) {
+    case EIO: code = critical_error::generalFailure; break;
+    case ENXIO: case ENODEV: code = critical_error::notReady; break;
+    default: return;
+  }
+  struct stat st;
+  writeFailure.happened = true;
+  writeFailure.code = code;
+  writeFailure.onDiskDrive = fstat(handle, &st) == 0 && (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode));
+}
+}  // namespace
+
 void HostMachine::writeByte(uint16_t handle, uint8_t byte) {
-  // The result is not examined: output to a full disk or a closed pipe is lost.
-  ssize_t ignored = write(handle, &byte, 1);
-  (void)ignored;
+  if (write(handle, &byte, 1) < 0) noteWriteFailure(handle, errno);
   if (handle == 1) forgetTerminalCursor();
 }
 
-CriticalError HostMachine::takeCriticalError() { return {}; }
+CriticalError HostMachine::takeCriticalError() {
+  CriticalError failure = writeFailure;
+  writeFailure = {};
+  return failure;
+}
 
-void HostMachine::directConsoleOutput(uint8_t character) { writeByte(1, character); }
+// The report's own output: nothing is examined, nothing is recorded.
+void HostMachine::directConsoleOutput(uint8_t character) {
+  ssize_t ignored = write(1, &character, 1);
+  (void)ignored;
+  forgetTerminalCursor();
+}
 
 // Long enough for keys already on their way to arrive, so that the flush discards them.
 void HostMachine::busyPause() {

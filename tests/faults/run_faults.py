@@ -74,6 +74,15 @@ def strace(inject: str) -> Method:
     return Method(("strace",), command)
 
 
+def strace_on_output(inject: str) -> Method:
+    """strace injects `inject` into the writes of a run counted from its first; the program
+    writes standard output one byte a call, so "write:error=EIO:when=3" fails the third byte."""
+    def command(r: Run):
+        return (["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=write", "-e", "inject=" + inject]
+                + r.program(), r.folder, r.file)
+    return Method(("strace",), command)
+
+
 def in_mount_namespace(mount: str, prepare: str = "") -> Method:
     """Runs the program in a folder `mnt` on which `mount` (shell commands) has put a file
     system, after `prepare`; the save file is copied out before the namespace goes."""
@@ -176,6 +185,11 @@ FAULTS = [
     Fault("create_no_directory_entry", strace("openat:error=ENOSPC:when=2"), None, 69,
           report("Too many files"), 255, None),
     # Standard output on a full device: the lines are lost, the patch is done all the same.
+    # A device fault while writing standard output ends the run before the patch.
+    Fault("output_io_error", strace_on_output("write:error=EIO:when=3"), SAVE, 69,
+          then(b"Le", "Device I/O error"), 255, SAVE),
+    Fault("output_device_not_ready", strace_on_output("write:error=ENXIO:when=3"), SAVE, 69,
+          then(b"Le", "Device timeout"), 255, SAVE),
     Fault("output_on_full_device", output_on_full_device(), SAVE, 69, None, 0, WORD_AFTER),
 ]
 

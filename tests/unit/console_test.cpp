@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "services/console.h"
+#include "services/error_report.h"
 #include "tests/sim/sim_machine.h"
 
 namespace {
@@ -512,6 +513,30 @@ TEST_F(ConsoleTest, RedirectedOutputLeavesTheScreenAlone) {
   EXPECT_EQ(m->cursorState.row, 24);
   EXPECT_EQ(m->cursorState.firstScanLine, 0x20);
   EXPECT_EQ(m->handleOutput, "Level was    :  3 \r\n\r\n" + std::string(200, 'z') + "\r\n");
+}
+
+// A device that fails while standard output is written (a printer out of paper, a drive
+// that is not ready) ends the run with the error of the hardware-failure table.
+TEST_F(ConsoleTest, HardwareFailureOnStandardOutputEndsTheRun) {
+  struct Case {
+    uint8_t code;
+    bool onDiskDrive;
+    uint16_t error;
+  } cases[] = {
+      {platform::critical_error::outOfPaper, false, runtime_error::outOfPaper},
+      {platform::critical_error::writeFault, false, runtime_error::deviceFault},
+      {platform::critical_error::notReady, false, runtime_error::deviceTimeout},
+      {platform::critical_error::notReady, true, runtime_error::diskNotReady},
+      {platform::critical_error::generalFailure, true, runtime_error::deviceIoError},
+  };
+  for (const Case& c : cases) {
+    m = &sim::freshMachine();
+    start(false);
+    printText("Level ");
+    m->pendingWriteError = {true, c.code, c.onDiskDrive};
+    EXPECT_EQ(sim::raisedBy([] { printLine("was"); }), c.error) << int(c.code) << " " << c.onDiskDrive;
+    EXPECT_EQ(m->handleOutput, "Level w");  // nothing is written after the failing byte
+  }
 }
 
 TEST_F(ConsoleTest, StandardOutputTest) {
