@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz harnesses with clang++ (libFuzzer, AddressSanitizer, UBSan) into their own
-# folder and runs each of them, side by side, for a while on seeds from the end-to-end table.
+# folder and runs each of them for a while on seeds from the end-to-end table.
 #
 #   tests/fuzz/run.sh BUILD_FOLDER [SECONDS]     # default 20 s for each harness
 #
@@ -21,8 +21,9 @@ mkdir -p "$out/artifacts"
 declare -A max_len=([number_fuzz]=300 [command_line_fuzz]=127 [full_path_fuzz]=200)
 declare -A dict=([number_fuzz]=number.dict [command_line_fuzz]=number.dict [full_path_fuzz]=full_path.dict)
 
-pids=()
-names=()
+# One harness after the other: a single busy core leaves the rest of the test run (terminal
+# and DOSBox tests that wait for screens) the machine's other cores.
+failed=0
 for harness in "$out"/*_fuzz; do
   name="$(basename "$harness")"
   seeds="$out/seeds/${name%_fuzz}"
@@ -31,16 +32,8 @@ for harness in "$out"/*_fuzz; do
   options=(-max_total_time="$seconds" -max_len="${max_len[$name]:-256}" -use_value_profile=1
            -print_final_stats=1 -artifact_prefix="$out/artifacts/$name-")
   if [ -n "${dict[$name]:-}" ] && [ -f "$here/${dict[$name]}" ]; then options+=(-dict="$here/${dict[$name]}"); fi
-  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=halt_on_error=1 \
-    "$harness" "${options[@]}" "$corpus" "$seeds" >"$out/$name.log" 2>&1 &
-  pids+=($!)
-  names+=("$name")
-done
-
-failed=0
-for i in "${!pids[@]}"; do
-  name="${names[$i]}"
-  if wait "${pids[$i]}"; then
+  if UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=halt_on_error=1 \
+       "$harness" "${options[@]}" "$corpus" "$seeds" >"$out/$name.log" 2>&1; then
     runs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$out/$name.log" | grep -o '[0-9]*$' || true)"
     echo "$name: ${runs:-?} inputs in ${seconds} s, no property broken"
   else

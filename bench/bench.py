@@ -1,0 +1,243 @@
+#!/usr/bin/env python3
+"""Whole-process benchmark of `tierfix ROVAKE00.GAM 5` on a 200-byte save file, against a
+minimal static C program that makes the same system calls, `dd conv=notrunc,fsync` writing the same
+two bytes, and the same patch in Python. Reports medians, ratios, peak memory, page faults,
+system calls and program sizes as a Markdown table; asserts nothing.
+
+    bench/bench.py [--build build] [--runs 2000] [--out bench/RESULTS.md]
+
+Timing uses hyperfine when it is installed (-N: no shell, output to /dev/null), in rounds
+with the commands in a shuffled order each round, so that a slow spell of the machine or of
+the disk's journal, or the cold caches after Python's run, fall on every command alike. Without
+hyperfine (or with `--timer loop`) the commands take turns run by run, in a shuffled order, in
+a loop of posix_spawn and wait4 timed with perf_counter_ns; that loop's own cost (about 0.1 ms
+here) is in every figure and brings the ratios nearer 1. System calls are counted with
+`strace -f -c`; peak memory and page faults come from GNU time (/usr/bin/time).
+"""
+import argparse
+import json
+import os
+import platform
+import random
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+LEVEL_OFFSET = 102
+
+
+def save_bytes():
+    """A 200-byte save file holding level 3."""
+    data = bytearray((i * 7 + 11) & 0xFF for i in range(200))
+    data[LEVEL_OFFSET:LEVEL_OFFSET + 2] = (3).to_bytes(2, "little")
+    return bytes(data)
+
+
+def build_minimal(out_dir):
+    exe = out_dir / "minimal_patch"
+    cc = os.environ.get("CC", "cc")
+    subprocess.run([cc, "-O2", "-static", "-o", str(exe), str(HERE / "minimal_patch.c")], check=True)
+    return exe
+
+
+def commands(tierfix, minimal):
+    # Debian's own Python when there is one: an interpreter from a version manager may load
+    # far more at start.
+    python = "/usr/bin/python3" if Path("/usr/bin/python3").exists() else sys.executable
+    return [
+        ("tierfix", [str(tierfix), "ROVAKE00.GAM", "5"]),
+        ("minimal C", [str(minimal), "ROVAKE00.GAM", "5"]),
+        # tierfix makes the written bytes durable when it closes the file; so do the others.
+        ("dd conv=notrunc,fsync", [shutil.which("dd"), "if=level5.bin", "of=ROVAKE00.GAM", "bs=2", "count=1",
+                                   "seek=102", "oflag=seek_bytes", "conv=notrunc,fsync", "status=none"]),
+        ("Python", [python, str(HERE / "patch.py"), "ROVAKE00.GAM", "5"]),
+    ]
+
+
+def spawn(argv):
+    """Runs argv in the current folder with standard output to /dev/null; gives (status, rusage)."""
+    null = os.open(os.devnull, os.O_WRONLY)
+    try:
+        pid = os.posix_spawn(argv[0], argv, os.environ, file_actions=[(os.POSIX_SPAWN_DUP2, null, 1)])
+    finally:
+        os.close(null)
+    _, status, usage = os.wait4(pid, 0)
+    return os.waitstatus_to_exitcode(status), usage
+
+
+def time_with_loop(cmds, runs, warmup):
+    """Medians of interleaved runs; the loop's own cost (a vfork-style spawn and a wait) is
+    in every figure alike."""
+    times = {name: [] for name, _ in cmds}
+    order = list(cmds)
+    shuffle = random.Random(1).shuffle
+    for i in range(warmup + runs):
+        # A fresh order each time: the run after Python's finds the caches cold, and that
+        # must not fall on one command only.
+        shuffle(order)
+        for name, argv in order:
+            start = time.perf_counter_ns()
+            status, _ = spawn(argv)
+            elapsed = time.perf_counter_ns() - start
+            if status != 0:
+                raise SystemExit(f"{name} ended with status {status}")
+            if i >= warmup:
+                times[name].append(elapsed / 1e9)
+    return {name: statistics.median(t) for name, t in times.items()}, "interleaved in shuffled order, posix_spawn and wait4"
+
+
+def time_with_hyperfine(cmds, runs, warmup, rounds, scratch):
+    """Rounds of hyperfine over all commands, in a shuffled order each round; the medians are
+    of all runs of all rounds."""
+    exported = scratch / "hyperfine.json"
+    times = {name: [] for name, _ in cmds}
+    order = list(cmds)
+    shuffle = random.Random(1).shuffle
+    for _ in range(rounds):
+        shuffle(order)
+        argv = ["hyperfine", "-N", "--style", "none", "--warmup", str(warmup),
+                "--runs", str(max(2, runs // rounds)), "--export-json", str(exported)]
+        for _, command in order:
+            if any(" " in part for part in command):
+                raise SystemExit("hyperfine -N needs paths without blanks: " + " ".join(command))
+            argv.append(" ".join(command))
+        subprocess.run(argv, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for (name, _), result in zip(order, json.loads(exported.read_text())["results"]):
+            times[name] += result["times"]
+    version = subprocess.run(["hyperfine", "--version"], capture_output=True, text=True).stdout.strip()
+    return {name: statistics.median(t) for name, t in times.items()}, f"{version}, {rounds} rounds"
+
+
+def memory_and_faults(argv, rounds=20):
+    """Peak resident memory (KiB) and page faults. GNU time reports them for its child alone;
+    without it, wait4 reports a peak that includes this Python process, which posix_spawn
+    shares memory with until the exec."""
+    peaks, faults = [], []
+    gnu_time = Path("/usr/bin/time")
+    for _ in range(rounds):
+        if gnu_time.exists():
+            found = subprocess.run([str(gnu_time), "-f", "%M %R %F"] + argv, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.PIPE, text=True, check=True)
+            peak, minor, major = (int(x) for x in found.stderr.split()[-3:])
+            peaks.append(peak)
+            faults.append(minor + major)
+        else:
+            status, usage = spawn(argv)
+            if status != 0:
+                raise SystemExit(f"{argv[0]} ended with status {status}")
+            peaks.append(usage.ru_maxrss)
+            faults.append(usage.ru_minflt + usage.ru_majflt)
+    return int(statistics.median(peaks)), int(statistics.median(faults))
+
+
+def system_calls(argv, scratch):
+    if shutil.which("strace") is None:
+        return None
+    summary = scratch / "strace.txt"
+    subprocess.run(["strace", "-f", "-c", "-o", str(summary)] + argv, check=True, stdout=subprocess.DEVNULL)
+    for line in summary.read_text().splitlines():
+        parts = line.split()
+        if parts and parts[-1] == "total":
+            return int(parts[3])
+    return None
+
+
+def file_system_of(path):
+    found = subprocess.run(["stat", "-f", "-c", "%T", str(path)], capture_output=True, text=True)
+    return found.stdout.strip() or "?"
+
+
+def microseconds(seconds):
+    return f"{seconds * 1e6:.0f} µs"
+
+
+def kib(n):
+    return f"{n / 1024:.1f} KiB"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--build", default="build", help="the build folder with tierfix and TIERFIX.COM")
+    parser.add_argument("--runs", type=int, default=2000, help="measured runs of each command")
+    parser.add_argument("--warmup", type=int, default=2, help="unmeasured runs of each command before each round")
+    parser.add_argument("--timer", choices=("hyperfine", "loop"),
+                        default="hyperfine" if shutil.which("hyperfine") else "loop")
+    parser.add_argument("--rounds", type=int, default=100, help="hyperfine rounds")
+    parser.add_argument("--dir", default=None, help="where the save file lies (default: a folder in the build folder)")
+    parser.add_argument("--out", default=str(HERE / "RESULTS.md"))
+    args = parser.parse_args()
+
+    build = Path(args.build).resolve()
+    tierfix, com = build / "tierfix", build / "TIERFIX.COM"
+    base = Path(args.dir).resolve() if args.dir else build
+    base.mkdir(parents=True, exist_ok=True)
+    work = Path(tempfile.mkdtemp(prefix="bench-", dir=base))
+    scratch = Path(tempfile.mkdtemp(prefix="bench-scratch-", dir=base))
+    minimal = build_minimal(scratch)
+    original = save_bytes()
+    (work / "ROVAKE00.GAM").write_bytes(original)
+    (work / "level5.bin").write_bytes((5).to_bytes(2, "little"))
+    os.chdir(work)
+    cmds = commands(tierfix, minimal)
+
+    # Every contestant must really patch: the level word becomes 5 and nothing else changes.
+    expected = bytearray(original)
+    expected[LEVEL_OFFSET:LEVEL_OFFSET + 2] = (5).to_bytes(2, "little")
+    # tierfix, minimal C and Python also print the same lines.
+    printed = {}
+    for name, argv in cmds:
+        (work / "ROVAKE00.GAM").write_bytes(original)
+        run = subprocess.run(argv, stdout=subprocess.PIPE)
+        if run.returncode != 0 or (work / "ROVAKE00.GAM").read_bytes() != bytes(expected):
+            raise SystemExit(f"{name} did not patch the file as tierfix does (status {run.returncode})")
+        printed[name] = run.stdout
+    for name in ("minimal C", "Python"):
+        if printed[name] != printed["tierfix"]:
+            raise SystemExit(f"{name} printed {printed[name]!r}, tierfix {printed['tierfix']!r}")
+
+    if args.timer == "hyperfine":
+        if not shutil.which("hyperfine"):
+            raise SystemExit("hyperfine is not installed")
+        medians, timer = time_with_hyperfine(cmds, args.runs, args.warmup, args.rounds, scratch)
+    else:
+        medians, timer = time_with_loop(cmds, args.runs, args.warmup)
+    limit = medians["minimal C"]
+
+    rows = []
+    for name, argv in cmds:
+        peak, faults = memory_and_faults(argv)
+        calls = system_calls(argv, scratch)
+        size = os.path.getsize(argv[0])
+        rows.append((name, medians[name], medians[name] / limit, peak, faults, calls, size))
+
+    lines = [
+        f"Whole process, median of {args.runs} runs each ({timer}), standard output to /dev/null, "
+        f"a 200-byte save file on {file_system_of(work)}; {platform.machine()}, {os.cpu_count()} cores, "
+        f"Linux {platform.release()}, {time.strftime('%Y-%m-%d')}.",
+        "",
+        "| command | median | ratio to minimal C | peak memory (RSS, median) | page faults | system calls | program size |",
+        "|---|---:|---:|---:|---:|---:|---:|",
+    ]
+    for name, median, ratio, peak, faults, calls, size in rows:
+        label = {"tierfix": "tierfix ROVAKE00.GAM 5", "minimal C": "minimal C (bench/minimal_patch.c)",
+                 "Python": "python3 bench/patch.py"}.get(name, name)
+        lines.append(f"| {label} | {microseconds(median)} | {ratio:.2f} | {peak} KiB | {faults} | "
+                     f"{calls if calls is not None else '?'} | {kib(size)} |")
+    lines += ["", f"Program size is the size of the file run: tierfix and minimal C are static, dd and python3 "
+                  f"load shared libraries besides. TIERFIX.COM: {os.path.getsize(com) if com.exists() else '?'} bytes; "
+                  f"tierfix: {os.path.getsize(tierfix)} bytes. Every command makes the two bytes durable (fsync) "
+                  f"before it ends, as tierfix does when it closes the file."]
+    table = "\n".join(lines) + "\n"
+    print(table)
+    Path(args.out).write_text(table)
+    shutil.rmtree(work)
+    shutil.rmtree(scratch)
+
+
+if __name__ == "__main__":
+    main()
