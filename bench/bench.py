@@ -147,6 +147,14 @@ def system_calls(argv, scratch):
     return None
 
 
+def system_call_names(argv, scratch):
+    """The names of the system calls that argv makes, in order, after the exec."""
+    trace = scratch / "trace.txt"
+    subprocess.run(["strace", "-qq", "-o", str(trace)] + argv, check=True, stdout=subprocess.DEVNULL)
+    names = [line.split("(", 1)[0] for line in trace.read_text().splitlines() if "(" in line]
+    return names[1:]
+
+
 def file_system_of(path):
     found = subprocess.run(["stat", "-f", "-c", "%T", str(path)], capture_output=True, text=True)
     return found.stdout.strip() or "?"
@@ -200,6 +208,16 @@ def main():
         if printed[name] != printed["tierfix"]:
             raise SystemExit(f"{name} printed {printed[name]!r}, tierfix {printed['tierfix']!r}")
 
+    # The floor is only a floor while it makes tierfix's system calls.
+    warning = None
+    if shutil.which("strace"):
+        ours, floor = (system_call_names(argv, scratch) for _, argv in cmds[:2])
+        if ours != floor:
+            at = next((i for i, (a, b) in enumerate(zip(ours, floor)) if a != b), min(len(ours), len(floor)))
+            warning = (f"**The minimal C program no longer makes tierfix's system calls** (they part at call "
+                       f"{at + 1}: {ours[at:at + 3]} against {floor[at:at + 3]}); bring bench/minimal_patch.c "
+                       f"up to date.")
+
     if args.timer == "hyperfine":
         if not shutil.which("hyperfine"):
             raise SystemExit("hyperfine is not installed")
@@ -232,6 +250,8 @@ def main():
                   f"load shared libraries besides. TIERFIX.COM: {os.path.getsize(com) if com.exists() else '?'} bytes; "
                   f"tierfix: {os.path.getsize(tierfix)} bytes. Every command makes the two bytes durable (fsync) "
                   f"before it ends, as tierfix does when it closes the file."]
+    if warning:
+        lines += ["", warning]
     table = "\n".join(lines) + "\n"
     print(table)
     Path(args.out).write_text(table)
