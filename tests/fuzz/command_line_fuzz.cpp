@@ -38,6 +38,7 @@ struct Expected {
   int level = 0;
   uint16_t raised = 0, raisedMaybe = 0;
   bool levelUncertain = false;
+  bool nameOk = false;  // the name passes the tool's own checks
 };
 
 std::string upperCased(std::string s) {
@@ -63,6 +64,8 @@ Expected expectedRun(const std::string& tail) {
     x.raisedMaybe = n.raisedMaybe;
     return x;
   }
+  bool nameOk = name.rfind("ROVAKE", 0) == 0 && name.size() >= 4 && name.compare(name.size() - 4, 4, ".GAM") == 0;
+  x.nameOk = nameOk;
   double value = n.value;
   if (!n.exact) {
     // The value lies somewhere in a range: it decides the run only when both ends round
@@ -80,7 +83,6 @@ Expected expectedRun(const std::string& tail) {
     x.raised = level.raised;
     return x;
   }
-  bool nameOk = name.rfind("ROVAKE", 0) == 0 && name.size() >= 4 && name.compare(name.size() - 4, 4, ".GAM") == 0;
   if (level.value >= 1 && level.value <= 69 && nameOk) {
     x.verdict = Verdict::accepted;
     x.name = name;
@@ -137,9 +139,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK((status == 255) == (code != 0), tail, "status " + std::to_string(status) + " with error " +
                                                      std::to_string(code));
   if (x.levelUncertain) {
-    // Any outcome but a raise of another kind.
-    FUZZ_CHECK(status == 0 || code == runtime_error::overflow, tail,
-               "an undecided level raised " + std::to_string(code));
+    // Any outcome but a raise of another kind: the usage text, a patch, a name that the
+    // file service refuses, or an overflow.
+    FUZZ_CHECK(status == 0 || code == runtime_error::overflow || (x.nameOk && code == runtime_error::badFileName),
+               tail, "an undecided level raised " + std::to_string(code));
     return 0;
   }
   if (m.handleOutput == USAGE) {
