@@ -156,8 +156,8 @@ def system_call_names(argv, scratch):
 
 
 def file_system_of(path):
-    found = subprocess.run(["stat", "-f", "-c", "%T", str(path)], capture_output=True, text=True)
-    return found.stdout.strip() or "?"
+    found = subprocess.run(["df", "--output=fstype", str(path)], capture_output=True, text=True)
+    return (found.stdout.split() or ["?", "?"])[-1]
 
 
 def microseconds(seconds):
