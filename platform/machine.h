@@ -107,14 +107,17 @@ struct Cursor {
   uint8_t lastScanLine = 7;
 };
 
+inline constexpr uint16_t ENVIRONMENT_SIZE_MAX = 32768;  // DOS's limit for an environment block
+
 class Machine {
  public:
   // --- process
   virtual uint16_t dosVersion() = 0;  // major in the high byte, minor in the low byte
   // The command tail as DOS hands it over (PSP offset 81h): up to 127 bytes, ended by CR.
   virtual const uint8_t* commandTail() = 0;
-  // The environment block: "NAME=value" entries, each ended by a zero byte; an empty entry ends it.
-  virtual const char* environment() = 0;
+  // A byte of the environment block ("NAME=value" entries, each ended by a zero byte; an
+  // empty entry ends the block); zero at and past ENVIRONMENT_SIZE_MAX.
+  virtual uint8_t environmentByte(uint16_t offset) = 0;
   virtual uint16_t equipmentWord() = 0;
   virtual CodeAddress codeAddress(const void* returnAddress) = 0;
   [[noreturn]] virtual void terminate(uint8_t status) = 0;  // DOS 4Ch

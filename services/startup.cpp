@@ -39,24 +39,27 @@ void checkMemoryAnswer(const platform::DosAnswer& answer) {
 }
 
 // The value of the environment entry "NO87=", or nullptr when there is none.
-const char* coprocessorSwitch(const char* environment) {
+// Where the value of the entry "NO87=" begins in the environment, or -1 when there is none.
+int32_t coprocessorSwitch(platform::Machine& m) {
   constexpr char NAME[] = "NO87=";
-  for (const char* entry = environment; *entry != 0;) {
-    int i = 0;
-    while (NAME[i] != 0 && entry[i] == NAME[i]) ++i;
+  uint16_t entry = 0;
+  while (m.environmentByte(entry) != 0) {
+    uint16_t i = 0;
+    while (NAME[i] != 0 && m.environmentByte(static_cast<uint16_t>(entry + i)) == uint8_t(NAME[i])) ++i;
     if (NAME[i] == 0) return entry + i;
-    while (*entry != 0) ++entry;
+    while (m.environmentByte(entry) != 0) ++entry;
     ++entry;
   }
-  return nullptr;
+  return -1;
 }
 
 bool chooseCoprocessor(platform::Machine& m) {
-  const char* value = coprocessorSwitch(m.environment());
-  if (value == nullptr) return (m.equipmentWord() & EQUIPMENT_COPROCESSOR) != 0;
-  while (*value == ' ') ++value;
-  if (*value != 0) {
-    for (; *value != 0; ++value) m.writeByte(STANDARD_OUTPUT, static_cast<uint8_t>(*value));
+  int32_t found = coprocessorSwitch(m);
+  if (found < 0) return (m.equipmentWord() & EQUIPMENT_COPROCESSOR) != 0;
+  uint16_t at = static_cast<uint16_t>(found);
+  while (m.environmentByte(at) == ' ') ++at;
+  if (m.environmentByte(at) != 0) {
+    for (; m.environmentByte(at) != 0; ++at) m.writeByte(STANDARD_OUTPUT, m.environmentByte(at));
     m.writeByte(STANDARD_OUTPUT, 13);
     m.writeByte(STANDARD_OUTPUT, 10);
   }

@@ -11,7 +11,7 @@ class DosMachine final : public Machine {
 
   uint16_t dosVersion() override;
   const uint8_t* commandTail() override;
-  const char* environment() override;
+  uint8_t environmentByte(uint16_t offset) override;
   uint16_t equipmentWord() override;
   CodeAddress codeAddress(const void* returnAddress) override;
   [[noreturn]] void terminate(uint8_t status) override;

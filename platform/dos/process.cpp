@@ -21,8 +21,6 @@ using dos::callDos;
 using dos::Registers;
 
 namespace {
-char environmentBlock[1024];
-bool environmentCopied = false;
 constexpr uint16_t PSP_ENVIRONMENT_SEGMENT = 0x2C;
 constexpr uint16_t PSP_COMMAND_TAIL = 0x81;
 
@@ -95,26 +93,11 @@ uint16_t DosMachine::dosVersion() {
 // In a .COM program the data segment is the PSP's, so the tail is at its own offset.
 const uint8_t* DosMachine::commandTail() { return reinterpret_cast<const uint8_t*>(PSP_COMMAND_TAIL); }
 
-// The environment lies in a segment of its own; a copy is made in the program's segment.
-// Entries that do not fit are cut off at an entry boundary.
-const char* DosMachine::environment() {
-  if (!environmentCopied) {
-    environmentCopied = true;
-    uint16_t segment = dos::peekFarWord(dos::codeSegment(), PSP_ENVIRONMENT_SEGMENT);
-    size_t at = 0;
-    size_t entryStart = 0;
-    while (segment != 0 && at + 1 < sizeof(environmentBlock)) {
-      char c = static_cast<char>(dos::peekFar(segment, static_cast<uint16_t>(at)));
-      environmentBlock[at] = c;
-      if (c == 0) {
-        if (at == entryStart) break;
-        entryStart = at + 1;
-      }
-      ++at;
-    }
-    environmentBlock[entryStart] = 0;
-  }
-  return environmentBlock;
+// The environment lies in a segment of its own and is read where it lies.
+uint8_t DosMachine::environmentByte(uint16_t offset) {
+  uint16_t segment = dos::peekFarWord(dos::codeSegment(), PSP_ENVIRONMENT_SEGMENT);
+  if (segment == 0 || offset >= ENVIRONMENT_SIZE_MAX) return 0;
+  return dos::peekFar(segment, offset);
 }
 
 uint16_t DosMachine::equipmentWord() {

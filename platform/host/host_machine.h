@@ -17,7 +17,7 @@ class HostMachine final : public Machine {
 
   uint16_t dosVersion() override { return 0x0500; }
   const uint8_t* commandTail() override { return tail_; }
-  const char* environment() override { return environment_; }
+  uint8_t environmentByte(uint16_t offset) override;
   uint16_t equipmentWord() override { return 0x0002; }
   CodeAddress codeAddress(const void* returnAddress) override;
   [[noreturn]] void terminate(uint8_t status) override;
@@ -75,7 +75,6 @@ class HostMachine final : public Machine {
 
  private:
   uint8_t tail_[128];
-  const char* environment_;
   uint8_t breakChecking_ = 0;
 };
 

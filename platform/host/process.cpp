@@ -14,7 +14,7 @@ extern "C" char __executable_start;  // set by the linker: the first byte of the
 namespace platform {
 
 namespace {
-char environmentBlock[4096];
+char environmentBlock[ENVIRONMENT_SIZE_MAX];
 uint8_t textSpace[65520];
 
 // The environment as DOS lays it out: entries ended by zero bytes, an empty entry last.
@@ -31,7 +31,7 @@ void buildEnvironmentBlock(char** envp) {
 }
 }  // namespace
 
-HostMachine::HostMachine(int argc, char** argv, char** envp) : environment_(environmentBlock) {
+HostMachine::HostMachine(int argc, char** argv, char** envp) {
   // The DOS command tail: a blank before each argument, at most 127 bytes, then CR.
   constexpr int TAIL_MAX = 127;
   int length = 0;
@@ -43,6 +43,10 @@ HostMachine::HostMachine(int argc, char** argv, char** envp) : environment_(envi
   buildEnvironmentBlock(envp);
   // A closed pipe loses the output silently, as a full disk does.
   signal(SIGPIPE, SIG_IGN);
+}
+
+uint8_t HostMachine::environmentByte(uint16_t offset) {
+  return offset < sizeof(environmentBlock) ? static_cast<uint8_t>(environmentBlock[offset]) : 0;
 }
 
 CodeAddress HostMachine::codeAddress(const void* returnAddress) {

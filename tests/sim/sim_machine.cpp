@@ -28,10 +28,8 @@ const uint8_t* SimMachine::commandTail() {
   return reinterpret_cast<const uint8_t*>(tailBytes_.c_str());
 }
 
-const char* SimMachine::environment() {
-  environmentBlock_ = environmentEntries;
-  environmentBlock_.push_back('\0');
-  return environmentBlock_.c_str();
+uint8_t SimMachine::environmentByte(uint16_t offset) {
+  return offset < environmentEntries.size() ? uint8_t(environmentEntries[offset]) : 0;
 }
 
 platform::CodeAddress SimMachine::codeAddress(const void* returnAddress) {

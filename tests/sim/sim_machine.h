@@ -39,7 +39,7 @@ class SimMachine final : public platform::Machine {
     return version;
   }
   const uint8_t* commandTail() override;
-  const char* environment() override;
+  uint8_t environmentByte(uint16_t offset) override;
   uint16_t equipmentWord() override { return equipment; }
   platform::CodeAddress codeAddress(const void* returnAddress) override;
   [[noreturn]] void terminate(uint8_t status) override;
@@ -147,7 +147,6 @@ class SimMachine final : public platform::Machine {
 
  private:
   std::string tailBytes_;
-  std::string environmentBlock_;
 };
 
 // A fresh sim installed as the machine, with the services' state cleared and the text

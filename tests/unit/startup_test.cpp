@@ -156,6 +156,8 @@ TEST(StartUp, CoprocessorSwitch) {
       {"no87=x\0"s, 0x0002, true, ""},
       {"XNO87=x\0"s, 0x0002, true, ""},
       {"NO87\0"s, 0x0002, true, ""},
+      // The whole block is searched, however long the entries before it.
+      {"PATH=" + std::string(4000, 'P') + "\0NO87=far\0"s, 0x0002, false, "far\r\n"},
   };
   for (const Case& c : cases) {
     sim::SimMachine& m = beforeStartUp();
