@@ -56,10 +56,10 @@ def load_cases():
     path = HERE.parent / "e2e" / "cases.py"
     if not path.exists():
         return []
-    spec = importlib.util.spec_from_file_location("cases", path)
-    module = importlib.util.module_from_spec(spec)
+    found = importlib.util.spec_from_file_location("cases", path)
+    module = importlib.util.module_from_spec(found)
     sys.path.insert(0, str(path.parent))
-    spec.loader.exec_module(module)
+    found.loader.exec_module(module)
     return list(getattr(module, "CASES", []))
 
 
