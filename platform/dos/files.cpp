@@ -11,6 +11,9 @@ using dos::Registers;
 
 namespace {
 
+constexpr uint16_t FIRST_VERSION_WITH_CREATE_NEW = 0x0300;
+constexpr uint16_t FILE_EXISTS = 80;
+
 uint16_t offsetOf(const void* p) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p)); }
 
 Registers call(Registers r) {
@@ -70,12 +73,19 @@ DosAnswer DosMachine::openFile(const char* path, uint8_t accessMode) {
   return answerOf(call(r));
 }
 
+// Exclusive where DOS can do it (5Bh, from 3.0 on): a file that another program made since
+// the open found none is opened as it is, where 3Ch would cut it to nothing.
 DosAnswer DosMachine::createFile(const char* path) {
+  bool exclusive = dosVersion() >= FIRST_VERSION_WITH_CREATE_NEW;
   Registers r;
-  r.ax = 0x3C00;
+  r.ax = exclusive ? 0x5B00 : 0x3C00;
   r.cx = 0;  // normal attributes
   r.dx = offsetOf(path);
-  return answerOf(call(r));
+  DosAnswer created = answerOf(call(r));
+  if (exclusive && created.failed && !created.critical.happened && created.error == FILE_EXISTS) {
+    return openFile(path, access_mode::readWrite);
+  }
+  return created;
 }
 
 DosAnswer DosMachine::closeHandle(uint16_t handle) {

@@ -299,8 +299,17 @@ CASES = [
     dos_fault("dos_open_write_only", "3D 1 E 5", raised("Path/File access error")),
     # Read-write and write-only denied: read-only, and the write on it is refused.
     dos_fault("dos_open_read_only", "3D 1 E 5; 3D 1 E 5", after_lines(level_was(3), "Path/File access error")),
+    # The open finds no file, yet one is there when it is created (another program made it
+    # meanwhile): it is opened as it is, never cut to nothing.
+    Case("dos_file_appears_before_create", b" ROVAKE00.GAM 69", _PATCH_69, files={SAVE_NAME: SAVE},
+         after={SAVE_NAME: patched(SAVE, 69)}, targets=("dos",), setup="int21 3D 1 E 2"),
+    patch("dos_2_10_missing_file_created", 69, None, bytes(102) + b"\x45\x00", 0, targets=("dos",),
+          setup="dos_version_2_10"),
+    # Without extended error information a refused create counts as a full directory.
+    Case("dos_2_10_create_refused", b" ROVAKE00.GAM 69", raised("Too many files"), status=255,
+         targets=("dos",), setup="dos_version_2_10_create_refused"),
     Case("dos_create_refused", b" ROVAKE00.GAM 69", raised("Path/File access error"), status=255,
-         targets=("dos",), setup="int21 3C 1 E 5"),
+         targets=("dos",), setup="int21 5B 1 E 5"),
     # Critical errors through the program's own INT 24h handler.
     dos_fault("dos_write_protected", "40 1 C 0", after_lines(level_was(3), "Permission denied")),
     dos_fault("dos_open_not_ready", "3D 1 C 2", raised("Disk not ready")),
@@ -308,7 +317,7 @@ CASES = [
     dos_fault("dos_write_unknown_media", "40 1 C 7", after_lines(level_was(3), "Disk-media error")),
     dos_fault("dos_close_write_fault", "3E 1 C A", after_lines(_PATCH_69, "Device fault"), patched(SAVE, 69)),
     Case("dos_create_write_protected", b" ROVAKE00.GAM 69", raised("Permission denied"), status=255,
-         targets=("dos",), setup="int21 3C 1 C 0"),
+         targets=("dos",), setup="int21 5B 1 C 0"),
 ]
 
 

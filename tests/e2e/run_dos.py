@@ -87,6 +87,10 @@ def read_only_files(case, folder: pathlib.Path) -> list:
 SETUPS = {
     # DOSBox's shell makes DOS report version 2.0 to the programs that follow.
     "dos_version_2_0": lambda case, folder: [b"VER SET 2 0"],
+    # DOS 2 creates with 3Ch and knows no extended error.
+    "dos_version_2_10": lambda case, folder: [b"VER SET 2 10"],
+    "dos_version_2_10_create_refused": lambda case, folder: [b"VER SET 2 10",
+                                                             b"\\BIN\\FAULT21.COM 3C 1 E 5"],
     "readonly": read_only_files,
 }
 # A setup "int21 FN COUNT KIND VALUE" loads FAULT21.COM with those arguments, which stays
@@ -107,6 +111,8 @@ def setup_lines_for(case, folder: pathlib.Path) -> list:
 # Batch lines that put back what a setup of the same name changed, once the status is taken.
 SETUP_ENDS = {
     "dos_version_2_0": [b"VER SET 5 0"],
+    "dos_version_2_10": [b"VER SET 5 0"],
+    "dos_version_2_10_create_refused": [b"VER SET 5 0"],
 }
 
 # Root ignores file modes; without these two capabilities it obeys them like any user.
