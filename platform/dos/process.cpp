@@ -5,6 +5,7 @@
 
 extern "C" uint8_t __bss_end[];
 extern "C" uint8_t __text_space_end[];
+extern "C" uint16_t programBlockParagraphs;  // start.S: the block DOS gave, when smaller than the segment
 
 // The handlers in traps.S, and the vectors they pass foreign faults on to (offset, segment).
 extern "C" {
@@ -121,8 +122,18 @@ void DosMachine::terminateOldStyle() {
 }
 
 // Code, data, text space and stack fill the whole 64 KiB segment: a block that cannot be
-// that large is refused like any failed resize.
-DosAnswer DosMachine::trimMemoryBlock() { return resizeMemoryBlock(PROGRAM_PARAGRAPHS, nullptr); }
+// that large is refused like any failed resize. A block that DOS gave smaller holds the
+// stack at its end (start.S), where the text space would lie, so it is refused even if
+// DOS could grow it.
+DosAnswer DosMachine::trimMemoryBlock() {
+  if (programBlockParagraphs < PROGRAM_PARAGRAPHS) {
+    DosAnswer refused;
+    refused.failed = true;
+    refused.error = dos_error::insufficientMemory;
+    return refused;
+  }
+  return resizeMemoryBlock(PROGRAM_PARAGRAPHS, nullptr);
+}
 
 // Asking for all of memory fails and tells the largest block there is; that one is taken.
 DosAnswer DosMachine::growMemoryBlock() {

@@ -241,6 +241,14 @@ CASES = [
     # Only DOS has a version to refuse.
     Case("dos_2_0", b"", b"\r\nrun-time error R6004\r\n- DOS 2.10 or later required", status=255,
          setup="dos_version_2_0", targets=("dos",)),
+    # DOS gives a program its largest free block; one smaller than the program's 64 KiB
+    # segment is refused at start, and the program keeps to it (DOSBox puts the stack at the
+    # top of the segment all the same). Without room even for the start-up's report, the
+    # program ends at once. The host has no memory blocks.
+    Case("dos_block_below_64k", b" ROVAKE00.GAM 69", b"DOS memory-arena error", status=255,
+         files={SAVE_NAME: SAVE}, setup="memory C00", targets=("dos",)),
+    Case("dos_block_just_holds_the_file", b" ROVAKE00.GAM 69", b"", status=255,
+         files={SAVE_NAME: SAVE}, setup="memory +20", targets=("dos",)),
 
     # The name: prefix and suffix, as text.
     usage("name_with_leading_x", b" XROVAKE.GAM 5"),

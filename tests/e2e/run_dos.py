@@ -58,7 +58,7 @@ from harness import Tally, lay_out, problems, read_folder  # noqa: E402
 
 DOSBOX_TIMEOUT = 120  # seconds for the whole run; it takes a few
 TAIL_ROOM = 127
-HELPERS = ("LAUNCH.COM", "SHOWTAIL.COM", "FAULT21.COM")  # built from tests/dos
+HELPERS = ("LAUNCH.COM", "SHOWTAIL.COM", "FAULT21.COM", "SQUEEZE.COM")  # built from tests/dos
 
 CONF = """\
 [sdl]
@@ -97,10 +97,15 @@ SETUPS = {
 # resident and makes one DOS call of the run fail (see tests/dos/fault21.cpp); several,
 # separated by ";", load one each (the last loaded sees a call first).
 INT21_FAULT = "int21 "
+# A setup "memory SIZE" starts the program through SQUEEZE.COM, which gives it
+# a memory block of SIZE paragraphs ("+SIZE": its file's and PSP's and SIZE more;
+# hexadecimal) and checks that it writes nothing outside that block (see
+# tests/dos/squeeze.cpp). The tail must be one that the shell gives.
+MEMORY = "memory "
 
 
 def setup_lines_for(case, folder: pathlib.Path) -> list:
-    if case.setup is None:
+    if case.setup is None or case.setup.startswith(MEMORY):
         return []
     if case.setup.startswith(INT21_FAULT):
         return [b"\\BIN\\FAULT21.COM " + fault.strip().encode()
@@ -150,15 +155,17 @@ def case_batch(tag: str, case, shell: bool, setup_lines: list) -> list:
         lines.append(f"SET {key}={value}".encode("latin-1"))
     lines += setup_lines
 
-    def start(program: bytes, output: bytes) -> bytes:
+    def start(program: bytes, output: bytes, squeezed: bool = False) -> bytes:
         redirect = b" >" + output
+        if squeezed and case.setup is not None and case.setup.startswith(MEMORY):
+            program = b"\\BIN\\SQUEEZE.COM " + case.setup[len(MEMORY):].encode() + b" " + program
         if shell:
             return program + case.tail.replace(b"%", b"%%") + redirect
         return b"\\BIN\\LAUNCH.COM \\TAIL\\" + tag.encode() + b".TL " + program + redirect
 
     # The same line with SHOWTAIL first, to see that the tail comes through as it is.
     lines.append(start(b"\\BIN\\SHOWTAIL.COM", b"\\TAIL\\" + tag.encode() + b".GOT"))
-    lines.append(start(b"\\BIN\\TIERFIX.COM", b"\\OUT\\" + tag.encode() + b".TXT"))
+    lines.append(start(b"\\BIN\\TIERFIX.COM", b"\\OUT\\" + tag.encode() + b".TXT", squeezed=True))
     probes = status_probes(case.status)
     for value in probes:
         lines.append(b"IF ERRORLEVEL %d GOTO S%d" % (value, value))
@@ -224,6 +231,8 @@ def run_all(com_file: pathlib.Path, helpers: pathlib.Path, base: pathlib.Path) -
         try:
             if len(case.tail) > TAIL_ROOM:
                 raise ValueError("a DOS command tail holds at most 127 bytes")
+            if case.setup is not None and case.setup.startswith(MEMORY) and not shell:
+                raise ValueError("a setup 'memory' needs a tail that the shell gives")
             files = {dos_path(name): data for name, data in (case.files or {}).items()}
             for name in case.after or {}:
                 dos_path(name)
