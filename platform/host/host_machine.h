@@ -10,6 +10,9 @@ namespace platform {
 bool standardOutputIsScreen();
 // Bytes written to the terminal outside the screen operations have moved its cursor.
 void forgetTerminalCursor();
+// For a signal that ends the program while the screen is drawn on: the whole screen becomes
+// the scroll region again and the cursor is shown where it is. Safe in a signal handler.
+void giveBackScreenOnSignal();
 
 class HostMachine final : public Machine {
  public:

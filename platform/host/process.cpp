@@ -180,9 +180,11 @@ void HostMachine::flushKeyboard() {
 namespace {
 struct termios foundTerminal;
 
-// A signal that ends the program during the wait must not leave the terminal raw.
+// A signal that ends the program during the wait must not leave the terminal raw, nor
+// with the screen's scroll region and hidden cursor.
 void onEndDuringKeyWait(int signal) {
   tcsetattr(0, TCSANOW, &foundTerminal);
+  giveBackScreenOnSignal();
   struct sigaction fallback = {};
   fallback.sa_handler = SIG_DFL;
   sigemptyset(&fallback.sa_mask);

@@ -255,6 +255,15 @@ bool standardOutputIsScreen() {
 
 void forgetTerminalCursor() { terminal.row = terminal.column = -1; }
 
+// The cursor is hidden only while the scroll region is ours. Saving and restoring the
+// cursor keeps it in place: setting the region would move it home.
+void giveBackScreenOnSignal() {
+  if (terminal.regionTop < 0) return;
+  static const char giveBack[] = "\x1b[0m\x1b" "7\x1b[r\x1b" "8\x1b[?25h";
+  ssize_t ignored = write(STANDARD_OUTPUT, giveBack, sizeof(giveBack) - 1);
+  (void)ignored;
+}
+
 VideoMode HostMachine::videoMode() {
   probeTerminal();
   int columns = terminal.isScreen ? terminal.columns : terminalSize().ws_col;

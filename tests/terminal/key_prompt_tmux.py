@@ -4,7 +4,13 @@
 With standard input and standard output both the terminal, a failing run shows the report,
 an empty line and "Hit any key to return to system", and waits: a key typed before the
 prompt does not end the wait, the next one does (Ctrl-C too, as a plain key). Every case
-checks that the terminal settings (`stty -a`) are the same afterwards.
+checks that the terminal is given back as it was: the same settings (`stty -a`), the whole
+screen as the scroll region and a visible cursor, also when the run had drawn on the screen
+and when a signal ends the wait.
+
+Keys are typed only once the program waits for them (its terminal in raw mode), and typed
+again should one still meet the moment between the raw mode and the flush of typed-ahead
+keys, so that a slow machine does not make a case fail.
 
 Usage: key_prompt_tmux.py path/to/tierfix
 Prints SKIP and ends with status 0 when tmux is not installed.
@@ -20,24 +26,47 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+
+from cases import SAVE, SAVE_NAME  # noqa: E402
+
 PROMPT = "Hit any key to return to system"
-REPORT = re.compile(r"Overflow in module TIERFIX  at address [0-9A-F]{4}:[0-9A-F]{4}")
-FAILING_ARGS = ["ROVAKE00.GAM", "40000"]
-# Long enough for a waiting program to have ended had the early key counted.
-STILL_WAITING_SECONDS = 1.0
+OVERFLOW = re.compile(r"Overflow in module TIERFIX  at address [0-9A-F]{4}:[0-9A-F]{4}")
+WRITE_REFUSED = re.compile(r"Path/File access error in module TIERFIX  at address [0-9A-F]{4}:[0-9A-F]{4}")
+# A level outside the 16-bit range: the report comes before anything is drawn.
+OVERFLOW_ARGS = ["ROVAKE00.GAM", "40000"]
+# A save file that can be read, not written: the stored level is drawn on the screen first.
+WRITE_REFUSED_ARGS = ["ROVAKE00.GAM", "69"]
+# As root, reading and writing ignore the file's mode unless the program loses the right.
+WITHOUT_FILE_MODE_OVERRIDE = ["setpriv", "--bounding-set=-dac_override,-dac_read_search"]
+# Long enough, once the program waits for a key, for it to have ended had the early key counted.
+STILL_WAITING_SECONDS = 0.5
+# How long a key may take to end the wait before it is typed again, and how often.
+KEY_ANSWER_SECONDS = 3
+KEY_TRIES = 5
 
 
 class Session:
     """One tmux session that runs a shell script in its own folder."""
 
-    def __init__(self, base, name, program, redirect=""):
+    def __init__(self, base, name, program, redirect="", read_only_save=False):
         self.folder = os.path.join(base, name)
         os.mkdir(self.folder)
+        args = OVERFLOW_ARGS
+        prefix = []
+        if read_only_save:
+            path = os.path.join(self.folder, SAVE_NAME)
+            with open(path, "wb") as f:
+                f.write(SAVE)
+            os.chmod(path, 0o444)
+            args = WRITE_REFUSED_ARGS
+            if os.geteuid() == 0:
+                prefix = WITHOUT_FILE_MODE_OVERRIDE
         self.socket = f"tierfix-keys-{os.getpid()}-{name}"
         self.name = name
         self.env = dict(os.environ, TERM="xterm")
         self.env.pop("TMUX", None)
-        command = " ".join(shlex.quote(a) for a in [program, *FAILING_ARGS])
+        command = " ".join(shlex.quote(a) for a in [*prefix, program, *args])
         # The program starts only once the file "go" exists, so that keys can be typed first.
         script = f"""cd {shlex.quote(self.folder)}
 stty -a >stty-before.txt
@@ -54,7 +83,7 @@ exec sleep 600
             f.write(script)
         self.tmux("new-session", "-d", "-s", name, "-x", "80", "-y", "25",
                   f"bash --norc --noprofile {shlex.quote(path)}")
-        if not wait_until(lambda: self.exists("stty-before.txt") and "start" in self.rows()[0], 5):
+        if not wait_until(lambda: self.exists("stty-before.txt") and "start" in self.rows()[0], 10):
             raise RuntimeError("the session did not start")
 
     def tmux(self, *args, check=True):
@@ -68,6 +97,19 @@ exec sleep 600
         x, y, visible = self.tmux("display", "-p", "-t", self.name,
                                   "#{cursor_x},#{cursor_y},#{cursor_flag}").stdout.strip().split(",")
         return int(y), int(x), visible == "1"
+
+    def scroll_region(self):
+        """The scroll region's first and last row, 0-based."""
+        upper, lower = self.tmux("display", "-p", "-t", self.name,
+                                 "#{scroll_region_upper},#{scroll_region_lower}").stdout.strip().split(",")
+        return int(upper), int(lower)
+
+    def waits_for_key(self):
+        """The program reads its key: the terminal has no line editing and no signal keys,
+        which only the key wait sets."""
+        tty = self.tmux("display", "-p", "-t", self.name, "#{pane_tty}").stdout.strip()
+        settings = subprocess.run(["stty", "-F", tty, "-a"], capture_output=True, text=True).stdout.split()
+        return "-icanon" in settings and "-isig" in settings
 
     def keys(self, *keys):
         self.tmux("send-keys", "-t", self.name, *keys)
@@ -106,9 +148,27 @@ def prompt_shown(session):
     return any(row.rstrip() == PROMPT for row in session.rows())
 
 
+def wait_for_key_wait(session):
+    """Problems when the program does not come to wait for a key."""
+    if not wait_until(lambda: prompt_shown(session), 10):
+        return ["no prompt; pane:", *session.rows()]
+    if not wait_until(session.waits_for_key, 10):
+        return ["the prompt shows, but the program does not read a key"]
+    return []
+
+
+def press(session, key):
+    """Types the key until the program has ended: one typed in the moment between the raw
+    mode and the flush of typed-ahead keys is discarded, as it should be."""
+    for _ in range(KEY_TRIES):
+        session.keys(key)
+        if wait_until(lambda: session.exists("done"), KEY_ANSWER_SECONDS):
+            return
+
+
 def end_problems(session, status):
     """What is wrong once the program should have ended with `status`."""
-    if not wait_until(lambda: session.exists("done"), 5):
+    if not wait_until(lambda: session.exists("done"), 10):
         return ["the program did not end; pane:", *session.rows()]
     problems = []
     got = int(session.read("status.txt"))
@@ -117,13 +177,18 @@ def end_problems(session, status):
     if session.read("stty-before.txt") != session.read("stty-after.txt"):
         problems.append("terminal settings changed:\n" + session.read("stty-before.txt").decode() +
                         "\n" + session.read("stty-after.txt").decode())
+    if session.scroll_region() != (0, 24):
+        upper, lower = session.scroll_region()
+        problems.append(f"scroll region rows {upper + 1} to {lower + 1} left at the end")
+    if not session.cursor()[2]:
+        problems.append("cursor left hidden")
     return problems
 
 
-def screen_problems(session):
+def screen_problems(session, report=OVERFLOW):
     """The report, an empty line, the prompt, and the cursor at the start of the next row."""
     rows = [row.rstrip() for row in session.rows()]
-    at = [i for i, row in enumerate(rows) if REPORT.fullmatch(row)]
+    at = [i for i, row in enumerate(rows) if report.fullmatch(row)]
     if len(at) != 1:
         return ["the report line is not shown once; pane:", *rows]
     r = at[0]
@@ -147,31 +212,44 @@ def case_early_key_then_key(session):
     # Typed while the shell waits, before the program runs: it is in the terminal's input
     # when the program starts and must not count as the key.
     session.keys("x")
-    time.sleep(0.2)
+    if not wait_until(lambda: session.rows()[1].startswith("x"), 5):
+        return ["the early key was not echoed; pane:", *session.rows()]
     session.start()
-    if not wait_until(lambda: prompt_shown(session), 5):
-        return ["no prompt; pane:", *session.rows()]
+    problems = wait_for_key_wait(session)
+    if problems:
+        return problems
     time.sleep(STILL_WAITING_SECONDS)
     if session.exists("done"):
         return ["the key typed before the prompt ended the wait"]
-    session.keys("k")
+    press(session, "k")
     return end_problems(session, 255) or screen_problems(session)
 
 
 def case_ctrl_c_is_a_key(session):
     session.start()
-    if not wait_until(lambda: prompt_shown(session), 5):
-        return ["no prompt; pane:", *session.rows()]
-    time.sleep(0.3)
-    session.keys("C-c")
+    problems = wait_for_key_wait(session)
+    if problems:
+        return problems
+    press(session, "C-c")
     return end_problems(session, 255) or screen_problems(session)
+
+
+def case_key_after_drawing(session):
+    # The stored level is drawn on the screen (scroll region set, cursor hidden), then the
+    # write is refused: after the key the terminal is given back whole.
+    session.start()
+    problems = wait_for_key_wait(session)
+    if problems:
+        return problems
+    press(session, "k")
+    return end_problems(session, 255) or screen_problems(session, WRITE_REFUSED)
 
 
 def case_terminated_while_waiting(session):
     session.start()
-    if not wait_until(lambda: prompt_shown(session), 5):
-        return ["no prompt; pane:", *session.rows()]
-    time.sleep(0.5)  # past the short pause: the terminal is in raw mode for the key
+    problems = wait_for_key_wait(session)
+    if problems:
+        return problems
     pid = session.program_pid()
     if pid is None:
         return ["the program is not running while the prompt shows"]
@@ -179,22 +257,27 @@ def case_terminated_while_waiting(session):
     return end_problems(session, 128 + signal.SIGTERM)
 
 
+
 def case_output_redirected(session):
     session.start()
     problems = end_problems(session, 255)
     output = session.read("out.txt") if session.exists("out.txt") else b""
-    if not re.fullmatch(rb"\r\n" + REPORT.pattern.encode() + rb"\r\n", output):
+    if not re.fullmatch(rb"\r\n" + OVERFLOW.pattern.encode() + rb"\r\n", output):
         problems.append(f"standard output {output!r}: the report alone was expected")
     if prompt_shown(session):
         problems.append("the prompt was shown with standard output redirected")
     return problems
 
 
+# (name, run, redirection, whether the save file can only be read)
 CASES = [
-    ("early_key_then_key", case_early_key_then_key, ""),
-    ("ctrl_c_is_a_key", case_ctrl_c_is_a_key, ""),
-    ("terminated_while_waiting", case_terminated_while_waiting, ""),
-    ("output_redirected", case_output_redirected, ">out.txt"),
+    ("early_key_then_key", case_early_key_then_key, "", False),
+    ("ctrl_c_is_a_key", case_ctrl_c_is_a_key, "", False),
+    ("key_after_drawing", case_key_after_drawing, "", True),
+    ("terminated_while_waiting", case_terminated_while_waiting, "", False),
+    # Regression: a signal during the wait left the drawing's scroll region and hidden cursor.
+    ("terminated_after_drawing", case_terminated_while_waiting, "", True),
+    ("output_redirected", case_output_redirected, ">out.txt", False),
 ]
 
 
@@ -207,8 +290,8 @@ def main():
         return 0
     failed = 0
     with tempfile.TemporaryDirectory(prefix="tierfix-keys-") as base:
-        for name, run, redirect in CASES:
-            session = Session(base, name, program, redirect)
+        for name, run, redirect, read_only_save in CASES:
+            session = Session(base, name, program, redirect, read_only_save)
             try:
                 problems = run(session)
             finally:
