@@ -54,6 +54,33 @@ TEST(HostProcessDeathTest, CtrlCChangesNothing) {
       testing::ExitedWithCode(0), "");
 }
 
+// Standard output that takes no bytes, a closed pipe or a full device, loses them without a
+// word: the program neither dies of SIGPIPE nor meets a hardware failure.
+TEST(HostProcessDeathTest, LostStandardOutputIsNoFailure) {
+  for (const char* target : {"closed pipe", "/dev/full"}) {
+    EXPECT_EXIT(
+        {
+          int fd = -1;
+          if (std::strcmp(target, "closed pipe") == 0) {
+            int ends[2];
+            if (pipe(ends) != 0) _exit(4);
+            close(ends[0]);
+            fd = ends[1];
+          } else {
+            fd = open(target, O_WRONLY);
+          }
+          if (fd < 0 || dup2(fd, 1) != 1) _exit(4);
+          platform::HostMachine m(1, arguments, noEnvironment);
+          m.writeByte(1, 'x');
+          bool failed = m.takeCriticalError().happened;
+          m.directConsoleOutput('y');
+          _exit(failed ? 3 : 0);
+        },
+        testing::ExitedWithCode(0), "")
+        << target;
+  }
+}
+
 void foundHandler(int) {}
 
 TEST(HostProcess, TrapsGivenBackRestoreTheFoundHandler) {
@@ -72,7 +99,8 @@ TEST(HostProcess, TrapsGivenBackRestoreTheFoundHandler) {
 }
 
 // A pseudo-terminal as standard input of a child that waits for a key, with one line
-// already typed ahead.
+// already typed ahead. The parent acts only once the typed-ahead line is gone from the
+// terminal's input, so no fixed pause decides the outcome on a slow machine.
 class KeyWait : public testing::Test {
  protected:
   void SetUp() override {
@@ -84,59 +112,89 @@ class KeyWait : public testing::Test {
     ASSERT_GE(slave_, 0);
     ASSERT_EQ(tcgetattr(slave_, &found_), 0);
     ASSERT_EQ(write(master_, "x\r", 2), 2);
-    int pending = 0;
-    for (int i = 0; i < 200 && pending < 2; ++i) {
-      ioctl(slave_, FIONREAD, &pending);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_EQ(pending, 2) << "the typed-ahead line did not arrive";
+    ASSERT_TRUE(waitForPending([](int pending) { return pending == 2; }))
+        << "the typed-ahead line did not arrive";
   }
   void TearDown() override {
+    if (child_ > 0) {
+      kill(child_, SIGKILL);
+      waitpid(child_, nullptr, 0);
+    }
     if (slave_ >= 0) close(slave_);
     if (master_ >= 0) close(master_);
   }
 
-  // The child's wait: its exit status says how it went, or it dies of a signal.
-  pid_t startWaiting() {
-    pid_t pid = fork();
-    if (pid == 0) {
+  int pending() const {
+    int n = -1;
+    ioctl(slave_, FIONREAD, &n);
+    return n;
+  }
+
+  template <class Done>
+  bool waitForPending(Done done) const {
+    for (int i = 0; i < 2000; ++i) {
+      if (done(pending())) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+
+  // The child's wait: its exit status says how it went (1: the key came from the typed-ahead
+  // line, which is still partly there; 2: the terminal was not put back), or it dies of a
+  // signal.
+  void startWaiting() {
+    child_ = fork();
+    if (child_ == 0) {
       dup2(slave_, 0);
       platform::HostMachine m(1, arguments, noEnvironment);
-      auto start = std::chrono::steady_clock::now();
       m.flushAndReadKey();
-      auto waited = std::chrono::steady_clock::now() - start;
+      int left = 0;
+      ioctl(0, FIONREAD, &left);
       termios after{};
       tcgetattr(0, &after);
-      if (waited < std::chrono::milliseconds(150)) _exit(1);  // the typed-ahead key counted
+      if (left != 0) _exit(1);
       if (std::memcmp(&after, &found_, sizeof after) != 0) _exit(2);
       _exit(0);
     }
-    return pid;
+  }
+
+  // The child has discarded the typed-ahead line and reads its key, or it has ended.
+  bool childWaitsOrEnded() {
+    return waitForPending([this](int n) { return n == 0 || waitpid(child_, &endStatus_, WNOHANG) == child_; });
+  }
+
+  int endOfChild() {
+    if (endStatus_ == -1) waitpid(child_, &endStatus_, 0);
+    child_ = -1;
+    return endStatus_;
   }
 
   int master_ = -1;
   int slave_ = -1;
+  pid_t child_ = -1;
+  int endStatus_ = -1;
   termios found_{};
 };
 
 TEST_F(KeyWait, TypeaheadIsDiscardedAndTheTerminalPutBack) {
-  pid_t child = startWaiting();
-  ASSERT_GT(child, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_EQ(write(master_, "k", 1), 1);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  startWaiting();
+  ASSERT_GT(child_, 0);
+  ASSERT_TRUE(childWaitsOrEnded());
+  if (endStatus_ == -1) {
+    ASSERT_EQ(write(master_, "k", 1), 1);
+  }
+  int status = endOfChild();
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the key typed ahead ended the wait; 2: terminal not put back";
 }
 
 TEST_F(KeyWait, EndedBySignalLeavesTheTerminalAsFound) {
-  pid_t child = startWaiting();
-  ASSERT_GT(child, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  kill(child, SIGTERM);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  startWaiting();
+  ASSERT_GT(child_, 0);
+  ASSERT_TRUE(childWaitsOrEnded());
+  ASSERT_EQ(endStatus_, -1) << "the wait ended without a key";
+  kill(child_, SIGTERM);
+  int status = endOfChild();
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
   termios after{};
   ASSERT_EQ(tcgetattr(slave_, &after), 0);
