@@ -189,6 +189,8 @@ CASES = [
     usage("empty_level", b" ROVAKE00.GAM "),
     # The command line ends at the first carriage return.
     accepted("ends_at_return", b" ROVAKE00.GAM 7\r0", 7),
+    # Or at a zero byte, which no argument can hold: only DOS can be given one.
+    accepted("ends_at_zero_byte", b" ROVAKE00.GAM 7\x000", 7, targets=("dos",)),
     # Bytes above 127 are kept as they are: no blank, no letter.
     accepted("high_byte_after_level", b" ROVAKE00.GAM 5\xe9", 5),
     usage("high_byte_ends_name", b" ROVAKE00.GAM\xa0 5"),
@@ -227,6 +229,10 @@ CASES = [
     failure("level_40000", b" ROVAKE00.GAM 40000", "Overflow"),
     failure("level_1e400", b" ROVAKE00.GAM 1E400", "Overflow"),
     failure("suffix_percent_on_fraction", b" ROVAKE00.GAM 4.5%", "Type mismatch"),
+    # The level is converted before any check, so a failing conversion stops the tool also
+    # where the name or the range would give the usage text.
+    failure("overflow_before_the_checks", b" 40000", "Overflow"),
+    failure("mismatch_before_the_checks", b" ROVAKE00.DAT 4.5%", "Type mismatch"),
 
     # "NO87=": its value, after leading blanks, comes first on standard output with a line
     # end, before the usage text or the report; an empty value writes nothing.
