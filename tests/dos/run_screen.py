@@ -6,7 +6,8 @@
 HELPER_FOLDER holds SCREEN.COM (tests/dos/screen.cpp). For each case SCREEN sets a video
 mode, puts the marker "<r>" at the start of every row r and places the cursor; then it
 dumps the screen (cells, mode, cursor position and shape, the BIOS's cursor record) before
-and after TIERFIX runs. The cases of one emulated adapter run in one DOSBox start
+and after TIERFIX runs, with the machine state that the program must give back (DOS's
+extended Ctrl-Break checking, the divide-error and overflow vectors). The cases of one emulated adapter run in one DOSBox start
 (machine=svga_s3 for a VGA, ega, cga, hercules for the monochrome adapter). Set
 TIERFIX_SCREEN_KEEP=1 to keep the DOSBox drives (their paths are printed).
 """
@@ -60,6 +61,7 @@ class Case:
     redirect: bytes = b""
     hide: bool = False  # the cursor is hidden before the run
     page1: bool = False  # page 1 is shown
+    break_on: bool = False  # DOS's extended Ctrl-Break checking is on before the run (else off)
     status: int = 0
     files: dict = field(default_factory=dict)  # expected files in the case's folder afterwards
     save_file: bool = False  # the sample save file lies in the case's folder
@@ -91,13 +93,18 @@ def machines():
         Case("vga_graphics_50_rows", 0x12, 50, (5, 5), *usage_on_cleared_screen(50), shown_mode=(3, 80, 50)),
         *usage_cases("vga_page_1", 0x03, 80, 25, 9, 40, page1=True),
         Case("vga_redirected_to_file", 0x03, 25, (25, 5), UNCHANGED, redirect=b" >OUT.TXT",
-             files={"OUT.TXT": USAGE_BYTES}),
+             files={"OUT.TXT": USAGE_BYTES}, break_on=True),
         Case("vga_redirected_to_nul", 0x03, 25, (25, 5), UNCHANGED, redirect=b" >NUL"),
         # A level outside the 16-bit range stops with a run-time error before anything is
         # printed. Standard input is not the console, so no key is waited for.
         Case("vga_runtime_error", 0x03, 25, (5, 10), *report_from_mid_row(25, 5),
              tail=b" ROVAKE00.GAM 40000", redirect=b" <NUL", status=255),
+        # The Ctrl-Break checking found on is set back after a normal end and after a report.
+        Case("vga_break_on_runtime_error", 0x03, 25, (5, 10), *report_from_mid_row(25, 5),
+             tail=b" ROVAKE00.GAM 40000", redirect=b" <NUL", status=255, break_on=True),
         Case("vga_patch_column_70", 0x03, 25, (5, 70), *patch_after_cursor_at_column_70(25, 5, 69), **PATCH),
+        Case("vga_break_on_patch", 0x03, 25, (5, 70), *patch_after_cursor_at_column_70(25, 5, 69), **PATCH,
+             break_on=True),
         Case("vga_patch_last_row", 0x03, 25, (25, 5), *patch_from_last_row(25, 5, 69), **PATCH),
         Case("vga_patch_50_rows_last_row", 0x03, 50, (50, 9), *patch_from_last_row(50, 9, 69), **PATCH),
         # The report comes through DOS console output, which starts at the print position.
@@ -156,6 +163,10 @@ def case_problems(case, before, after, status, folder):
     problems = []
     if status != case.status:
         problems.append(f"exit status {status}, expected {case.status}")
+    for key, what in (("break", "Ctrl-Break checking"), ("int0", "divide-error vector"),
+                      ("int4", "overflow vector")):
+        if before[key] != after[key]:
+            problems.append(f"{what} {before[key]} before the run, {after[key]} after it")
     if case.screen == UNCHANGED:
         for key in ("mode", "columns", "rows", "cursor", "shape", "record", "cells"):
             if before[key] != after[key]:
@@ -200,6 +211,8 @@ def case_lines(n, case):
         prep += b" HIDE"
     if case.page1:
         prep += b" PAGE1"
+    if case.break_on:
+        prep += b" BREAK"
     return [
         b"CD \\" + tag,
         prep,

@@ -1,15 +1,18 @@
 // SCREEN.COM: sets up the text screen for a screen test, and writes what the screen shows
 // to a file afterwards.
 //
-//   SCREEN PREP <mode> <rows> <row> <column> [HIDE] [PAGE1]
+//   SCREEN PREP <mode> <rows> <row> <column> [HIDE] [PAGE1] [BREAK]
 //       sets the video mode (hexadecimal) with 25, 28, 43 or 50 rows (a graphics mode with
 //       the 8x8 font for other than 25), with PAGE1 shows page 1, puts the marker "<r>" at
 //       the start of every row r (in a text mode), places the cursor (1-based) and, with
-//       HIDE, hides it
+//       HIDE, hides it; DOS's extended Ctrl-Break checking is switched on with BREAK, off
+//       without
 //   SCREEN DUMP <file>
 //       writes one line "mode M columns C rows R page P cursor ROW COLUMN shape FIRST LAST
-//       record ROW COLUMN" (decimal; cursor and record 0-based, as the BIOS holds them),
-//       then the R * C cells of the shown page, two bytes each (character, attribute)
+//       record ROW COLUMN break B int0 SEGMENT OFFSET int4 SEGMENT OFFSET" (decimal; cursor
+//       and record 0-based, as the BIOS holds them; the Ctrl-Break checking and the divide-
+//       error and overflow vectors, which a program must give back), then the R * C cells
+//       of the shown page, two bytes each (character, attribute)
 //
 // Faults end it with status 1.
 #include <stddef.h>
@@ -167,11 +170,15 @@ void prepare() {
     r.cx = 0x2000;
     callVideoBios(r);
   }
+  r = Registers{};
+  r.ax = 0x3301;
+  r.dx = option("BREAK") ? 1 : 0;
+  callDos(r);
 }
 
 uint16_t handle;
 uint16_t cells[132];
-char line[128];
+char line[192];
 int lineLength = 0;
 
 void add(const char* s) {
@@ -187,6 +194,17 @@ void addNumber(unsigned v) {
   } while (v != 0);
   line[lineLength++] = ' ';
   while (n > 0) line[lineLength++] = digits[--n];
+}
+
+void addVector(const char* name, uint8_t vector) {
+  uint16_t segment, offset;
+  asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %0\n\tpopw %%es"
+               : "=r"(segment), "=b"(offset)
+               : "a"(static_cast<uint16_t>(0x3500 | vector))
+               : "memory");
+  add(name);
+  addNumber(segment);
+  addNumber(offset);
 }
 
 void writeOut(const void* bytes, uint16_t length) {
@@ -231,6 +249,12 @@ void dump() {
   add(" record");
   addNumber(record >> 8);
   addNumber(record & 0xFF);
+  r = Registers{};
+  r.ax = 0x3300;
+  add(" break");
+  addNumber(callDos(r).dx & 0xFF);
+  addVector(" int0", 0x00);
+  addVector(" int4", 0x04);
   add("\r\n");
   writeOut(line, static_cast<uint16_t>(lineLength));
 
