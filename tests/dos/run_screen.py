@@ -23,7 +23,7 @@ from dataclasses import dataclass, field
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "e2e"))
 
 from screens import (SAVE, SAVE_NAME, USAGE_BYTES, patch_after_cursor_at_column_70,  # noqa: E402
-                     patch_from_last_row, patched, report_from_mid_row, screen_problems, usage_from_last_row,
+                     patch_from_last_row, patch_with_label_filling_the_row, patched, report_from_mid_row, screen_problems, usage_from_last_row,
                      usage_from_mid_row, usage_on_cleared_screen, write_refused_after_column_70)
 
 DOSBOX_TIMEOUT = 60
@@ -103,6 +103,10 @@ def machines():
         Case("vga_break_on_runtime_error", 0x03, 25, (5, 10), *report_from_mid_row(25, 5),
              tail=b" ROVAKE00.GAM 40000", redirect=b" <NUL", status=255, break_on=True),
         Case("vga_patch_column_70", 0x03, 25, (5, 70), *patch_after_cursor_at_column_70(25, 5, 69), **PATCH),
+        Case("vga_patch_label_fills_80_columns", 0x03, 25, (5, 66), *patch_with_label_filling_the_row(25, 5, 80, 69),
+             **PATCH),
+        Case("vga_patch_label_fills_40_columns", 0x01, 25, (5, 26), *patch_with_label_filling_the_row(25, 5, 40, 69),
+             **PATCH),
         Case("vga_break_on_patch", 0x03, 25, (5, 70), *patch_after_cursor_at_column_70(25, 5, 69), **PATCH,
              break_on=True),
         Case("vga_patch_last_row", 0x03, 25, (25, 5), *patch_from_last_row(25, 5, 69), **PATCH),

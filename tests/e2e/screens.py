@@ -88,6 +88,14 @@ def patch_after_cursor_at_column_70(rows, r, level):
     return printed_from_mid_row(rows, r, [None] + patch_lines(level))
 
 
+def patch_with_label_filling_the_row(rows, r, columns, level):
+    """From a cursor at column W - 14 the 15-character label fits exactly in the rest of row
+    r; the stored level's item does not fit after it and starts the next row, with no empty
+    row between them."""
+    label_row = marker(r).ljust(columns - 15) + "Level was    :"
+    return printed_from_mid_row(rows, r, [label_row, f" {SAVE_LEVEL}"] + patch_lines(level)[1:])
+
+
 def patch_from_last_row(rows, column, level):
     lines = [(" " * (column - 1) + LEVEL_WAS if i == 0 else text or "") for i, text in enumerate(patch_lines(level))]
     return printed_from_last_row(rows, lines)

@@ -25,7 +25,8 @@ from dataclasses import dataclass, field
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 
 from screens import (LEVEL_WAS, SAVE, SAVE_NAME, USAGE_BYTES, WRITE_REFUSED, marker, markers,  # noqa: E402
-                     patch_after_cursor_at_column_70, patch_from_last_row, patched, printed_from_last_row,
+                     patch_after_cursor_at_column_70, patch_from_last_row, patch_with_label_filling_the_row,
+                     patched, printed_from_last_row,
                      report_from_mid_row, screen_problems, usage_as_bytes_from_last_row, usage_from_last_row,
                      usage_from_mid_row, write_refused_after_column_70)
 
@@ -82,6 +83,16 @@ def cases():
     for columns in (80, 40):
         out.append(Case(f"patch_{columns}x25_last_row", columns, 25, (25, 5), patch, *patch_from_last_row(25, 5, 69),
                         save_file=True, files=patched_file))
+        out.append(Case(f"patch_{columns}x25_label_fills_the_row", columns, 25, (5, columns - 14), patch,
+                        *patch_with_label_filling_the_row(25, 5, columns, 69), save_file=True, files=patched_file))
+    # W is 80 on a terminal wider than 80 columns, and 40 on one narrower: the label fits in
+    # neither's rest of the row, but would in the terminal's.
+    out.append(Case("patch_100x25_column_75", 100, 25, (5, 75), patch, *patch_after_cursor_at_column_70(25, 5, 69),
+                    save_file=True, files=patched_file))
+    out.append(Case("patch_100x25_column_90", 100, 25, (5, 90), patch, *patch_after_cursor_at_column_70(25, 5, 69),
+                    save_file=True, files=patched_file))
+    out.append(Case("patch_60x25_column_30", 60, 25, (5, 30), patch, *patch_after_cursor_at_column_70(25, 5, 69),
+                    save_file=True, files=patched_file))
     # A save file that cannot be written: the report follows the screen output, from the
     # print position. At the bottom the report's own line ends scroll only the print
     # window, which is the terminal's scroll region until the end.
