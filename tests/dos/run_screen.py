@@ -24,7 +24,8 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "e2e"))
 
 from screens import (SAVE, SAVE_NAME, USAGE_BYTES, patch_after_cursor_at_column_70,  # noqa: E402
                      patch_from_last_row, patch_with_label_filling_the_row, patched, report_from_mid_row, screen_problems, usage_from_last_row,
-                     usage_from_mid_row, usage_on_cleared_screen, write_refused_after_column_70)
+                     usage_from_mid_row, usage_on_cleared_screen, write_refused_after_column_70,
+                     write_refused_through_dos_from_last_row)
 
 DOSBOX_TIMEOUT = 60
 
@@ -113,6 +114,9 @@ def machines():
         Case("vga_patch_50_rows_last_row", 0x03, 50, (50, 9), *patch_from_last_row(50, 9, 69), **PATCH),
         # The report comes through DOS console output, which starts at the print position.
         Case("vga_write_refused_column_70", 0x03, 25, (5, 70), *write_refused_after_column_70(25, 5),
+             tail=b" ROVAKE00.GAM 69", redirect=b" <NUL", status=255, save_file=True, read_only=True,
+             files={SAVE_NAME: SAVE}),
+        Case("vga_write_refused_last_row", 0x03, 25, (25, 5), *write_refused_through_dos_from_last_row(25, 5),
              tail=b" ROVAKE00.GAM 69", redirect=b" <NUL", status=255, save_file=True, read_only=True,
              files={SAVE_NAME: SAVE}),
     ]

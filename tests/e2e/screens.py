@@ -110,6 +110,18 @@ def write_refused_after_column_70(rows, r):
     return printed_from_mid_row(rows, r, [None, LEVEL_WAS, None, None, WRITE_REFUSED])
 
 
+def write_refused_through_dos_from_last_row(rows, column):
+    """The write is refused after the stored level was shown from a cursor on the last row.
+    The report comes through DOS console output, which knows no print window: its first line
+    end reaches the last row, the message is written there, and the line end after it
+    scrolls the whole screen. The print position never goes below row H-1, so the cursor is
+    put back there, at the start of the message's row."""
+    screen = {k: marker(k + 4) for k in range(1, rows - 4)}
+    screen.update({rows - 4: " " * (column - 1) + LEVEL_WAS, rows - 3: "", rows - 2: "", rows - 1: WRITE_REFUSED,
+                   rows: ""})
+    return screen, (rows - 1, 1)
+
+
 def report_from_mid_row(rows, r, message="Overflow"):
     """A run-time error report before any output, from a cursor on row r."""
     screen = markers(rows)
