@@ -7,9 +7,10 @@ HELPER_FOLDER holds SCREEN.COM (tests/dos/screen.cpp). For each case SCREEN sets
 mode, puts the marker "<r>" at the start of every row r and places the cursor; then it
 dumps the screen (cells, mode, cursor position and shape, the BIOS's cursor record) before
 and after TIERFIX runs, with the machine state that the program must give back (DOS's
-extended Ctrl-Break checking, the divide-error and overflow vectors). The cases of one emulated adapter run in one DOSBox start
-(machine=svga_s3 for a VGA, ega, cga, hercules for the monochrome adapter). Set
-TIERFIX_SCREEN_KEEP=1 to keep the DOSBox drives (their paths are printed).
+extended Ctrl-Break checking, the divide-error and overflow vectors). The cases of one
+emulated adapter run in one DOSBox start (machine=svga_s3 for a VGA, ega, cga, hercules for
+the monochrome adapter). Set TIERFIX_SCREEN_KEEP=1 to keep the DOSBox drives (their paths
+are printed).
 """
 
 import os
@@ -23,9 +24,9 @@ from dataclasses import dataclass, field
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "e2e"))
 
 from screens import (SAVE, SAVE_NAME, USAGE_BYTES, patch_after_cursor_at_column_70,  # noqa: E402
-                     patch_from_last_row, patch_with_label_filling_the_row, patched, report_from_mid_row, screen_problems, usage_from_last_row,
-                     usage_from_mid_row, usage_on_cleared_screen, write_refused_after_column_70,
-                     write_refused_through_dos_from_last_row)
+                     patch_from_last_row, patch_with_label_filling_the_row, patched, report_from_mid_row,
+                     screen_problems, usage_from_last_row, usage_from_mid_row, usage_on_cleared_screen,
+                     write_refused_after_column_70, write_refused_through_dos_from_last_row)
 
 DOSBOX_TIMEOUT = 60
 
