@@ -127,7 +127,10 @@ class SimMachine final : public platform::Machine {
   std::vector<uint16_t> cells;  // rows * columns cells, character in the low byte
   // A text screen of this size in place of the 80x25 one: blank cells, cursor at 0,0.
   void setTextScreen(uint8_t columns, uint8_t textRows);
-  platform::VideoMode videoMode() override { return mode; }
+  platform::VideoMode videoMode() override {
+    events.push_back("videoMode");
+    return mode;
+  }
   uint8_t textRows() override { return rows; }
   platform::Adapter adapter() override { return adapterKind; }
   platform::Cursor cursor(uint8_t page) override;

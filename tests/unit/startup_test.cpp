@@ -10,6 +10,7 @@
 
 #include "services/console.h"
 #include "services/error_report.h"
+#include "services/file_channel.h"
 #include "tests/sim/sim_machine.h"
 
 namespace {
@@ -57,6 +58,10 @@ void normalEnd() {
 }
 
 void overflowInTool() { raiseRuntimeError(runtime_error::overflow); }
+void overflowWithFileOpen() {
+  openBinary("ROVAKE00.GAM", 1);
+  raiseRuntimeError(runtime_error::overflow);
+}
 void arenaErrorInTool() { raiseRuntimeError(runtime_error::dosMemoryArenaError); }
 void printThenEnd() {
   printLine("T");
@@ -67,11 +72,12 @@ void printThenEnd() {
 std::vector<std::string> steps(const std::vector<std::string>& events) {
   static const std::set<std::string> known = {
       "dosVersion",         "trimMemoryBlock",     "saveDivideTrap",    "setUpFloatingPoint 87",
-      "setUpFloatingPoint software", "installBreakHandler", "takeOverTraps", "growMemoryBlock",
+      "setUpFloatingPoint software", "installBreakHandler", "takeOverTraps", "videoMode", "growMemoryBlock",
       "stackHasRoom 2048",  "stackHasRoom 1536",   "deviceInfo 1",      "deviceInfo 0",
       "breakChecking",      "setBreakChecking 0",  "setBreakChecking 1", "resetFloatingPoint",
       "busyPause",          "flushAndReadKey",     "flushKeyboard",     "giveBackTraps",
-      "giveBackFloatingPoint", "terminate 0",      "terminate 255",     "terminateOldStyle"};
+      "giveBackFloatingPoint", "terminate 0",      "terminate 255",     "terminateOldStyle",
+      "closeHandle 5"};
   std::vector<std::string> s;
   for (const std::string& e : events) {
     if (known.count(e)) s.push_back(e);
@@ -95,7 +101,7 @@ TEST(StartUp, StepsInOrderThenNormalEnd) {
   EXPECT_EQ(breakSettingDuringRun, 0);
   const std::vector<std::string> expected = {
       "dosVersion",         "trimMemoryBlock",   "saveDivideTrap",     "setUpFloatingPoint software",
-      "installBreakHandler", "takeOverTraps",    "growMemoryBlock",    "stackHasRoom 2048",
+      "installBreakHandler", "takeOverTraps",    "videoMode",          "growMemoryBlock",    "stackHasRoom 2048",
       "deviceInfo 1",       "deviceInfo 0",      "breakChecking",      "setBreakChecking 0",
       "resetFloatingPoint", "stackHasRoom 1536", "setBreakChecking 1", "giveBackTraps",
       "giveBackFloatingPoint", "terminate 0"};
@@ -206,6 +212,19 @@ TEST(ProgramEnd, KeyPromptOnlyAfterAnErrorWithBothHandlesTheConsole) {
   EXPECT_EQ(r.direct, "");
   const std::vector<std::string> end = {"setBreakChecking 1", "giveBackTraps", "giveBackFloatingPoint",
                                         "terminate 0"};
+  EXPECT_EQ(endSteps(r.events), end);
+}
+
+// The file is closed before the program waits for the key.
+TEST(ProgramEnd, ChannelsClosedBeforeTheKeyPrompt) {
+  beforeStartUp();
+  Outcome r = run(overflowWithFileOpen);
+  EXPECT_EQ(r.status, 255);
+  // The open asks for the DOS version; the raise resets the floating point, then the end.
+  const std::vector<std::string> end = {"dosVersion",         "resetFloatingPoint", "closeHandle 5",
+                                        "busyPause",          "flushAndReadKey",    "flushKeyboard",
+                                        "setBreakChecking 1", "giveBackTraps",      "giveBackFloatingPoint",
+                                        "terminate 255"};
   EXPECT_EQ(endSteps(r.events), end);
 }
 
