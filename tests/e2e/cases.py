@@ -255,6 +255,10 @@ CASES = [
          files={SAVE_NAME: SAVE}, setup="memory C00", targets=("dos",)),
     Case("dos_block_just_holds_the_file", b" ROVAKE00.GAM 69", b"", status=255,
          files={SAVE_NAME: SAVE}, setup="memory +20", targets=("dos",)),
+    # Growing the block to all of memory (the start-up's second resize, after the traps are
+    # taken) fails otherwise than by a refusal: the start-up form, the message alone.
+    Case("dos_grow_failed", b" ROVAKE00.GAM 69", b"Far heap corrupt", status=255,
+         files={SAVE_NAME: SAVE}, setup="int21 4A 2 E 9", targets=("dos",)),
 
     # The name: prefix and suffix, as text.
     usage("name_with_leading_x", b" XROVAKE.GAM 5"),
