@@ -3,14 +3,15 @@
 
     run_screen.py COM_FILE HELPER_FOLDER
 
-HELPER_FOLDER holds SCREEN.COM (tests/dos/screen.cpp). For each case SCREEN sets a video
-mode, puts the marker "<r>" at the start of every row r and places the cursor; then it
-dumps the screen (cells, mode, cursor position and shape, the BIOS's cursor record) before
-and after TIERFIX runs, with the machine state that the program must give back (DOS's
-extended Ctrl-Break checking, the divide-error and overflow vectors). The cases of one
-emulated adapter run in one DOSBox start (machine=svga_s3 for a VGA, ega, cga, hercules for
-the monochrome adapter). Set TIERFIX_SCREEN_KEEP=1 to keep the DOSBox drives (their paths
-are printed).
+HELPER_FOLDER holds SCREEN.COM (tests/dos/screen.cpp) and TYPEKEYS.COM
+(tests/dos/typekeys.cpp). For each case SCREEN sets a video mode, puts the marker "<r>" at
+the start of every row r and places the cursor; then it dumps the screen (cells, mode,
+cursor position and shape, the BIOS's cursor record) before and after TIERFIX runs, with
+the machine state that the program must give back (DOS's extended Ctrl-Break checking, the
+divide-error and overflow vectors). For the key prompt, TYPEKEYS types keys ahead and once
+the program waits for one. The cases of one emulated adapter run in one DOSBox start (machine=svga_s3 for
+a VGA, ega, cga, hercules for the monochrome adapter). Set TIERFIX_SCREEN_KEEP=1 to keep the
+DOSBox drives (their paths are printed).
 """
 
 import os
@@ -26,7 +27,7 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "e2e"))
 from screens import (SAVE, SAVE_NAME, USAGE_BYTES, patch_after_cursor_at_column_70,  # noqa: E402
                      patch_from_last_row, patch_with_label_filling_the_row, patched, report_from_mid_row,
                      screen_problems, usage_from_last_row, usage_from_mid_row, usage_on_cleared_screen,
-                     write_refused_after_column_70, write_refused_through_dos_from_last_row)
+                     with_key_prompt, write_refused_after_column_70, write_refused_through_dos_from_last_row)
 
 DOSBOX_TIMEOUT = 60
 
@@ -64,6 +65,9 @@ class Case:
     hide: bool = False  # the cursor is hidden before the run
     page1: bool = False  # page 1 is shown
     break_on: bool = False  # DOS's extended Ctrl-Break checking is on before the run (else off)
+    # Keys for the key prompt: (typed ahead before the run, typed once the program waits for a
+    # key); standard input stays the console. None: no keys.
+    keys: tuple = None
     status: int = 0
     files: dict = field(default_factory=dict)  # expected files in the case's folder afterwards
     save_file: bool = False  # the sample save file lies in the case's folder
@@ -113,6 +117,14 @@ def machines():
              break_on=True),
         Case("vga_patch_last_row", 0x03, 25, (25, 5), *patch_from_last_row(25, 5, 69), **PATCH),
         Case("vga_patch_50_rows_last_row", 0x03, 50, (50, 9), *patch_from_last_row(50, 9, 69), **PATCH),
+        # With standard input the console, the prompt waits for a key: the key typed ahead is
+        # discarded before the wait, the first of those typed during it ends the wait without
+        # echo, and the second of them is discarded.
+        Case("vga_key_prompt_runtime_error", 0x03, 25, (5, 10), *with_key_prompt(report_from_mid_row(25, 5)),
+             tail=b" ROVAKE00.GAM 40000", status=255, keys=("x", "kj")),
+        Case("vga_key_prompt_write_refused", 0x03, 25, (5, 70), *with_key_prompt(write_refused_after_column_70(25, 5)),
+             tail=b" ROVAKE00.GAM 69", status=255, save_file=True, read_only=True, files={SAVE_NAME: SAVE},
+             keys=("x", "kj")),
         # The report comes through DOS console output, which starts at the print position.
         Case("vga_write_refused_column_70", 0x03, 25, (5, 70), *write_refused_after_column_70(25, 5),
              tail=b" ROVAKE00.GAM 69", redirect=b" <NUL", status=255, save_file=True, read_only=True,
@@ -176,6 +188,11 @@ def case_problems(case, before, after, status, folder):
                       ("int4", "overflow vector")):
         if before[key] != after[key]:
             problems.append(f"{what} {before[key]} before the run, {after[key]} after it")
+    if case.keys is not None:
+        if after["typed"] != 1:
+            problems.append("the program did not wait for a key with the keys typed ahead discarded")
+        if after["keys"] != 0:
+            problems.append(f"{after['keys']} keys left in the keyboard buffer after the run")
     if case.screen == UNCHANGED:
         for key in ("mode", "columns", "rows", "cursor", "shape", "record", "cells"):
             if before[key] != after[key]:
@@ -222,10 +239,14 @@ def case_lines(n, case):
         prep += b" PAGE1"
     if case.break_on:
         prep += b" BREAK"
+    keys = []
+    if case.keys is not None:
+        keys = [b"\\BIN\\TYPEKEYS %s %s" % (case.keys[0].encode(), case.keys[1].encode())]
     return [
         b"CD \\" + tag,
         prep,
         b"\\BIN\\SCREEN DUMP \\DMP\\" + tag + b".BEF",
+        *keys,
         b"\\BIN\\TIERFIX.COM" + case.tail + case.redirect,
         b"IF ERRORLEVEL 255 GOTO S%03dA" % n,
         b"IF ERRORLEVEL 1 GOTO S%03dB" % n,
@@ -250,6 +271,7 @@ def run_machine(machine, cases, com_file, helpers, base):
         (drive / sub).mkdir(parents=True)
     shutil.copyfile(com_file, drive / "BIN" / "TIERFIX.COM")
     shutil.copyfile(helpers / "SCREEN.COM", drive / "BIN" / "SCREEN.COM")
+    shutil.copyfile(helpers / "TYPEKEYS.COM", drive / "BIN" / "TYPEKEYS.COM")
     lines = [b"@ECHO OFF"]
     for n, case in enumerate(cases, 1):
         folder = drive / ("C%03d" % n)

@@ -9,9 +9,10 @@
 //       without
 //   SCREEN DUMP <file>
 //       writes one line "mode M columns C rows R page P cursor ROW COLUMN shape FIRST LAST
-//       record ROW COLUMN break B int0 SEGMENT OFFSET int4 SEGMENT OFFSET" (decimal; cursor
-//       and record 0-based, as the BIOS holds them; the Ctrl-Break checking and the divide-
-//       error and overflow vectors, which a program must give back), then the R * C cells
+//       record ROW COLUMN break B int0 SEGMENT OFFSET int4 SEGMENT OFFSET keys K typed T"
+//       (decimal; cursor and record 0-based, as the BIOS holds them; the Ctrl-Break checking
+//       and the divide-error and overflow vectors, which a program must give back; the
+//       number of keys in the keyboard buffer, and TYPEKEYS's mark), then the R * C cells
 //       of the shown page, two bytes each (character, attribute)
 //
 // Faults end it with status 1.
@@ -255,6 +256,12 @@ void dump() {
   addNumber(callDos(r).dx & 0xFF);
   addVector(" int0", 0x00);
   addVector(" int4", 0x04);
+  uint16_t head = peekFarWord(BIOS_DATA, 0x1A), tail = peekFarWord(BIOS_DATA, 0x1C);
+  uint16_t bufferSize = static_cast<uint16_t>(peekFarWord(BIOS_DATA, 0x82) - peekFarWord(BIOS_DATA, 0x80));
+  add(" keys");
+  addNumber(static_cast<uint16_t>((tail + bufferSize - head) % bufferSize) / 2);
+  add(" typed");
+  addNumber(peekFar(BIOS_DATA, 0xF0));
   add("\r\n");
   writeOut(line, static_cast<uint16_t>(lineLength));
 

@@ -129,6 +129,18 @@ def report_from_mid_row(rows, r, message="Overflow"):
     return screen, (r + 2, 1)
 
 
+KEY_PROMPT = "Hit any key to return to system"
+
+
+def with_key_prompt(screen_and_cursor):
+    """A report's screen followed by the key prompt: a line end (the row it passes keeps what
+    it held), the prompt, and after the key a line end."""
+    screen, (row, _) = screen_and_cursor
+    screen = dict(screen)
+    screen[row + 1] = KEY_PROMPT
+    return screen, (row + 2, 1)
+
+
 def _matches(expected, text):
     return expected.fullmatch(text) is not None if isinstance(expected, re.Pattern) else expected == text
 

@@ -1,0 +1,87 @@
+// TYPEKEYS.COM: types keys into the BIOS keyboard buffer for the key prompt in the screen
+// tests: some at once, as keys typed ahead, and others only once a program waits for a key.
+//
+//   TYPEKEYS AHEAD LATER
+//
+// The characters of AHEAD go into the keyboard buffer at once. Then the program stays
+// resident and puts those of LATER there all at once when a program reads a key (INT 16h
+// function 00h or 10h) while the buffer is empty; it then sets byte 0040:00F0 to 1, which
+// it clears now. Faults end it with status 1.
+#include <stdint.h>
+
+#include "platform/dos/dos_calls.h"
+
+extern "C" {
+extern uint16_t typeKeysCount;
+extern uint16_t typeKeysKeys[16];
+extern uint16_t typeKeysPrevious[2];
+void typeKeysHook();
+extern uint8_t __bss_end[];
+}
+
+using platform::dos::callDos;
+using platform::dos::peekFar;
+using platform::dos::Registers;
+
+namespace {
+
+constexpr uint16_t BIOS_DATA = 0x40;
+constexpr uint16_t TYPED_MARK = 0xF0;
+
+uint8_t tailLength = 0;
+uint8_t at = 0;
+
+uint8_t next() {
+  return at < tailLength ? peekFar(platform::dos::codeSegment(), static_cast<uint16_t>(0x81 + at)) : uint8_t{0x0D};
+}
+
+void skipBlanks() {
+  while (next() == ' ') ++at;
+}
+
+[[noreturn]] void endWith(uint8_t status) {
+  for (;;) {
+    Registers r;
+    r.ax = static_cast<uint16_t>(0x4C00 | status);
+    callDos(r);
+  }
+}
+
+}  // namespace
+
+extern "C" [[noreturn]] void dosMain() {
+  tailLength = peekFar(platform::dos::codeSegment(), 0x80);
+  skipBlanks();
+  for (; next() != 0x0D && next() != ' '; ++at) {
+    Registers r;
+    r.ax = 0x0500;
+    r.cx = next();
+    platform::dos::callInterrupt<0x16>(r);
+  }
+  skipBlanks();
+  uint16_t count = 0;
+  for (; next() != 0x0D && next() != ' ' && count < 16; ++at) typeKeysKeys[count++] = next();
+  if (count == 0) endWith(1);
+  platform::dos::pokeFar(BIOS_DATA, TYPED_MARK, 0);
+
+  uint16_t segment, offset;
+  asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %w0\n\tpopw %%es"
+               : "=r"(segment), "=b"(offset)
+               : "a"(uint16_t{0x3516})
+               : "memory", "cc");
+  typeKeysPrevious[0] = offset;
+  typeKeysPrevious[1] = segment;
+  typeKeysCount = count;
+  Registers set;
+  set.ax = 0x2516;
+  set.dx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&typeKeysHook));
+  callDos(set);
+
+  // Stay resident: the PSP and the image up to the end of the uninitialised data.
+  for (;;) {
+    Registers keep;
+    keep.ax = 0x3100;
+    keep.dx = static_cast<uint16_t>((reinterpret_cast<uintptr_t>(__bss_end) + 15) >> 4);
+    callDos(keep);
+  }
+}

@@ -1,0 +1,41 @@
+# The resident part of TYPEKEYS.COM: an INT 16h hook that puts its keys into the BIOS
+# keyboard buffer once, when a program waits for a key (a read, AH 00h or 10h, with the
+# buffer empty), and marks byte 0040:00F0 (the BIOS's inter-application area) with 1. Its
+# settings lie in front of it and are filled in by typekeys.cpp.
+        .code16
+        .section .text.typekeys, "ax"
+        .globl typeKeysCount, typeKeysKeys, typeKeysPrevious, typeKeysHook
+typeKeysCount:          .word 0         # keys still to type; 0: done
+typeKeysKeys:           .fill 16, 2, 0  # scan code in the high byte, character in the low
+typeKeysPrevious:       .word 0, 0      # the INT 16h handler found: offset, segment
+
+typeKeysHook:
+        cmpw    $0, %cs:typeKeysCount
+        je      chain
+        cmpb    $0x00, %ah
+        je      1f
+        cmpb    $0x10, %ah
+        jne     chain
+1:      pusha
+        pushw   %ds
+        movw    $0x40, %dx
+        movw    %dx, %ds
+        movw    0x1A, %dx               # buffer head and tail: equal when it is empty
+        cmpw    0x1C, %dx
+        jne     3f
+        movb    $1, 0xF0
+        movw    %cs:typeKeysCount, %dx
+        movw    $0, %cs:typeKeysCount
+        movw    $typeKeysKeys, %si
+2:      movw    %cs:(%si), %cx
+        movb    $0x05, %ah              # store a keystroke in the keyboard buffer
+        int     $0x16
+        addw    $2, %si
+        decw    %dx
+        jnz     2b
+3:      popw    %ds
+        popa
+chain:
+        ljmpw   *%cs:typeKeysPrevious
+
+        .section .note.GNU-stack, "", @progbits
