@@ -3,10 +3,11 @@
 
 With standard input and standard output both the terminal, a failing run shows the report,
 an empty line and "Hit any key to return to system", and waits: a key typed before the
-prompt does not end the wait, the next one does (Ctrl-C too, as a plain key). Every case
-checks that the terminal is given back as it was: the same settings (`stty -a`), the whole
-screen as the scroll region and a visible cursor, also when the run had drawn on the screen
-and when a signal ends the wait.
+prompt does not end the wait, the next one does (Ctrl-C too, as a plain key), and one typed
+with it is discarded rather than left for the shell. Every case checks that the terminal is
+given back as it was: the same settings (`stty -a`), the whole screen as the scroll region
+and a visible cursor, also when the run had drawn on the screen and when a signal ends the
+wait.
 
 Keys are typed only once the program waits for them (its terminal in raw mode), and typed
 again should one still meet the moment between the raw mode and the flush of typed-ahead
@@ -75,6 +76,8 @@ until [ -e go ]; do sleep 0.02; done
 {command} {redirect}
 echo $? >status.txt
 stty -a >stty-after.txt
+read -r -t 0.2 -n 1 left
+echo "[$left]" >left.txt
 touch done
 exec sleep 600
 """
@@ -174,6 +177,8 @@ def end_problems(session, status):
     got = int(session.read("status.txt"))
     if got != status:
         problems.append(f"exit status {got}, expected {status}")
+    if session.read("left.txt") != b"[]\n":
+        problems.append(f"keys left in the terminal's input for the shell: {session.read('left.txt')!r}")
     if session.read("stty-before.txt") != session.read("stty-after.txt"):
         problems.append("terminal settings changed:\n" + session.read("stty-before.txt").decode() +
                         "\n" + session.read("stty-after.txt").decode())
@@ -221,7 +226,8 @@ def case_early_key_then_key(session):
     time.sleep(STILL_WAITING_SECONDS)
     if session.exists("done"):
         return ["the key typed before the prompt ended the wait"]
-    press(session, "k")
+    # Two keys at once: the first ends the wait, the second is discarded.
+    press(session, "kj")
     return end_problems(session, 255) or screen_problems(session)
 
 
