@@ -135,6 +135,7 @@ def machines():
     ]
     ega = [
         *usage_cases("ega", 0x03, 80, 25, 5, 10),
+        Case("ega_graphics_43_rows", 0x10, 43, (5, 5), *usage_on_cleared_screen(43), shown_mode=(3, 80, 43)),
         *usage_cases("ega", 0x03, 80, 43, 30, 1),
         *usage_cases("ega", 0x01, 40, 25, 12, 40),
     ]
@@ -143,6 +144,7 @@ def machines():
         Case("cga_patch_40x25_last_row", 0x01, 25, (25, 5), *patch_from_last_row(25, 5, 69), **PATCH),
         *usage_cases("cga", 0x01, 40, 25, 7, 2),
         Case("cga_graphics_40_columns", 0x04, 25, (3, 3), *usage_on_cleared_screen(25), shown_mode=(1, 40, 25)),
+        Case("cga_graphics_80_columns", 0x06, 25, (3, 3), *usage_on_cleared_screen(25), shown_mode=(3, 80, 25)),
     ]
     hercules = [
         *usage_cases("monochrome", 0x07, 80, 25, 5, 10),
