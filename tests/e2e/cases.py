@@ -247,6 +247,10 @@ CASES = [
     # Only DOS has a version to refuse.
     Case("dos_2_0", b"", b"\r\nrun-time error R6004\r\n- DOS 2.10 or later required", status=255,
          setup="dos_version_2_0", targets=("dos",)),
+    # Older than 2.0: the old-style end at once, which writes nothing and gives no return
+    # code (DOS then reports 0).
+    Case("dos_1_10", b" ROVAKE00.GAM 69", b"", files={SAVE_NAME: SAVE}, setup="dos_version_1_10",
+         targets=("dos",)),
     # DOS gives a program its largest free block; one smaller than the program's 64 KiB
     # segment is refused at start, and the program keeps to it (DOSBox puts the stack at the
     # top of the segment all the same). Without room even for the start-up's report, the

@@ -87,6 +87,7 @@ def read_only_files(case, folder: pathlib.Path) -> list:
 SETUPS = {
     # DOSBox's shell makes DOS report version 2.0 to the programs that follow.
     "dos_version_2_0": lambda case, folder: [b"VER SET 2 0"],
+    "dos_version_1_10": lambda case, folder: [b"VER SET 1 10"],
     # DOS 2 creates with 3Ch and knows no extended error.
     "dos_version_2_10": lambda case, folder: [b"VER SET 2 10"],
     "dos_version_2_10_create_refused": lambda case, folder: [b"VER SET 2 10",
@@ -116,6 +117,7 @@ def setup_lines_for(case, folder: pathlib.Path) -> list:
 # Batch lines that put back what a setup of the same name changed, once the status is taken.
 SETUP_ENDS = {
     "dos_version_2_0": [b"VER SET 5 0"],
+    "dos_version_1_10": [b"VER SET 5 0"],
     "dos_version_2_10": [b"VER SET 5 0"],
     "dos_version_2_10_create_refused": [b"VER SET 5 0"],
 }
