@@ -6,9 +6,12 @@
 
 #include "platform/dos/critical_error.h"
 #include "platform/dos/dos_calls.h"
+#include "tests/dos/test_program.h"
 
 using platform::dos::callDos;
 using platform::dos::Registers;
+using dos_test::offsetOf;
+using dos_test::writeText;
 
 namespace {
 
@@ -54,27 +57,14 @@ const Case CASES[] = {
 
 bool failed = false;
 
-void write(const char* text) {
-  uint16_t n = 0;
-  while (text[n] != 0) ++n;
-  Registers r;
-  r.ax = 0x4000;
-  r.bx = 1;
-  r.cx = n;
-  r.dx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(text));
-  callDos(r);
-}
-
 void fail(const char* what, const char* why) {
   failed = true;
-  write("FAIL ");
-  write(what);
-  write(": ");
-  write(why);
-  write("\r\n");
+  writeText("FAIL ");
+  writeText(what);
+  writeText(": ");
+  writeText(why);
+  writeText("\r\n");
 }
-
-uint16_t offsetOf(const void* p) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p)); }
 
 struct Vector {
   uint16_t segment, offset;
@@ -138,7 +128,7 @@ extern "C" [[noreturn]] void dosMain() {
   Vector back = criticalErrorVector();
   if (back.segment != dos.segment || back.offset != dos.offset) fail("restore", "DOS's handler is not back");
 
-  if (!failed) write("ok\r\n");
+  if (!failed) writeText("ok\r\n");
   for (;;) {
     Registers r;
     r.ax = static_cast<uint16_t>(0x4C00 | (failed ? 1 : 0));

@@ -13,6 +13,7 @@
 #include <stdint.h>
 
 #include "platform/dos/dos_calls.h"
+#include "tests/dos/test_program.h"
 
 extern "C" {
 extern uint8_t fault21Function, fault21Kind, fault21ByHandle;
@@ -52,19 +53,8 @@ bool hexNumber(uint16_t& value) {
 }
 
 [[noreturn]] void endWith(uint8_t status, const char* message) {
-  uint16_t n = 0;
-  while (message[n] != 0) ++n;
-  Registers r;
-  r.ax = 0x4000;
-  r.bx = 1;
-  r.cx = n;
-  r.dx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(message));
-  callDos(r);
-  for (;;) {
-    r = Registers{};
-    r.ax = static_cast<uint16_t>(0x4C00 | status);
-    callDos(r);
-  }
+  dos_test::writeText(message);
+  dos_test::endWith(status);
 }
 
 }  // namespace
@@ -87,23 +77,7 @@ extern "C" [[noreturn]] void dosMain() {
   fault21Value = value;
   fault21ByHandle = function == 0x3E || function == 0x3F || function == 0x40 || function == 0x42;
 
-  uint16_t segment, offset;
-  asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %w0\n\tpopw %%es"
-               : "=r"(segment), "=b"(offset)
-               : "a"(uint16_t{0x3521})
-               : "memory", "cc");
-  fault21Previous[0] = offset;
-  fault21Previous[1] = segment;
-  Registers set;
-  set.ax = 0x2521;
-  set.dx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&fault21Hook));
-  callDos(set);
+  dos_test::hookVector(0x21, reinterpret_cast<const void*>(&fault21Hook), fault21Previous);
 
-  // Stay resident: the PSP and the image up to the end of the uninitialised data.
-  for (;;) {
-    Registers keep;
-    keep.ax = 0x3100;
-    keep.dx = static_cast<uint16_t>((reinterpret_cast<uintptr_t>(__bss_end) + 15) >> 4);
-    callDos(keep);
-  }
+  dos_test::stayResident(__bss_end);
 }

@@ -20,6 +20,7 @@
 #include <stdint.h>
 
 #include "platform/dos/dos_calls.h"
+#include "tests/dos/test_program.h"
 
 using platform::dos::callDos;
 using platform::dos::callVideoBios;
@@ -27,20 +28,13 @@ using platform::dos::peekFar;
 using platform::dos::peekFarWord;
 using platform::dos::pokeFarWord;
 using platform::dos::Registers;
+using dos_test::endWith;
+using dos_test::offsetOf;
 
 namespace {
 
 constexpr uint16_t BIOS_DATA = 0x40;
 
-uint16_t offsetOf(const void* p) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p)); }
-
-[[noreturn]] void endWith(uint8_t status) {
-  for (;;) {
-    Registers r;
-    r.ax = static_cast<uint16_t>(0x4C00 | status);
-    callDos(r);
-  }
-}
 
 // The command tail split at blanks.
 char words[8][32];

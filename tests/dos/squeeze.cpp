@@ -19,75 +19,27 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "platform/dos/dos_calls.h"
+#include "tests/dos/test_program.h"
 
-using platform::dos::callDos;
-using platform::dos::Registers;
+using namespace dos_test;
 
 namespace {
 
-constexpr uint16_t OWN_TAIL = 0x81;
 constexpr uint16_t PSP_ENVIRONMENT_SEGMENT = 0x2C;
 constexpr uint16_t PSP_PARAGRAPHS = 0x10;
 constexpr uint16_t PATTERN = 0xA55A;
 constexpr uint8_t MEMORY_CHANGED = 253;
 constexpr uint8_t SQUEEZE_FAILED = 254;
 
-struct ExecBlock {
-  uint16_t environment;  // 0: a copy of ours
-  uint16_t tailOffset, tailSegment;
-  uint16_t fcb1Offset, fcb1Segment;
-  uint16_t fcb2Offset, fcb2Segment;
-};
-
-// Kept in static storage: the call below switches stacks.
 uint8_t tail[1 + 127 + 1];
-uint8_t blankFcb[37] = {0, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-ExecBlock block;
 char size[8];
 char program[80];
-uint32_t savedStack;
-
-uint16_t offsetOf(const void* p) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p)); }
-
-uint16_t dataSegment() {
-  uint16_t ds;
-  asm volatile("movw %%ds, %0" : "=r"(ds));
-  return ds;
-}
-
-void write(const char* text) {
-  for (; *text != 0; ++text) {
-    Registers r;
-    r.ax = 0x4000;
-    r.bx = 1;
-    r.cx = 1;
-    r.dx = offsetOf(text);
-    callDos(r);
-  }
-}
-
-[[noreturn]] void end(uint8_t status) {
-  for (;;) {
-    Registers r;
-    r.ax = static_cast<uint16_t>(0x4C00 | status);
-    callDos(r);
-  }
-}
 
 [[noreturn]] void fail(const char* what) {
-  write("SQUEEZE: ");
-  write(what);
-  write("\r\n");
-  end(SQUEEZE_FAILED);
-}
-
-const uint8_t* nextWord(const uint8_t* at, char* to, size_t room) {
-  while (*at == ' ') ++at;
-  size_t n = 0;
-  while (*at != ' ' && *at != '\r' && *at != 0 && n + 1 < room) to[n++] = static_cast<char>(*at++);
-  to[n] = 0;
-  return at;
+  writeText("SQUEEZE: ");
+  writeText(what);
+  writeText("\r\n");
+  endWith(SQUEEZE_FAILED);
 }
 
 bool parseHex(const char* text, uint16_t& value) {
@@ -178,29 +130,6 @@ bool unchanged(uint16_t segment, uint16_t words) {
   return last - first < DOS_FRAME_WORDS && (last * 2) % 16 == 0xE;
 }
 
-bool runProgram() {
-  bool failed;
-  uint16_t ax = 0x4B00;
-  uint16_t dx = offsetOf(program);
-  uint16_t bx = offsetOf(&block);
-  asm volatile(
-      "pushl %%ebp\n\t"
-      "pushl %%ds\n\t"
-      "pushl %%es\n\t"
-      "movl %%esp, %%cs:%[saved]\n\t"
-      "int $0x21\n\t"
-      "movw %%cs, %%bx\n\t"
-      "movw %%bx, %%ss\n\t"
-      "movl %%cs:%[saved], %%esp\n\t"
-      "popl %%es\n\t"
-      "popl %%ds\n\t"
-      "popl %%ebp"
-      : "+a"(ax), "+b"(bx), "+d"(dx), "=@ccc"(failed), [saved] "+m"(savedStack)
-      :
-      : "ecx", "esi", "edi", "memory");
-  return !failed;
-}
-
 }  // namespace
 
 extern "C" [[noreturn]] void dosMain() {
@@ -237,23 +166,15 @@ extern "C" [[noreturn]] void dosMain() {
   fill(rest, words);
   if (!release(hole)) fail("cannot give back the hole");
 
-  uint16_t ds = dataSegment();
-  block.environment = 0;
-  block.tailOffset = offsetOf(tail);
-  block.tailSegment = ds;
-  block.fcb1Offset = offsetOf(blankFcb);
-  block.fcb1Segment = ds;
-  block.fcb2Offset = offsetOf(blankFcb);
-  block.fcb2Segment = ds;
-  if (!runProgram()) fail("cannot run the program");
+  if (!runProgram(program, tail)) fail("cannot run the program");
   r = Registers{};
   r.ax = 0x4D00;
   r = callDos(r);
   uint8_t status = static_cast<uint8_t>(r.ax & 0xFF);
 
   if (!unchanged(rest, words) || !release(rest)) {
-    write("SQUEEZE: the program changed memory outside its block\r\n");
-    end(MEMORY_CHANGED);
+    writeText("SQUEEZE: the program changed memory outside its block\r\n");
+    endWith(MEMORY_CHANGED);
   }
-  end(status);
+  endWith(status);
 }

@@ -10,6 +10,7 @@
 #include <stdint.h>
 
 #include "platform/dos/dos_calls.h"
+#include "tests/dos/test_program.h"
 
 extern "C" {
 extern uint16_t typeKeysCount;
@@ -22,6 +23,8 @@ extern uint8_t __bss_end[];
 using platform::dos::callDos;
 using platform::dos::peekFar;
 using platform::dos::Registers;
+
+using dos_test::endWith;
 
 namespace {
 
@@ -37,14 +40,6 @@ uint8_t next() {
 
 void skipBlanks() {
   while (next() == ' ') ++at;
-}
-
-[[noreturn]] void endWith(uint8_t status) {
-  for (;;) {
-    Registers r;
-    r.ax = static_cast<uint16_t>(0x4C00 | status);
-    callDos(r);
-  }
 }
 
 }  // namespace
@@ -64,24 +59,8 @@ extern "C" [[noreturn]] void dosMain() {
   if (count == 0) endWith(1);
   platform::dos::pokeFar(BIOS_DATA, TYPED_MARK, 0);
 
-  uint16_t segment, offset;
-  asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %w0\n\tpopw %%es"
-               : "=r"(segment), "=b"(offset)
-               : "a"(uint16_t{0x3516})
-               : "memory", "cc");
-  typeKeysPrevious[0] = offset;
-  typeKeysPrevious[1] = segment;
   typeKeysCount = count;
-  Registers set;
-  set.ax = 0x2516;
-  set.dx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&typeKeysHook));
-  callDos(set);
+  dos_test::hookVector(0x16, reinterpret_cast<const void*>(&typeKeysHook), typeKeysPrevious);
 
-  // Stay resident: the PSP and the image up to the end of the uninitialised data.
-  for (;;) {
-    Registers keep;
-    keep.ax = 0x3100;
-    keep.dx = static_cast<uint16_t>((reinterpret_cast<uintptr_t>(__bss_end) + 15) >> 4);
-    callDos(keep);
-  }
+  dos_test::stayResident(__bss_end);
 }
