@@ -13,7 +13,7 @@ Each entry of CASES is a Case:
          after=None,  # {"NAME": bytes, or None for "must not exist"}; files not named must be
                       #   unchanged; None: every file unchanged
          env=None,    # extra environment entries, e.g. {"NO87": "x"}
-         targets=("host", "dos"),  # leave a target out only when it cannot give the case,
+         targets=TARGETS,  # leave a target out only when it cannot give the case,
                       #   with a comment saying why
          setup=None)  # name of a special arrangement that each runner knows (its SETUPS table)
 
@@ -46,6 +46,10 @@ class Pattern:
 Output = Union[bytes, Pattern]
 
 
+# Every program the cases run against: tierfix, TIERFIX.COM (in each DOS), tierfix.exe, the page.
+TARGETS = ("host", "dos", "windows", "web")
+
+
 @dataclasses.dataclass(frozen=True)
 class Case:
     name: str
@@ -55,7 +59,7 @@ class Case:
     files: Optional[Mapping[str, bytes]] = None
     after: Optional[Mapping[str, Optional[bytes]]] = None
     env: Optional[Mapping[str, str]] = None
-    targets: Sequence[str] = ("host", "dos")
+    targets: Sequence[str] = TARGETS
     setup: Optional[str] = None
 
     def files_after(self) -> dict:
