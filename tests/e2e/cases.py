@@ -195,6 +195,8 @@ CASES = [
     accepted("ends_at_return", b" ROVAKE00.GAM 7\r0", 7),
     # Or at a zero byte, which no argument can hold: only DOS can be given one.
     accepted("ends_at_zero_byte", b" ROVAKE00.GAM 7\x000", 7, targets=("dos",)),
+    # A zero byte inside the name: the valid command line after it is never seen.
+    usage("zero_byte_inside_name", b" ROVAKE00.GAM\x00ROVAKE00.GAM 5", targets=("dos",)),
     # Bytes above 127 are kept as they are: no blank, no letter.
     accepted("high_byte_after_level", b" ROVAKE00.GAM 5\xe9", 5),
     usage("high_byte_ends_name", b" ROVAKE00.GAM\xa0 5"),
@@ -353,7 +355,7 @@ def _check_table():
         assert re.fullmatch(r"\w+", case.name, re.ASCII), f"bad case name {case.name!r}"
         assert case.name not in names, f"case {case.name} appears twice"
         names.add(case.name)
-        assert set(case.targets) <= {"host", "dos"}, f"case {case.name}: unknown target"
+        assert set(case.targets) <= set(TARGETS), f"case {case.name}: unknown target"
         assert isinstance(case.tail, bytes) and isinstance(case.output, (bytes, Pattern))
     assert SAVE_LEVEL == 3 and len(SAVE) == 200
 
