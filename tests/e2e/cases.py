@@ -292,6 +292,11 @@ CASES = [
     patch("missing_file_created", 69, None, bytes(102) + b"\x45\x00", 0),
     # On the host the name matches the file without regard to case; DOS names have no case.
     accepted("file_in_lower_case", b" ROVAKE00.GAM 8", 8, file="rovake00.gam", targets=("host",)),
+    # Several names that differ in case alone, none of them exact: the first in byte order is
+    # patched and the others keep every byte. Only a Linux folder holds such names.
+    Case("first_of_names_differing_in_case", b" ROVAKE00.GAM 8", patch_output(SAVE_LEVEL, 8),
+         files={"rovake00.gam": SAVE, "Rovake00.Gam": SAVE, "rOVAKE00.GAM": SAVE},
+         after={"Rovake00.Gam": patched(SAVE, 8)}, targets=("host",)),
     # A name that passes the tool's checks but no DOS name: nothing is opened or created.
     Case("name_of_nine_characters", b" ROVAKE001.GAM 5", raised("Bad file name"), status=255,
          files={SAVE_NAME: SAVE}),

@@ -83,6 +83,16 @@ TEST_F(HostFiles, NamesMatchWithoutRegardToCaseExactFirst) {
   host.closeHandle(a.value);
 }
 
+// The folder's own order is no guide (ext4 lists by hash): the choice must not depend on it.
+TEST_F(HostFiles, OfSeveralInexactMatchesTheFirstInByteOrderIsOpened) {
+  const char* names[] = {"rovake00.gam", "rOVAKE00.GAM", "ROVAKE00.gaM", "Rovake00.Gam", "rovaKE00.GAM"};
+  for (const char* name : names) writeFile(name, name);
+  DosAnswer a = host.openFile("C:\\ROVAKE00.GAM", access::readOnly);
+  ASSERT_FALSE(a.failed);
+  EXPECT_EQ(readAll(a.value), "ROVAKE00.gaM");
+  host.closeHandle(a.value);
+}
+
 TEST_F(HostFiles, MissingFileOrFolder) {
   struct MissingCase {
     const char* path;
