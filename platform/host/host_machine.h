@@ -10,9 +10,13 @@ namespace platform {
 bool standardOutputIsScreen();
 // Bytes written to the terminal outside the screen operations have moved its cursor.
 void forgetTerminalCursor();
-// For a signal that ends the program while the screen is drawn on: the whole screen becomes
-// the scroll region again and the cursor is shown where it is. Safe in a signal handler.
-void giveBackScreenOnSignal();
+// When the program ends while a scroll region of ours is set (a signal, or a report that
+// came before any drawing): the whole screen becomes the scroll region again and the cursor
+// is shown where it is. Safe in a signal handler.
+void giveBackScreen();
+// Before DOS-style console output (the report, the key prompt): output from a row of the
+// print window must scroll the window, not reach the last row, also before any drawing.
+void keepConsoleOutputInPrintWindow();
 
 class HostMachine final : public Machine {
  public:

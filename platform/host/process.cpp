@@ -56,6 +56,7 @@ CodeAddress HostMachine::codeAddress(const void* returnAddress) {
 }
 
 void HostMachine::terminate(uint8_t status) {
+  giveBackScreen();
   for (;;) _exit(status);
 }
 
@@ -161,6 +162,7 @@ CriticalError HostMachine::takeCriticalError() {
 
 // The report's own output: nothing is examined, nothing is recorded.
 void HostMachine::directConsoleOutput(uint8_t character) {
+  keepConsoleOutputInPrintWindow();
   ssize_t ignored = write(1, &character, 1);
   (void)ignored;
   forgetTerminalCursor();
@@ -184,7 +186,7 @@ struct termios foundTerminal;
 // with the screen's scroll region and hidden cursor.
 void onEndDuringKeyWait(int signal) {
   tcsetattr(0, TCSANOW, &foundTerminal);
-  giveBackScreenOnSignal();
+  giveBackScreen();
   struct sigaction fallback = {};
   fallback.sa_handler = SIG_DFL;
   sigemptyset(&fallback.sa_mask);

@@ -255,9 +255,21 @@ bool standardOutputIsScreen() {
 
 void forgetTerminalCursor() { terminal.row = terminal.column = -1; }
 
+// Setting the region moves the cursor home: it is put back where the output is to start.
+// From the last row (outside the window) DOS-style output scrolls the whole screen, as on the PC.
+void keepConsoleOutputInPrintWindow() {
+  if (!terminal.isScreen || terminal.regionTop >= 0) return;
+  int row = terminal.row;
+  int column = terminal.column;
+  if (row < 0 || row >= terminal.rows - 1 || column < 0) return;
+  Output out;
+  claimScreen(out);
+  moveCursor(out, row, column);
+}
+
 // The cursor is hidden only while the scroll region is ours. Saving and restoring the
 // cursor keeps it in place: setting the region would move it home.
-void giveBackScreenOnSignal() {
+void giveBackScreen() {
   if (terminal.regionTop < 0) return;
   static const char giveBack[] = "\x1b[0m\x1b" "7\x1b[r\x1b" "8\x1b[?25h";
   ssize_t ignored = write(STANDARD_OUTPUT, giveBack, sizeof(giveBack) - 1);

@@ -50,7 +50,7 @@ KEY_TRIES = 5
 class Session:
     """One tmux session that runs a shell script in its own folder."""
 
-    def __init__(self, base, name, program, redirect="", read_only_save=False):
+    def __init__(self, base, name, program, redirect="", read_only_save=False, before=""):
         self.folder = os.path.join(base, name)
         os.mkdir(self.folder)
         args = OVERFLOW_ARGS
@@ -73,6 +73,7 @@ class Session:
 stty -a >stty-before.txt
 printf '\\033[H\\033[2Jstart\\r\\n'
 until [ -e go ]; do sleep 0.02; done
+{before}
 {command} {redirect}
 echo $? >status.txt
 stty -a >stty-after.txt
@@ -190,14 +191,21 @@ def end_problems(session, status):
     return problems
 
 
-def screen_problems(session, report=OVERFLOW):
-    """The report, an empty line, the prompt, and the cursor at the start of the next row."""
-    rows = [row.rstrip() for row in session.rows()]
+def screen_problems(session, report=OVERFLOW, last_row=None):
+    """The report, an empty line, the prompt, and the cursor at the start of the next row;
+    with `last_row`, the terminal's last row (25) must still show that text."""
+    rows = [row.rstrip() for row in session.rows()][:25]
+    problems = []
+    if last_row is not None:
+        if rows[24] != last_row:
+            problems.append(f"the last row shows {rows[24]!r}, not {last_row!r}")
+        rows = rows[:24]
     at = [i for i, row in enumerate(rows) if report.fullmatch(row)]
     if len(at) != 1:
         return ["the report line is not shown once; pane:", *rows]
     r = at[0]
-    problems = []
+    if r + 2 >= len(rows):
+        return problems + ["the prompt is not below the report; pane:", *session.rows()]
     if rows[r + 1] != "" or rows[r + 2] != PROMPT:
         problems.append("no empty line and prompt after the report")
     row, column, visible = session.cursor()
@@ -264,6 +272,26 @@ def case_terminated_while_waiting(session):
 
 
 
+LAST_ROW = "text on the last row"
+# The cursor on row 24, the bottom row of the print window, with text on the last row below it.
+CURSOR_ABOVE_LAST_ROW = f"printf '\\033[25;1H{LAST_ROW}\\033[24;1H'"
+
+
+def case_report_on_window_bottom_row(session):
+    # Before anything is drawn, the report's line ends scroll the print window (rows 1 to
+    # 24), as the prompt's do: the last row keeps its text, and the prompt ends on row 24.
+    session.start()
+    problems = wait_for_key_wait(session)
+    if problems:
+        return problems
+    press(session, "k")
+    problems = end_problems(session, 255) or screen_problems(session, last_row=LAST_ROW)
+    row, _, _ = session.cursor()
+    if not problems and row != 23:
+        problems.append(f"cursor on row {row + 1}, not on the window's bottom row 24")
+    return problems
+
+
 def case_output_redirected(session):
     session.start()
     problems = end_problems(session, 255)
@@ -275,7 +303,7 @@ def case_output_redirected(session):
     return problems
 
 
-# (name, run, redirection, whether the save file can only be read)
+# (name, run, redirection, whether the save file can only be read, shell commands before the run)
 CASES = [
     ("early_key_then_key", case_early_key_then_key, "", False),
     ("ctrl_c_is_a_key", case_ctrl_c_is_a_key, "", False),
@@ -284,6 +312,7 @@ CASES = [
     # Regression: a signal during the wait left the drawing's scroll region and hidden cursor.
     ("terminated_after_drawing", case_terminated_while_waiting, "", True),
     ("output_redirected", case_output_redirected, ">out.txt", False),
+    ("report_on_window_bottom_row", case_report_on_window_bottom_row, "", False, CURSOR_ABOVE_LAST_ROW),
 ]
 
 
@@ -296,8 +325,8 @@ def main():
         return 0
     failed = 0
     with tempfile.TemporaryDirectory(prefix="tierfix-keys-") as base:
-        for name, run, redirect, read_only_save in CASES:
-            session = Session(base, name, program, redirect, read_only_save)
+        for name, run, redirect, read_only_save, *before in CASES:
+            session = Session(base, name, program, redirect, read_only_save, *before)
             try:
                 problems = run(session)
             finally:
