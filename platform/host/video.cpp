@@ -145,8 +145,10 @@ int64_t millisecondsNow() {
   return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
-// Parses "ESC [ row ; column R" anywhere in the bytes read so far.
-bool parsePositionAnswer(const char* bytes, size_t length, int& row, int& column) {
+// Parses "ESC [ row ; column R" anywhere in the bytes read so far; [start, end) is where
+// the answer lies among them.
+bool parsePositionAnswer(const char* bytes, size_t length, int& row, int& column, size_t& start,
+                         size_t& end) {
   for (size_t i = 0; i + 1 < length; ++i) {
     if (bytes[i] != '\x1b' || bytes[i + 1] != '[') continue;
     size_t at = i + 2;
@@ -165,6 +167,8 @@ bool parsePositionAnswer(const char* bytes, size_t length, int& row, int& column
       } else if (c == 'R' && index == 1 && digits) {
         row = values[0];
         column = values[1];
+        start = i;
+        end = at + 1;
         return row >= 1 && column >= 1;
       } else {
         break;
@@ -174,8 +178,19 @@ bool parsePositionAnswer(const char* bytes, size_t length, int& row, int& column
   return false;
 }
 
+// Puts bytes back into the terminal's input, as if typed again. Where the kernel refuses
+// (TIOCSTI is disabled on some systems), they are lost: only keys typed in the few
+// milliseconds of the question can meet this.
+void giveBackInput(int terminalFd, const char* bytes, size_t length) {
+  for (size_t i = 0; i < length; ++i) {
+    if (ioctl(terminalFd, TIOCSTI, bytes + i) != 0) return;
+  }
+}
+
 // Asks the terminal where its cursor is. The answer comes on the terminal's input, which is
 // read with canonical mode and echo off for the moment of the question, then put back.
+// Keys typed ahead are the shell's: with any waiting, no question is asked (the answer
+// would come behind them), and keys that arrive before the answer are given back.
 bool askCursorPosition(int& row, int& column) {
   int input = STANDARD_OUTPUT;
   int opened = -1;
@@ -193,11 +208,15 @@ bool askCursorPosition(int& row, int& column) {
     quiet.c_lflag &= ~tcflag_t(ICANON | ECHO);
     quiet.c_cc[VMIN] = 0;
     quiet.c_cc[VTIME] = 0;
-    if (tcsetattr(input, TCSANOW, &quiet) == 0) {
+    // Without canonical mode the count includes a line still being typed.
+    int waiting = -1;
+    if (tcsetattr(input, TCSANOW, &quiet) == 0 && ioctl(input, FIONREAD, &waiting) == 0 && waiting == 0) {
       static const char query[] = "\x1b[6n";
       if (write(STANDARD_OUTPUT, query, sizeof(query) - 1) == ssize_t(sizeof(query) - 1)) {
         char answer[64];
         size_t length = 0;
+        size_t answerStart = 0;
+        size_t answerEnd = 0;
         int64_t deadline = millisecondsNow() + ANSWER_WAIT_MS;
         while (!answered && length < sizeof(answer)) {
           int64_t left = deadline - millisecondsNow();
@@ -210,11 +229,15 @@ bool askCursorPosition(int& row, int& column) {
           if (n < 0 && errno == EINTR) continue;
           if (n <= 0) break;
           length += size_t(n);
-          answered = parsePositionAnswer(answer, length, row, column);
+          answered = parsePositionAnswer(answer, length, row, column, answerStart, answerEnd);
         }
+        if (!answered) answerStart = answerEnd = length;
+        // Still without echo: the shell shows them when it reads them.
+        giveBackInput(input, answer, answerStart);
+        giveBackInput(input, answer + answerEnd, length - answerEnd);
       }
-      tcsetattr(input, TCSANOW, &saved);
     }
+    tcsetattr(input, TCSANOW, &saved);
   }
   if (opened >= 0) close(opened);
   return answered;

@@ -2,9 +2,11 @@
 """The key prompt after a run-time error, on a real terminal (tmux).
 
 With standard input and standard output both the terminal, a failing run shows the report,
-an empty line and "Hit any key to return to system", and waits: a key typed before the
-prompt does not end the wait, the next one does (Ctrl-C too, as a plain key), and one typed
-with it is discarded rather than left for the shell. Every case checks that the terminal is
+an empty line and "Hit any key to return to system", and waits: a key ends the wait (Ctrl-C
+too, as a plain key), and one typed with it is discarded rather than left for the shell.
+Keys typed before the program starts are the shell's: they stay in the terminal's input, and
+the program writes its output as bytes rather than ask the terminal where its cursor is
+behind them. Every case checks that the terminal is
 given back as it was: the same settings (`stty -a`), the whole screen as the scroll region
 and a visible cursor, also when the run had drawn on the screen and when a signal ends the
 wait.
@@ -29,7 +31,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 
-from cases import SAVE, SAVE_NAME  # noqa: E402
+from cases import SAVE, SAVE_NAME, patched  # noqa: E402
 
 PROMPT = "Hit any key to return to system"
 OVERFLOW = re.compile(r"Overflow in module TIERFIX  at address [0-9A-F]{4}:[0-9A-F]{4}")
@@ -38,6 +40,7 @@ WRITE_REFUSED = re.compile(r"Path/File access error in module TIERFIX  at addres
 OVERFLOW_ARGS = ["ROVAKE00.GAM", "40000"]
 # A save file that can be read, not written: the stored level is drawn on the screen first.
 WRITE_REFUSED_ARGS = ["ROVAKE00.GAM", "69"]
+PATCH_ARGS = ["ROVAKE00.GAM", "5"]
 # As root, reading and writing ignore the file's mode unless the program loses the right.
 WITHOUT_FILE_MODE_OVERRIDE = ["setpriv", "--bounding-set=-dac_override,-dac_read_search"]
 # Long enough, once the program waits for a key, for it to have ended had the early key counted.
@@ -50,15 +53,19 @@ KEY_TRIES = 5
 class Session:
     """One tmux session that runs a shell script in its own folder."""
 
-    def __init__(self, base, name, program, redirect="", read_only_save=False, before=""):
+    def __init__(self, base, name, program, redirect="", save=None, before=""):
+        """`save`: None (the level overflows), "read_only" (the write is refused) or
+        "patch" (a save file that the run patches)."""
         self.folder = os.path.join(base, name)
         os.mkdir(self.folder)
         args = OVERFLOW_ARGS
         prefix = []
-        if read_only_save:
+        if save is not None:
             path = os.path.join(self.folder, SAVE_NAME)
             with open(path, "wb") as f:
                 f.write(SAVE)
+            args = PATCH_ARGS
+        if save == "read_only":
             os.chmod(path, 0o444)
             args = WRITE_REFUSED_ARGS
             if os.geteuid() == 0:
@@ -77,7 +84,7 @@ until [ -e go ]; do sleep 0.02; done
 {command} {redirect}
 echo $? >status.txt
 stty -a >stty-after.txt
-read -r -t 0.2 -n 1 left
+read -r -t 0.2 -n 8 left
 echo "[$left]" >left.txt
 touch done
 exec sleep 600
@@ -170,16 +177,18 @@ def press(session, key):
             return
 
 
-def end_problems(session, status):
-    """What is wrong once the program should have ended with `status`."""
+def end_problems(session, status, left=""):
+    """What is wrong once the program should have ended with `status`, leaving the keys
+    `left` in the terminal's input for the shell."""
     if not wait_until(lambda: session.exists("done"), 10):
         return ["the program did not end; pane:", *session.rows()]
     problems = []
     got = int(session.read("status.txt"))
     if got != status:
         problems.append(f"exit status {got}, expected {status}")
-    if session.read("left.txt") != b"[]\n":
-        problems.append(f"keys left in the terminal's input for the shell: {session.read('left.txt')!r}")
+    if session.read("left.txt") != f"[{left}]\n".encode():
+        problems.append(f"keys left in the terminal's input for the shell: {session.read('left.txt')!r}, "
+                        f"expected {left!r}")
     if session.read("stty-before.txt") != session.read("stty-after.txt"):
         problems.append("terminal settings changed:\n" + session.read("stty-before.txt").decode() +
                         "\n" + session.read("stty-after.txt").decode())
@@ -221,20 +230,46 @@ def screen_problems(session, report=OVERFLOW, last_row=None):
     return problems
 
 
-def case_early_key_then_key(session):
-    # Typed while the shell waits, before the program runs: it is in the terminal's input
-    # when the program starts and must not count as the key.
-    session.keys("x")
-    if not wait_until(lambda: session.rows()[1].startswith("x"), 5):
-        return ["the early key was not echoed; pane:", *session.rows()]
+def type_ahead(session, keys):
+    """Keys typed while the shell waits, before the program runs (the terminal echoes them)."""
+    session.keys(keys)
+    if not wait_until(lambda: session.rows()[1].startswith(keys), 5):
+        return ["the keys typed ahead were not echoed; pane:", *session.rows()]
+    session.start()
+    return []
+
+
+def case_keys_typed_ahead_of_a_patch(session):
+    # The terminal's answer to the cursor question would come behind them: the program does
+    # not ask, writes its lines to standard output as bytes and leaves the keys to the shell.
+    problems = type_ahead(session, "abc") or end_problems(session, 0, left="abc")
+    if not problems and session.read(SAVE_NAME) != patched(SAVE, 5):
+        problems.append("the save file was not patched")
+    if not problems and "Ready." not in [row.rstrip() for row in session.rows()]:
+        problems += ["no Ready. line; pane:", *session.rows()]
+    return problems
+
+
+def case_keys_typed_ahead_of_a_report(session):
+    # With standard output taken as bytes, it is not the console: no key prompt, and the key
+    # typed ahead is the shell's.
+    problems = type_ahead(session, "x") or end_problems(session, 255, left="x")
+    if not problems and prompt_shown(session):
+        problems.append("the key prompt was shown")
+    if not problems and not any(OVERFLOW.fullmatch(row.rstrip()) for row in session.rows()):
+        problems += ["no report; pane:", *session.rows()]
+    return problems
+
+
+def case_two_keys_at_once(session):
     session.start()
     problems = wait_for_key_wait(session)
     if problems:
         return problems
     time.sleep(STILL_WAITING_SECONDS)
     if session.exists("done"):
-        return ["the key typed before the prompt ended the wait"]
-    # Two keys at once: the first ends the wait, the second is discarded.
+        return ["the wait ended with no key"]
+    # The first ends the wait, the second is discarded.
     press(session, "kj")
     return end_problems(session, 255) or screen_problems(session)
 
@@ -303,16 +338,19 @@ def case_output_redirected(session):
     return problems
 
 
-# (name, run, redirection, whether the save file can only be read, shell commands before the run)
+# (name, run, redirection, save file (see Session), shell commands before the run)
 CASES = [
-    ("early_key_then_key", case_early_key_then_key, "", False),
-    ("ctrl_c_is_a_key", case_ctrl_c_is_a_key, "", False),
-    ("key_after_drawing", case_key_after_drawing, "", True),
-    ("terminated_while_waiting", case_terminated_while_waiting, "", False),
+    ("two_keys_at_once", case_two_keys_at_once, "", None),
+    # Regression: the cursor question read and threw away keys typed ahead.
+    ("keys_typed_ahead_of_a_patch", case_keys_typed_ahead_of_a_patch, "", "patch"),
+    ("keys_typed_ahead_of_a_report", case_keys_typed_ahead_of_a_report, "", None),
+    ("ctrl_c_is_a_key", case_ctrl_c_is_a_key, "", None),
+    ("key_after_drawing", case_key_after_drawing, "", "read_only"),
+    ("terminated_while_waiting", case_terminated_while_waiting, "", None),
     # Regression: a signal during the wait left the drawing's scroll region and hidden cursor.
-    ("terminated_after_drawing", case_terminated_while_waiting, "", True),
-    ("output_redirected", case_output_redirected, ">out.txt", False),
-    ("report_on_window_bottom_row", case_report_on_window_bottom_row, "", False, CURSOR_ABOVE_LAST_ROW),
+    ("terminated_after_drawing", case_terminated_while_waiting, "", "read_only"),
+    ("output_redirected", case_output_redirected, ">out.txt", None),
+    ("report_on_window_bottom_row", case_report_on_window_bottom_row, "", None, CURSOR_ABOVE_LAST_ROW),
 ]
 
 
@@ -325,8 +363,8 @@ def main():
         return 0
     failed = 0
     with tempfile.TemporaryDirectory(prefix="tierfix-keys-") as base:
-        for name, run, redirect, read_only_save, *before in CASES:
-            session = Session(base, name, program, redirect, read_only_save, *before)
+        for name, run, redirect, save, *before in CASES:
+            session = Session(base, name, program, redirect, save, *before)
             try:
                 problems = run(session)
             finally:
