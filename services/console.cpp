@@ -40,6 +40,7 @@ void prepareScreen() {
   platform::Machine& m = platform::machine();
   if (state.modeSwitchPending) {
     m.setTextMode(state.lineWidth, state.screenRows);
+    state.page = 0;  // the page that a mode set shows
     state.modeSwitchPending = false;
   }
   if (state.scrollPending) {

@@ -27,7 +27,8 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "e2e"))
 from screens import (SAVE, SAVE_NAME, USAGE_BYTES, patch_after_cursor_at_column_70,  # noqa: E402
                      patch_from_last_row, patch_with_label_filling_the_row, patched, report_from_mid_row,
                      screen_problems, usage_from_last_row, usage_from_mid_row, usage_on_cleared_screen,
-                     with_key_prompt, write_refused_after_column_70, write_refused_through_dos_from_last_row)
+                     with_key_prompt, write_refused_after_column_70, write_refused_on_cleared_screen,
+                     write_refused_through_dos_from_last_row)
 
 DOSBOX_TIMEOUT = 60
 
@@ -82,6 +83,9 @@ def usage_cases(prefix, mode, columns, rows, mid_row, column, **more):
 
 
 PATCH = dict(tail=b" ROVAKE00.GAM 69", save_file=True, files={SAVE_NAME: patched(SAVE, 69)})
+# A save file that DOS may read, not write; standard input is not the console.
+WRITE_REFUSED = dict(tail=b" ROVAKE00.GAM 69", redirect=b" <NUL", status=255, save_file=True, read_only=True,
+                     files={SAVE_NAME: SAVE})
 
 
 def machines():
@@ -98,6 +102,17 @@ def machines():
         Case("vga_graphics_43_rows", 0x10, 43, (5, 5), *usage_on_cleared_screen(43), shown_mode=(3, 80, 43)),
         Case("vga_graphics_50_rows", 0x12, 50, (5, 5), *usage_on_cleared_screen(50), shown_mode=(3, 80, 50)),
         *usage_cases("vga_page_1", 0x03, 80, 25, 9, 40, page1=True),
+        # The cursor record of page 1 follows the print position, so the report after the
+        # stored level lands on the row below it; page 0's record is left alone.
+        Case("vga_page_1_write_refused_column_70", 0x03, 25, (5, 70), *write_refused_after_column_70(25, 5),
+             **WRITE_REFUSED, page1=True),
+        # Regression: after the switch to a text mode, which shows page 0, the cursor record
+        # and the cursor at the end stayed on page 1, so the report and the next prompt came
+        # out at the top of the screen.
+        Case("vga_page_1_graphics_switched", 0x0D, 25, (5, 5), *usage_on_cleared_screen(25), shown_mode=(1, 40, 25),
+             page1=True),
+        Case("vga_page_1_28_rows_write_refused", 0x03, 28, (10, 10), *write_refused_on_cleared_screen(25),
+             shown_mode=(3, 80, 25), **WRITE_REFUSED, page1=True),
         Case("vga_redirected_to_file", 0x03, 25, (25, 5), UNCHANGED, redirect=b" >OUT.TXT",
              files={"OUT.TXT": USAGE_BYTES}, break_on=True),
         Case("vga_redirected_to_nul", 0x03, 25, (25, 5), UNCHANGED, redirect=b" >NUL"),
@@ -136,6 +151,8 @@ def machines():
     ega = [
         *usage_cases("ega", 0x03, 80, 25, 5, 10),
         Case("ega_graphics_43_rows", 0x10, 43, (5, 5), *usage_on_cleared_screen(43), shown_mode=(3, 80, 43)),
+        Case("ega_graphics_page_1_write_refused", 0x10, 25, (5, 5), *write_refused_on_cleared_screen(25),
+             shown_mode=(3, 80, 25), **WRITE_REFUSED, page1=True),
         *usage_cases("ega", 0x03, 80, 43, 30, 1),
         *usage_cases("ega", 0x01, 40, 25, 12, 40),
     ]
@@ -206,8 +223,11 @@ def case_problems(case, before, after, status, folder):
         mode = case.shown_mode or (before["mode"], before["columns"], before["rows"])
         if (after["mode"], after["columns"], after["rows"]) != mode:
             problems.append(f"mode {after['mode']} {after['columns']}x{after['rows']} afterwards, expected {mode}")
-        if after["page"] != before["page"]:
-            problems.append(f"page {after['page']} shown afterwards, page {before['page']} before")
+        page = 0 if case.shown_mode else before["page"]  # a mode switch shows page 0
+        if after["page"] != page:
+            problems.append(f"page {after['page']} shown afterwards, expected {page}")
+        if before["page"] != 0 and not case.shown_mode and after["record0"] != before["record0"]:
+            problems.append(f"page 0's cursor record {before['record0']} before the run, {after['record0']} after")
         if after["attributes"] != {7}:
             problems.append(f"cell attributes {sorted(after['attributes'])}, expected 7 only")
         first, last = before["shape"]

@@ -9,8 +9,9 @@
 //       without
 //   SCREEN DUMP <file>
 //       writes one line "mode M columns C rows R page P cursor ROW COLUMN shape FIRST LAST
-//       record ROW COLUMN break B int0 SEGMENT OFFSET int4 SEGMENT OFFSET keys K typed T"
-//       (decimal; cursor and record 0-based, as the BIOS holds them; the Ctrl-Break checking
+//       record ROW COLUMN record0 ROW COLUMN break B int0 SEGMENT OFFSET int4 SEGMENT OFFSET
+//       keys K typed T" (decimal; cursor and record 0-based, as the BIOS holds them, record0
+//       the record of page 0; the Ctrl-Break checking
 //       and the divide-error and overflow vectors, which a program must give back; the
 //       number of keys in the keyboard buffer, and TYPEKEYS's mark), then the R * C cells
 //       of the shown page, two bytes each (character, attribute)
@@ -244,6 +245,10 @@ void dump() {
   add(" record");
   addNumber(record >> 8);
   addNumber(record & 0xFF);
+  uint16_t record0 = peekFarWord(BIOS_DATA, 0x50);
+  add(" record0");
+  addNumber(record0 >> 8);
+  addNumber(record0 & 0xFF);
   r = Registers{};
   r.ax = 0x3300;
   add(" break");

@@ -122,6 +122,14 @@ def write_refused_through_dos_from_last_row(rows, column):
     return screen, (rows - 1, 1)
 
 
+def write_refused_on_cleared_screen(rows):
+    """The write is refused after a switch to a text mode: the stored level is shown from the
+    top left, and the report follows from the print position."""
+    screen = {r: "" for r in range(1, rows + 1)}
+    screen.update({1: LEVEL_WAS, 4: WRITE_REFUSED})
+    return screen, (5, 1)
+
+
 def report_from_mid_row(rows, r, message="Overflow"):
     """A run-time error report before any output, from a cursor on row r."""
     screen = markers(rows)

@@ -155,7 +155,8 @@ platform::DosAnswer SimMachine::writeHandle(uint16_t, const void* bytes, uint16_
 
 platform::Cursor SimMachine::cursor(uint8_t) { return cursorState; }
 
-void SimMachine::setCursorPosition(uint8_t, uint8_t row, uint8_t column) {
+void SimMachine::setCursorPosition(uint8_t page, uint8_t row, uint8_t column) {
+  pagesUsed.insert(page);
   cursorState.row = row;
   cursorState.column = column;
   recordRow = row;
@@ -175,7 +176,8 @@ void SimMachine::hideCursor() {
   events.push_back("hideCursor");
 }
 
-void SimMachine::setCursorRecord(uint8_t, uint8_t row, uint8_t column) {
+void SimMachine::setCursorRecord(uint8_t page, uint8_t row, uint8_t column) {
+  pagesUsed.insert(page);
   recordRow = row;
   recordColumn = column;
   events.push_back("setCursorRecord " + std::to_string(row) + "," + std::to_string(column));
@@ -198,8 +200,9 @@ void SimMachine::setTextMode(uint8_t columns, uint8_t newRows) {
   cursorState.row = cursorState.column = 0;
 }
 
-void SimMachine::writeCells(uint8_t, uint8_t row, uint8_t column, const uint8_t* characters,
+void SimMachine::writeCells(uint8_t page, uint8_t row, uint8_t column, const uint8_t* characters,
                             uint16_t count, uint8_t attribute) {
+  pagesUsed.insert(page);
   events.push_back("writeCells " + std::to_string(row) + "," + std::to_string(column) + " " +
                    std::to_string(count));
   if (row >= rows || column + count > mode.columns) throw std::logic_error("writeCells outside the screen");

@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,7 @@ class SimMachine final : public platform::Machine {
   bool cursorVisible = true;
   uint8_t recordRow = 0, recordColumn = 0;
   std::vector<uint16_t> cells;  // rows * columns cells, character in the low byte
+  std::set<uint8_t> pagesUsed;  // display pages given to the cursor and cell operations
   // A text screen of this size in place of the 80x25 one: blank cells, cursor at 0,0.
   void setTextScreen(uint8_t columns, uint8_t textRows);
   platform::VideoMode videoMode() override {

@@ -1,6 +1,7 @@
 // Console output on both paths: the screen of the sim machine and standard output.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -393,6 +394,30 @@ TEST_F(ConsoleTest, GraphicsModeAtStartSwitchesToTextAndStartsTopLeft) {
   EXPECT_EQ(events({"setTextMode", "writeCells"}),
             (std::vector<std::string>{"setTextMode 80x25", "writeCells 0,0 6"}));
   EXPECT_EQ(row(1), "Ready.");
+}
+
+// The display page shown at start takes the cells and the cursor, unless a mode switch
+// shows page 0: then page 0 does (the cursor record and the final cursor too).
+TEST_F(ConsoleTest, DisplayPageInUse) {
+  struct Case {
+    platform::VideoMode mode;
+    uint8_t rows;
+    std::set<uint8_t> pages;
+  } cases[] = {
+      {{0x03, 80, 1, true}, 25, {1}},
+      {{0x03, 80, 2, true}, 28, {0}},
+      {{0x0D, 40, 1, false}, 25, {0}},
+  };
+  for (const Case& c : cases) {
+    m = &sim::freshMachine();
+    m->setTextScreen(c.mode.columns, c.rows);
+    m->mode = c.mode;
+    start();
+    m->pagesUsed.clear();
+    printLine("Level");
+    closeConsole();
+    EXPECT_EQ(m->pagesUsed, c.pages) << "mode " << int(c.mode.mode) << ", page " << int(c.mode.page);
+  }
 }
 
 TEST_F(ConsoleTest, OddRowCountIsSwitchedTo25Rows) {
