@@ -6,6 +6,7 @@
 DOS, WINDOWS and WEB are 1 when TIERFIX.COM, tierfix.exe and tierfix.html are built,
 else 0. CPack writes the packages into a scratch folder, so that packages of an earlier
 version cannot stand in for them. Then:
+  - versions: the manual page and the changelog name the packages' version;
   - install: `cmake --install` into a scratch prefix puts exactly the expected files in place;
   - deb: the Debian package is unpacked into a scratch root (dpkg-deb -x), holds exactly the
     expected files, its tierfix patches a copy of the sample save, its manual page renders
@@ -63,6 +64,18 @@ def version(build: pathlib.Path) -> str:
         if line.startswith('set(CPACK_PACKAGE_VERSION "'):
             return line.split('"')[1]
     raise SystemExit("no CPACK_PACKAGE_VERSION in CPackConfig.cmake")
+
+
+def version_problems(release: str) -> list:
+    """The manual page and the changelog name the version that the packages carry."""
+    lines = []
+    title = (PACKAGING / "tierfix.1").read_text().splitlines()[0]
+    if f'"tierfix {release}"' not in title:
+        lines.append(f"the manual page's title line {title!r} does not name tierfix {release}")
+    entry = (PACKAGING / "changelog").read_text().splitlines()[0]
+    if not entry.startswith(f"tierfix ({release})"):
+        lines.append(f"the changelog's last entry {entry!r} is not for {release}")
+    return lines
 
 
 def check_install(build: pathlib.Path, dos: bool, windows: bool, web: bool,
@@ -199,6 +212,7 @@ def main() -> None:
     dos, windows, web = (flag == "1" for flag in sys.argv[2:5])
     release = version(build)
     tally = Tally()
+    tally.add("versions", version_problems(release))
     with tempfile.TemporaryDirectory(prefix="tierfix-package-") as name:
         scratch = pathlib.Path(name)
         (scratch / "install").mkdir()
