@@ -50,7 +50,13 @@ class ConsoleTest : public ::testing::Test {
     }
   }
 
-  static std::string marker(int row) { return "<" + std::to_string(row) + ">"; }
+  // Appended piece by piece: "<" + std::to_string(row) trips a false -Wrestrict in GCC 12.
+  static std::string marker(int row) {
+    std::string text = "<";
+    text += std::to_string(row);
+    text += '>';
+    return text;
+  }
 
   void start(bool console = true) {
     initConsole();

@@ -1,0 +1,124 @@
+# Install rules and the packages made by `cmake --build build --target package`: a Debian
+# package, an archive for DOS and, when tierfix.exe is built, an archive for Windows.
+# Included at the end of the top-level CMakeLists.txt, once every program's target exists.
+#
+# Install components:
+#   tierfix         bin/tierfix and share/tierfix/TIERFIX.COM: the Debian package and an install
+#   manual          share/man/man1/tierfix.1 as written: an install
+#   other_programs  share/tierfix/tierfix.exe and tierfix.html where they are built: an install
+#   debian          the manual page compressed, copyright and changelog: the Debian package only
+#   dos, windows    the archives' files at their top level: those archives only
+
+set(TIERFIX_VERSION 1.0.0)
+set(TIERFIX_MAINTAINER "TIERFIX developers <tierfix@example.org>" CACHE STRING
+    "Maintainer named in the Debian package")
+set(PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})
+set(PACKAGING_BINARY_DIR ${CMAKE_BINARY_DIR}/packaging)
+
+install(TARGETS tierfix RUNTIME DESTINATION bin COMPONENT tierfix)
+install(FILES ${PACKAGING_DIR}/tierfix.1 DESTINATION share/man/man1 COMPONENT manual)
+if(TARGET tierfix_com)
+  install(FILES ${COM_FILE} DESTINATION share/tierfix COMPONENT tierfix)
+endif()
+if(TARGET tierfix_exe)
+  install(FILES ${CMAKE_BINARY_DIR}/tierfix.exe DESTINATION share/tierfix COMPONENT other_programs)
+endif()
+if(TARGET tierfix_html)
+  install(FILES ${CMAKE_BINARY_DIR}/tierfix.html DESTINATION share/tierfix COMPONENT other_programs)
+endif()
+
+# Debian wants the manual page and the changelog compressed at the highest level, with no
+# name or time stamp in the header, so that a rebuild gives the same bytes.
+set(DEBIAN_DOCS ${PACKAGING_BINARY_DIR}/tierfix.1.gz ${PACKAGING_BINARY_DIR}/changelog.gz)
+add_custom_command(OUTPUT ${DEBIAN_DOCS}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PACKAGING_BINARY_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy ${PACKAGING_DIR}/tierfix.1 ${PACKAGING_DIR}/changelog
+          ${PACKAGING_BINARY_DIR}
+  COMMAND gzip -9nf ${PACKAGING_BINARY_DIR}/tierfix.1 ${PACKAGING_BINARY_DIR}/changelog
+  DEPENDS ${PACKAGING_DIR}/tierfix.1 ${PACKAGING_DIR}/changelog
+  VERBATIM
+  COMMENT "Compressing the manual page and the changelog for the Debian package")
+add_custom_target(tierfix_debian_docs ALL DEPENDS ${DEBIAN_DOCS})
+install(FILES ${PACKAGING_BINARY_DIR}/tierfix.1.gz
+  DESTINATION share/man/man1 COMPONENT debian EXCLUDE_FROM_ALL)
+install(FILES ${PACKAGING_BINARY_DIR}/changelog.gz ${PACKAGING_DIR}/copyright
+  DESTINATION share/doc/tierfix COMPONENT debian EXCLUDE_FROM_ALL)
+# The program is static on purpose (see README), which lintian takes for a mistake.
+install(FILES ${PACKAGING_DIR}/lintian-overrides DESTINATION share/lintian/overrides
+  RENAME tierfix COMPONENT debian EXCLUDE_FROM_ALL)
+
+# The archives' read-me texts as DOS and Windows show them: CR LF line ends. The texts are
+# plain ASCII (a part of code page 437) in lines that fit an 80-column screen, which
+# archive_text.cmake makes sure of.
+function(tierfix_archive_text source output)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${source} -DOUTPUT=${output}
+            -DVERSION=${TIERFIX_VERSION} -P ${PACKAGING_DIR}/archive_text.cmake
+    DEPENDS ${source} ${PACKAGING_DIR}/archive_text.cmake
+    COMMENT "Writing ${output}")
+endfunction()
+
+if(TARGET tierfix_com)
+  tierfix_archive_text(${PACKAGING_DIR}/TIERFIX.TXT ${PACKAGING_BINARY_DIR}/TIERFIX.TXT)
+  add_custom_target(tierfix_dos_text ALL DEPENDS ${PACKAGING_BINARY_DIR}/TIERFIX.TXT)
+  install(FILES ${COM_FILE} ${PACKAGING_BINARY_DIR}/TIERFIX.TXT
+    DESTINATION . COMPONENT dos EXCLUDE_FROM_ALL)
+endif()
+if(TARGET tierfix_exe)
+  tierfix_archive_text(${PACKAGING_DIR}/README.TXT ${PACKAGING_BINARY_DIR}/README.TXT)
+  add_custom_target(tierfix_windows_text ALL DEPENDS ${PACKAGING_BINARY_DIR}/README.TXT)
+  install(FILES ${CMAKE_BINARY_DIR}/tierfix.exe ${PACKAGING_BINARY_DIR}/README.TXT
+    DESTINATION . COMPONENT windows EXCLUDE_FROM_ALL)
+endif()
+
+# --- CPack. Each generator picks its components in package_components.cmake.
+set(TIERFIX_ARCHIVE_COMPONENTS)
+if(TARGET tierfix_com)
+  list(APPEND TIERFIX_ARCHIVE_COMPONENTS dos)
+endif()
+if(TARGET tierfix_exe)
+  list(APPEND TIERFIX_ARCHIVE_COMPONENTS windows)
+endif()
+
+find_program(DPKG_PROGRAM dpkg)
+if(DPKG_PROGRAM)
+  execute_process(COMMAND ${DPKG_PROGRAM} --print-architecture
+    OUTPUT_VARIABLE TIERFIX_DEB_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE)
+else()
+  set(TIERFIX_DEB_ARCHITECTURE amd64)
+endif()
+
+set(CPACK_PACKAGE_NAME tierfix)
+set(CPACK_PACKAGE_VERSION ${TIERFIX_VERSION})
+set(CPACK_PACKAGE_VENDOR "TIERFIX developers")
+set(CPACK_PACKAGE_CONTACT "${TIERFIX_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "set the level stored in a ROVAKE save file")
+set(CPACK_STRIP_FILES ON)
+# DOS names have at most eight characters: the archives hold their files at the top.
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+set(CPACK_GENERATOR DEB)
+if(TIERFIX_ARCHIVE_COMPONENTS)
+  list(APPEND CPACK_GENERATOR ZIP)
+endif()
+set(CPACK_PROJECT_CONFIG_FILE ${PACKAGING_DIR}/package_components.cmake)
+set(CPACK_COMPONENTS_ALL tierfix debian ${TIERFIX_ARCHIVE_COMPONENTS})
+set(CPACK_TIERFIX_ARCHIVE_COMPONENTS ${TIERFIX_ARCHIVE_COMPONENTS})
+
+set(CPACK_DEBIAN_PACKAGE_NAME tierfix)
+set(CPACK_DEBIAN_FILE_NAME tierfix_${TIERFIX_VERSION}_${TIERFIX_DEB_ARCHITECTURE}.deb)
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${TIERFIX_DEB_ARCHITECTURE})
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TIERFIX_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# CPack puts the summary on the first line and indents these lines itself.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+"TIERFIX changes the level word stored at byte 103 of a ROVAKE save file
+(a .GAM file) to a level from 1 to 69, and changes no other byte of it.
+.
+The package holds the Linux program tierfix, a static executable, and the
+DOS program TIERFIX.COM for use in an emulator such as DOSBox.")
+
+set(CPACK_ARCHIVE_DOS_FILE_NAME tierfix-${TIERFIX_VERSION}-dos)
+set(CPACK_ARCHIVE_WINDOWS_FILE_NAME tierfix-${TIERFIX_VERSION}-windows)
+
+include(CPack)

@@ -1,0 +1,253 @@
+#!/usr/bin/env python3
+"""Makes the packages of a build and checks them as a user meets them.
+
+    run_package.py BUILD_FOLDER DOS WINDOWS WEB
+
+DOS, WINDOWS and WEB are 1 when TIERFIX.COM, tierfix.exe and tierfix.html are built,
+else 0. CPack writes the packages into a scratch folder, so that packages of an earlier
+version cannot stand in for them. Then:
+  - versions: the manual page and the changelog name the packages' version;
+  - install: `cmake --install` into a scratch prefix puts exactly the expected files in place;
+  - deb: the Debian package is unpacked into a scratch root (dpkg-deb -x), holds exactly the
+    expected files, its tierfix patches a copy of the sample save, its manual page renders
+    without warnings (man, mandoc) and shows the program's own usage text, and lintian finds
+    nothing beyond the tags that README explains;
+  - dos, windows: each archive holds its program and a read-me that DOS or Windows shows
+    as written: code page 437 or ASCII, CR LF line ends, lines that fit 80 columns.
+"""
+
+import gzip
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+import tempfile
+import zipfile
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "e2e"))
+
+from cases import SAVE, SAVE_LEVEL, SAVE_NAME, USAGE, patch_output, patched  # noqa: E402
+from harness import Tally  # noqa: E402
+
+SOURCE = pathlib.Path(__file__).resolve().parents[2]
+PACKAGING = SOURCE / "packaging"
+
+# Informational only: the stripped program keeps the compilers' names in a .comment section.
+LINTIAN_TAGS_EXPLAINED = {"binary-has-unneeded-section"}
+SCREEN_COLUMNS = 80
+
+
+def run(args, **more) -> subprocess.CompletedProcess:
+    return subprocess.run(args, capture_output=True, timeout=300, **more)
+
+
+def files_below(root: pathlib.Path) -> set:
+    return {p.relative_to(root).as_posix() for p in root.rglob("*") if p.is_file()}
+
+
+def set_problems(what: str, expected: set, found: set) -> list:
+    lines = []
+    if expected - found:
+        lines.append(f"{what} lacks {sorted(expected - found)}")
+    if found - expected:
+        lines.append(f"{what} holds besides {sorted(found - expected)}")
+    return lines
+
+
+def same_file_problems(what: str, path: pathlib.Path, built: pathlib.Path) -> list:
+    return [] if path.read_bytes() == built.read_bytes() else [f"{what} differs from {built}"]
+
+
+def version(build: pathlib.Path) -> str:
+    for line in (build / "CPackConfig.cmake").read_text().splitlines():
+        if line.startswith('set(CPACK_PACKAGE_VERSION "'):
+            return line.split('"')[1]
+    raise SystemExit("no CPACK_PACKAGE_VERSION in CPackConfig.cmake")
+
+
+def version_problems(release: str) -> list:
+    """The manual page and the changelog name the version that the packages carry."""
+    lines = []
+    title = (PACKAGING / "tierfix.1").read_text().splitlines()[0]
+    if f'"tierfix {release}"' not in title:
+        lines.append(f"the manual page's title line {title!r} does not name tierfix {release}")
+    entry = (PACKAGING / "changelog").read_text().splitlines()[0]
+    if not entry.startswith(f"tierfix ({release})"):
+        lines.append(f"the changelog's last entry {entry!r} is not for {release}")
+    return lines
+
+
+def check_install(build: pathlib.Path, dos: bool, windows: bool, web: bool,
+                  scratch: pathlib.Path) -> list:
+    prefix = scratch / "prefix"
+    done = run(["cmake", "--install", str(build), "--prefix", str(prefix)])
+    if done.returncode != 0:
+        return ["cmake --install failed:", *done.stderr.decode(errors="replace").splitlines()]
+    expected = {"bin/tierfix", "share/man/man1/tierfix.1"}
+    if dos:
+        expected.add("share/tierfix/TIERFIX.COM")
+    if windows:
+        expected.add("share/tierfix/tierfix.exe")
+    if web:
+        expected.add("share/tierfix/tierfix.html")
+    return set_problems("the installed tree", expected, files_below(prefix))
+
+
+def check_patch_by(program: pathlib.Path, scratch: pathlib.Path) -> list:
+    """The installed program patches a copy of the sample save and changes nothing else."""
+    folder = scratch / "save"
+    folder.mkdir()
+    (folder / SAVE_NAME).write_bytes(SAVE)
+    done = run([str(program), SAVE_NAME, "69"], cwd=folder, stdin=subprocess.DEVNULL,
+               env={"PATH": os.environ.get("PATH", "")})
+    lines = []
+    if done.returncode != 0:
+        lines.append(f"exit status {done.returncode}, expected 0")
+    if done.stdout != patch_output(SAVE_LEVEL, 69):
+        lines.append(f"output {done.stdout!r}")
+    if (folder / SAVE_NAME).read_bytes() != patched(SAVE, 69):
+        lines.append("the save file is not the sample with level 69")
+    if files_below(folder) != {SAVE_NAME}:
+        lines.append(f"the folder holds {sorted(files_below(folder))}")
+    return lines
+
+
+def check_manual(page: pathlib.Path, program: pathlib.Path) -> list:
+    lines = []
+    shown = run(["man", "--warnings", "-l", str(page)],
+                env={**os.environ, "MANWIDTH": "80", "LC_ALL": "C.UTF-8", "MANPAGER": "cat"})
+    if shown.returncode != 0 or shown.stderr:
+        lines += ["man --warnings complains:", *shown.stderr.decode(errors="replace").splitlines()]
+    text = shown.stdout.decode(errors="replace")
+    for heading in ("NAME", "SYNOPSIS", "DESCRIPTION", "THE LEVEL", "DIAGNOSTICS", "EXIT STATUS"):
+        if f"\n{heading}\n" not in text:
+            lines.append(f"the rendered page has no section {heading}")
+    usage = run([str(program)], stdin=subprocess.DEVNULL).stdout
+    for usage_line in usage.decode().split("\r\n"):
+        if usage_line.strip() and usage_line.strip() not in text:
+            lines.append(f"the page does not show the usage line {usage_line!r}")
+    if shutil.which("mandoc"):
+        lint = run(["mandoc", "-T", "lint", "-W", "all", str(page)])
+        if lint.returncode != 0 or lint.stdout or lint.stderr:
+            lines += ["mandoc -T lint complains:",
+                      *(lint.stdout + lint.stderr).decode(errors="replace").splitlines()]
+    return lines
+
+
+def lintian_problems(deb: pathlib.Path) -> list:
+    if not shutil.which("lintian"):
+        return ["lintian is not installed (scripts/setup.sh installs it)"]
+    done = run(["lintian", "--pedantic", "-I", "-E", "--tag-display-limit", "0", str(deb)])
+    unexplained = []
+    for line in done.stdout.decode(errors="replace").splitlines():
+        # "E: tierfix: tag-name [context]"; overridden tags are not shown.
+        parts = line.split()
+        if len(parts) >= 3 and parts[0] in ("E:", "W:", "I:", "P:", "X:"):
+            if parts[2] not in LINTIAN_TAGS_EXPLAINED:
+                unexplained.append(line)
+    if done.returncode not in (0, 1) or "error" in done.stderr.decode(errors="replace").lower():
+        unexplained += ["lintian failed:", *done.stderr.decode(errors="replace").splitlines()]
+    return (["lintian tags that README does not explain:", *unexplained] if unexplained else [])
+
+
+def check_deb(deb: pathlib.Path, build: pathlib.Path, dos: bool, scratch: pathlib.Path) -> list:
+    root = scratch / "root"
+    unpacked = run(["dpkg-deb", "-x", str(deb), str(root)])
+    if unpacked.returncode != 0:
+        return ["dpkg-deb -x failed:", *unpacked.stderr.decode(errors="replace").splitlines()]
+    expected = {"usr/bin/tierfix", "usr/share/man/man1/tierfix.1.gz",
+                "usr/share/doc/tierfix/copyright", "usr/share/doc/tierfix/changelog.gz",
+                "usr/share/lintian/overrides/tierfix"}
+    if dos:
+        expected.add("usr/share/tierfix/TIERFIX.COM")
+    lines = set_problems("the package", expected, files_below(root))
+    if lines:
+        return lines
+    program = root / "usr/bin/tierfix"
+    page = root / "usr/share/man/man1/tierfix.1.gz"
+    if gzip.decompress(page.read_bytes()) != (PACKAGING / "tierfix.1").read_bytes():
+        lines.append("the packaged manual page is not packaging/tierfix.1")
+    if dos:
+        lines += same_file_problems("TIERFIX.COM", root / "usr/share/tierfix/TIERFIX.COM",
+                                    build / "TIERFIX.COM")
+    lines += [f"the installed tierfix: {line}" for line in check_patch_by(program, scratch)]
+    lines += check_manual(page, program)
+    lines += lintian_problems(deb)
+    return lines
+
+
+def read_me_problems(name: str, data: bytes, source: pathlib.Path, release: str) -> list:
+    """`data` is `source` with its version filled in, in code page 437 with CR LF line ends,
+    in lines that leave the last column of an 80-column screen free."""
+    text = source.read_text(encoding="utf-8").replace("@VERSION@", release)
+    lines = []
+    if data.replace(b"\r\n", b"").find(b"\n") >= 0 or data.replace(b"\r\n", b"").find(b"\r") >= 0:
+        lines.append(f"{name} has a line end other than CR LF")
+    if data != text.replace("\n", "\r\n").encode("cp437"):
+        lines.append(f"{name} is not {source.name} in code page 437 with CR LF line ends")
+    for number, line in enumerate(data.decode("cp437").split("\r\n"), 1):
+        if len(line) >= SCREEN_COLUMNS:
+            lines.append(f"{name} line {number} has {len(line)} characters")
+    return lines
+
+
+def check_archive(path: pathlib.Path, program: str, built: pathlib.Path, read_me: str,
+                  release: str) -> list:
+    with zipfile.ZipFile(path) as archive:
+        names = set(archive.namelist())
+        lines = set_problems(path.name, {program, read_me}, names)
+        if lines:
+            return lines
+        if archive.read(program) != built.read_bytes():
+            lines.append(f"{program} differs from {built}")
+        lines += read_me_problems(read_me, archive.read(read_me), PACKAGING / read_me, release)
+    return lines
+
+
+def main() -> None:
+    if len(sys.argv) != 5:
+        sys.exit("usage: run_package.py BUILD_FOLDER DOS WINDOWS WEB")
+    build = pathlib.Path(sys.argv[1]).resolve()
+    dos, windows, web = (flag == "1" for flag in sys.argv[2:5])
+    release = version(build)
+    tally = Tally()
+    tally.add("versions", version_problems(release))
+    with tempfile.TemporaryDirectory(prefix="tierfix-package-") as name:
+        scratch = pathlib.Path(name)
+        (scratch / "install").mkdir()
+        tally.add("install", check_install(build, dos, windows, web, scratch / "install"))
+
+        packages = scratch / "packages"
+        made = run(["cpack", "--config", str(build / "CPackConfig.cmake"), "-B", str(packages)],
+                   cwd=build)
+        if made.returncode != 0:
+            tally.add("cpack", ["cpack failed:", *made.stdout.decode(errors="replace").splitlines()[-20:],
+                                *made.stderr.decode(errors="replace").splitlines()])
+            tally.finish()
+        found = {p.name for p in packages.iterdir() if p.is_file()}
+        debs = sorted(n for n in found if n.endswith(".deb"))
+        expected = set(debs[:1])
+        if dos:
+            expected.add(f"tierfix-{release}-dos.zip")
+        if windows:
+            expected.add(f"tierfix-{release}-windows.zip")
+        tally.add("packages made", set_problems("the packages", expected, found)
+                  + ([] if len(debs) == 1 else [f"{len(debs)} Debian packages: {debs}"]))
+
+        if debs:
+            (scratch / "deb").mkdir()
+            tally.add("deb", check_deb(packages / debs[0], build, dos, scratch / "deb"))
+        if dos and f"tierfix-{release}-dos.zip" in found:
+            tally.add("dos archive", check_archive(packages / f"tierfix-{release}-dos.zip",
+                                                   "TIERFIX.COM", build / "TIERFIX.COM",
+                                                   "TIERFIX.TXT", release))
+        if windows and f"tierfix-{release}-windows.zip" in found:
+            tally.add("windows archive", check_archive(packages / f"tierfix-{release}-windows.zip",
+                                                       "tierfix.exe", build / "tierfix.exe",
+                                                       "README.TXT", release))
+    tally.finish()
+
+
+if __name__ == "__main__":
+    main()
