@@ -1,0 +1,31 @@
+# tierfix.html: the tool in one self-contained page, built with emscripten when it is there.
+find_program(EMCC_PROGRAM emcc)
+if(NOT EMCC_PROGRAM)
+  tierfix_skip_program("tierfix.html" "emscripten")
+  return()
+endif()
+
+set(WEB_DIR ${CMAKE_SOURCE_DIR}/platform/web)
+set(HTML_FILE ${CMAKE_BINARY_DIR}/tierfix.html)
+file(GLOB WEB_PLATFORM_SOURCES CONFIGURE_DEPENDS ${WEB_DIR}/*.cpp)
+file(GLOB WEB_HEADERS CONFIGURE_DEPENDS tool/*.h services/*.h platform/*.h ${WEB_DIR}/*.h)
+
+set(WEB_COMPILE_OPTIONS -std=c++20 -Os -fno-exceptions -fno-rtti ${WARNINGS} -I${CMAKE_SOURCE_DIR})
+# An -O1 link: the WebAssembly optimizer of higher levels inlines a service called once into
+# the tool, and then two call sites share one return address. The key prompt sleeps
+# (Asyncify) until a key is pressed on the page.
+set(WEB_LINK_OPTIONS
+  -Os -sBINARYEN_EXTRA_PASSES=--one-caller-inline-max-function-size=0 -sMODULARIZE=1 -sEXPORT_NAME=TierfixProgram -sENVIRONMENT=web -sSINGLE_FILE=1
+  -sFILESYSTEM=0 -sASYNCIFY=1 -sINITIAL_MEMORY=2MB -sTOTAL_STACK=256KB
+  -sEXIT_RUNTIME=0 -sMINIFY_HTML=0 -sINCOMING_MODULE_JS_API=[pc,onAbort,print,printErr]
+  --js-library ${WEB_DIR}/return_address.js --shell-file ${WEB_DIR}/page.html
+  --emit-symbol-map)
+
+add_custom_command(OUTPUT ${HTML_FILE}
+  COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
+          ${EMCC_PROGRAM} ${WEB_COMPILE_OPTIONS} ${WEB_LINK_OPTIONS} ${SHARED_SOURCES} ${WEB_PLATFORM_SOURCES}
+          -o ${HTML_FILE}
+  DEPENDS ${SHARED_SOURCES} ${WEB_PLATFORM_SOURCES} ${WEB_HEADERS} ${WEB_DIR}/page.html ${WEB_DIR}/return_address.js
+  COMMAND_EXPAND_LISTS
+  COMMENT "Building tierfix.html")
+add_custom_target(tierfix_html ALL DEPENDS ${HTML_FILE})
