@@ -2,6 +2,7 @@
 many runs, each on a fresh drive C:."""
 
 import json
+import os
 import pathlib
 import subprocess
 
@@ -10,7 +11,7 @@ HERE = pathlib.Path(__file__).resolve().parent
 
 class PageRunner:
     def __init__(self, page: pathlib.Path):
-        self.process = subprocess.Popen(["node", str(HERE / "run_cases.js"), str(page)],
+        self.process = subprocess.Popen([os.environ.get("TIERFIX_NODE", "node"), str(HERE / "run_cases.js"), str(page)],
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
 
     def run(self, tail: bytes, files=None, env=None, read_only=False, redirect=True) -> dict:
