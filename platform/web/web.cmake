@@ -11,13 +11,18 @@ file(GLOB WEB_PLATFORM_SOURCES CONFIGURE_DEPENDS ${WEB_DIR}/*.cpp)
 file(GLOB WEB_HEADERS CONFIGURE_DEPENDS tool/*.h services/*.h platform/*.h ${WEB_DIR}/*.h)
 
 set(WEB_COMPILE_OPTIONS -std=c++20 -Os -fno-exceptions -fno-rtti ${WARNINGS} -I${CMAKE_SOURCE_DIR})
-# An -O1 link: the WebAssembly optimizer of higher levels inlines a service called once into
-# the tool, and then two call sites share one return address. The key prompt sleeps
-# (Asyncify) until a key is pressed on the page.
+# The WebAssembly optimizer inlines every function that has one caller, whatever the source
+# says; a service that the tool calls once would then be part of the tool, and the report
+# could not tell its call site from the others. So no function is inlined for having one
+# caller. The key prompt sleeps (Asyncify) until a key is pressed on the page.
+# The HTML minifier is left out: Debian's emscripten 3.1.6 fails to start it. The return
+# addresses come from return_address.js, which reads the module offsets of Chromium's stack
+# trace and needs no offset converter.
 set(WEB_LINK_OPTIONS
-  -Os -sBINARYEN_EXTRA_PASSES=--one-caller-inline-max-function-size=0 -sMODULARIZE=1 -sEXPORT_NAME=TierfixProgram -sENVIRONMENT=web -sSINGLE_FILE=1
-  -sFILESYSTEM=0 -sASYNCIFY=1 -sINITIAL_MEMORY=2MB -sTOTAL_STACK=256KB
-  -sEXIT_RUNTIME=0 -sMINIFY_HTML=0 -sINCOMING_MODULE_JS_API=[pc,onAbort,print,printErr]
+  -Os -sBINARYEN_EXTRA_PASSES=--one-caller-inline-max-function-size=0
+  -sMODULARIZE=1 -sEXPORT_NAME=TierfixProgram -sENVIRONMENT=web -sSINGLE_FILE=1 -sMINIFY_HTML=0
+  -sFILESYSTEM=0 -sASYNCIFY=1 -sINITIAL_MEMORY=2MB -sTOTAL_STACK=256KB -sEXIT_RUNTIME=0
+  -sINCOMING_MODULE_JS_API=[pc,onAbort,print,printErr]
   --js-library ${WEB_DIR}/return_address.js --shell-file ${WEB_DIR}/page.html
   --emit-symbol-map)
 

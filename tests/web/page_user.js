@@ -170,6 +170,23 @@ const CHECKS = {
     assertEqual(save.equals(patched(SAVE, 5)), true, 'downloaded save file');
   },
 
+  // Files dropped on the page join drive C:, listed under their DOS names with their sizes.
+  async drop_files(opened) {
+    const {page} = opened;
+    await page.evaluate(() => {
+      const dropped = new DataTransfer();
+      dropped.items.add(new File([new Uint8Array(104)], 'Rovake07.gam'));
+      dropped.items.add(new File([new Uint8Array(3)], 'notes.txt'));
+      document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: dropped, bubbles: true, cancelable: true}));
+    });
+    await page.waitForFunction(() => document.querySelectorAll('#files tbody tr').length === 2, {timeout: WAIT_MS});
+    assertEqual(await listing(page), [['ROVAKE07.GAM', '104'], ['NOTES.TXT', '3']], 'drive C:');
+    await command(page, 'ROVAKE07.GAM 2');
+    await waitForStatus(page, 'Exit status 0');
+    assertEqual(await page.$$eval('[aria-label="Changed files"] a', a => a.map(l => l.download)), ['Rovake07.gam'],
+      'download links');
+  },
+
   // 40 columns: W is 40, the usage text's lines fit.
   async columns_40(opened) {
     const {page} = opened;
