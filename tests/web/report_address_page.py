@@ -48,52 +48,49 @@ def leb128(data: bytes, at: int):
             return value, at
 
 
-def code_section_start(module: bytes) -> int:
-    """The module offset of the code section's contents, where llvm-objdump counts from."""
-    at = 8
+def sections(module: bytes):
+    """(section id, offset of its contents) for each section of the module."""
+    at = 8  # past the magic number and the version
     while at < len(module):
         kind = module[at]
         size, at = leb128(module, at + 1)
-        if kind == 10:
-            return at
+        yield kind, at
         at += size
-    raise LookupError("no code section")
+
+
+CODE_SECTION, IMPORT_SECTION = 10, 2
+
+
+def code_section_start(module: bytes) -> int:
+    """The module offset of the code section's contents, where llvm-objdump counts from."""
+    return next(at for kind, at in sections(module) if kind == CODE_SECTION)
 
 
 def imported_functions(module: bytes) -> int:
     """Functions are numbered imports first; the import section tells how many there are."""
-    at = 8
-    while at < len(module):
+    at = next((at for kind, at in sections(module) if kind == IMPORT_SECTION), None)
+    if at is None:
+        return 0
+    count, at = leb128(module, at)
+    functions = 0
+    for _ in range(count):
+        for _name in range(2):  # module and field names
+            n, at = leb128(module, at)
+            at += n
         kind = module[at]
-        size, at = leb128(module, at + 1)
-        if kind == 2:
-            count, p = leb128(module, at)
-            functions = 0
-            for _ in range(count):
-                for _name in range(2):
-                    n, p = leb128(module, p)
-                    p += n
-                import_kind = module[p]
-                p += 1
-                if import_kind == 0:
-                    functions += 1
-                    _, p = leb128(module, p)
-                elif import_kind == 1:
-                    p += 1
-                    flags, p = leb128(module, p)
-                    _, p = leb128(module, p)
-                    if flags & 1:
-                        _, p = leb128(module, p)
-                elif import_kind == 2:
-                    flags, p = leb128(module, p)
-                    _, p = leb128(module, p)
-                    if flags & 1:
-                        _, p = leb128(module, p)
-                else:
-                    p += 2
-            return functions
-        at += size
-    return 0
+        at += 1
+        if kind == 0:  # a function: its type
+            functions += 1
+            _, at = leb128(module, at)
+        elif kind in (1, 2):  # a table (element type, limits) or a memory (limits)
+            at += kind == 1
+            flags, at = leb128(module, at)
+            _, at = leb128(module, at)
+            if flags & 1:
+                _, at = leb128(module, at)
+        else:  # a global: value type and mutability
+            at += 2
+    return functions
 
 
 def read_symbols(path: pathlib.Path) -> dict:
