@@ -170,21 +170,27 @@ const CHECKS = {
     assertEqual(save.equals(patched(SAVE, 5)), true, 'downloaded save file');
   },
 
-  // Files dropped on the page join drive C:, listed under their DOS names with their sizes.
+  // Files dropped on the page join drive C:, listed under their DOS names with their sizes;
+  // a name's letters beyond ASCII are shown in code page 437.
   async drop_files(opened) {
     const {page} = opened;
     await page.evaluate(() => {
       const dropped = new DataTransfer();
       dropped.items.add(new File([new Uint8Array(104)], 'Rovake07.gam'));
-      dropped.items.add(new File([new Uint8Array(3)], 'notes.txt'));
+      dropped.items.add(new File([new Uint8Array(3)], 'notés.txt'));
       document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: dropped, bubbles: true, cancelable: true}));
     });
     await page.waitForFunction(() => document.querySelectorAll('#files tbody tr').length === 2, {timeout: WAIT_MS});
-    assertEqual(await listing(page), [['ROVAKE07.GAM', '104'], ['NOTES.TXT', '3']], 'drive C:');
+    assertEqual(await listing(page), [['ROVAKE07.GAM', '104'], ['NOTéS.TXT', '3']], 'drive C:');
     await command(page, 'ROVAKE07.GAM 2');
     await waitForStatus(page, 'Exit status 0');
     assertEqual(await page.$$eval('[aria-label="Changed files"] a', a => a.map(l => l.download)), ['Rovake07.gam'],
       'download links');
+    await command(page, 'NOTéS.TXT 2');  // a name in code page 437, which the tool refuses
+    await waitForStatus(page, 'Exit status 0');
+    const rows = (await readScreen(page)).rows;
+    const echo = rows.indexOf('C:\\>TIERFIX NOTéS.TXT 2');
+    assertEqual(rows.slice(echo + 1, echo + 7), [...USAGE, 'C:\\>'], 'echo of the command and the usage text');
   },
 
   // 40 columns: W is 40, the usage text's lines fit.
