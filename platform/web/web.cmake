@@ -1,4 +1,8 @@
 # tierfix.html: the tool in one self-contained page, built with emscripten when it is there.
+option(TIERFIX_WEB "Build the browser page tierfix.html" ON)
+if(NOT TIERFIX_WEB)
+  return()
+endif()
 find_program(EMCC_PROGRAM emcc)
 if(NOT EMCC_PROGRAM)
   tierfix_skip_program("tierfix.html" "emscripten")
