@@ -2,7 +2,8 @@
 """Whole-process benchmark of `tierfix ROVAKE00.GAM 5` on a 200-byte save file, against a
 minimal static C program that makes the same system calls, `dd conv=notrunc,fsync` writing the same
 two bytes, and the same patch in Python. Reports medians, ratios, peak memory, page faults,
-system calls and program sizes as a Markdown table; asserts nothing.
+system calls and program sizes as a Markdown table, and the size of the page tierfix.html;
+asserts nothing.
 
     bench/bench.py [--build build] [--runs 2000] [--out bench/RESULTS.md]
 
@@ -15,10 +16,13 @@ here) is in every figure and brings the ratios nearer 1. System calls are counte
 `strace -f -c`; peak memory and page faults come from GNU time (/usr/bin/time).
 """
 import argparse
+import base64
+import gzip
 import json
 import os
 import platform
 import random
+import re
 import shutil
 import statistics
 import subprocess
@@ -168,6 +172,17 @@ def kib(n):
     return f"{n / 1024:.1f} KiB"
 
 
+def page_size(page):
+    """A line on the size of the page tierfix.html: whole, compressed, and its embedded module."""
+    if not page.exists():
+        return "tierfix.html: not built."
+    data = page.read_bytes()
+    found = re.search(rb"data:application/octet-stream;base64,([A-Za-z0-9+/=]+)", data)
+    module = f", of which {len(base64.b64decode(found.group(1)))} bytes of WebAssembly" if found else ""
+    return (f"tierfix.html: {len(data)} bytes ({kib(len(data))}; {len(gzip.compress(data, 9))} bytes "
+            f"gzip-compressed){module}.")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--build", default="build", help="the build folder with tierfix and TIERFIX.COM")
@@ -250,6 +265,7 @@ def main():
                   f"load shared libraries besides. TIERFIX.COM: {os.path.getsize(com) if com.exists() else '?'} bytes; "
                   f"tierfix: {os.path.getsize(tierfix)} bytes. Every command makes the two bytes durable (fsync) "
                   f"before it ends, as tierfix does when it closes the file."]
+    lines += ["", page_size(build / "tierfix.html")]
     if warning:
         lines += ["", warning]
     table = "\n".join(lines) + "\n"

@@ -1,0 +1,56 @@
+#!/usr/bin/env python3
+"""Runs the end-to-end cases for the web target against the page in headless Chromium.
+
+    run_page.py TIERFIX_HTML
+
+Each case runs on an empty drive C: that holds the case's files, with standard output
+redirected to TIERFIX.OUT on the drive (the page's "> TIERFIX.OUT"), which is the output the
+case checks and is left out of the files compared. The tail is given as bytes, as DOS hands
+it over; the page cuts it at 127 bytes. The page must make no network request.
+"""
+
+import pathlib
+import sys
+
+HERE = pathlib.Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent / "e2e"))
+sys.path.insert(0, str(HERE))
+
+from cases import cases_for  # noqa: E402
+from harness import Tally, problems  # noqa: E402
+from page_runner import PageRunner  # noqa: E402
+
+OUTPUT_FILE = "TIERFIX.OUT"
+# Special arrangements, by the name a case gives in `setup`: keyword arguments of a run.
+SETUPS = {"readonly": {"read_only": True}}
+
+
+def check(runner: PageRunner, case) -> list:
+    answer = runner.run(case.tail, case.files, case.env, **SETUPS.get(case.setup, {}))
+    if answer["timedOut"]:
+        return ["the run did not end"]
+    files = answer["files"]
+    output = files.pop(OUTPUT_FILE, None)
+    if output is None:
+        return [f"no {OUTPUT_FILE} on the drive"]
+    lines = problems(case, output, answer["status"], files)
+    lines += ["requested " + r for r in answer["requests"]]
+    lines += ["page error " + e for e in answer["errors"]]
+    return lines
+
+
+def main() -> None:
+    if len(sys.argv) != 2:
+        sys.exit("usage: run_page.py TIERFIX_HTML")
+    tally = Tally()
+    with PageRunner(pathlib.Path(sys.argv[1]).resolve()) as runner:
+        for case in cases_for("web"):
+            if case.setup is not None and case.setup not in SETUPS:
+                tally.add(case.name, [f"no arrangement {case.setup!r} for the page"])
+                continue
+            tally.add(case.name, check(runner, case))
+    tally.finish()
+
+
+if __name__ == "__main__":
+    main()
