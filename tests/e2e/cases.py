@@ -353,7 +353,7 @@ def _check_table():
         assert re.fullmatch(r"\w+", case.name, re.ASCII), f"bad case name {case.name!r}"
         assert case.name not in names, f"case {case.name} appears twice"
         names.add(case.name)
-        assert set(case.targets) <= {"host", "dos"}, f"case {case.name}: unknown target"
+        assert set(case.targets) <= set(TARGETS), f"case {case.name}: unknown target"
         assert isinstance(case.tail, bytes) and isinstance(case.output, (bytes, Pattern))
     assert SAVE_LEVEL == 3 and len(SAVE) == 200
 
