@@ -71,6 +71,8 @@ constexpr MessageEntry MESSAGE_ENTRIES[] = {
     {0x9A02, "R6002\r\n- floating-point support not loaded"},
     {0x9A03, "R6003\r\n- integer divide by 0"},
     {0x9A04, "R6004\r\n- DOS 2.10 or later required"},
+    // Written by the processor check in platform/dos/start.S, which holds its own copy.
+    {0x9A05, "R6005\r\n- 386 or later required"},
     {0x9A08, "R6008\r\n- not enough room for arguments"},
     {0x9A09, "R6009\r\n- not enough room for environment"},
     {0x9A0C, "R6012\r\n- bad near pointer use"},

@@ -1,7 +1,7 @@
 // FAULT21.COM: stays resident and makes one later DOS call fail, for fault injection in the
 // end-to-end cases.
 //
-//   FAULT21 FN COUNT KIND VALUE        (numbers in hexadecimal)
+//   FAULT21 FN COUNT KIND VALUE [XSTARTS]    (numbers in hexadecimal)
 //
 // The COUNTth call of DOS function FN (AH) fails: KIND E returns the carry set with error
 // VALUE; S returns VALUE bytes written or read (a real call of that many; 0 without asking
@@ -9,14 +9,17 @@
 // a disk error, and ends the call with error 83 when the handler answers "fail". Calls on
 // handles (3Eh, 3Fh, 40h, 42h) count only on handles 5 and up, so the standard handles
 // of other programs do not. After the fault every call goes through; a later FAULT21
-// hooks in front of an earlier one.
+// hooks in front of an earlier one. With XSTARTS, calls count only once that many program
+// starts (4Bh) have passed: a shell that runs on DOS calls, as FreeCOM does, reads and
+// closes its batch file and sets up redirections through them before it starts the
+// program (and a later FAULT21 is itself such a start).
 #include <stdint.h>
 
 #include "platform/dos/dos_calls.h"
 #include "tests/dos/test_program.h"
 
 extern "C" {
-extern uint8_t fault21Function, fault21Kind, fault21ByHandle;
+extern uint8_t fault21Function, fault21Kind, fault21ByHandle, fault21Starts;
 extern uint16_t fault21Countdown, fault21Value;
 extern uint16_t fault21Previous[2];
 void fault21Hook();
@@ -71,6 +74,13 @@ extern "C" [[noreturn]] void dosMain() {
   if ((kind != 'E' && kind != 'S' && kind != 'C') || !hexNumber(value) || count == 0) {
     endWith(1, "FAULT21: FN COUNT KIND VALUE\r\n");
   }
+  skipBlanks();
+  uint16_t starts = 0;
+  if (at < tailLength && (tail[at] == 'X' || tail[at] == 'x')) {
+    ++at;
+    if (!hexNumber(starts) || starts > 0xFF) endWith(1, "FAULT21: FN COUNT KIND VALUE [XSTARTS]\r\n");
+  }
+  fault21Starts = static_cast<uint8_t>(starts);
   fault21Function = static_cast<uint8_t>(function);
   fault21Countdown = count;
   fault21Kind = kind;

@@ -3,11 +3,12 @@
         .code16
         .section .text.fault21, "ax"
         .globl fault21Function, fault21Kind, fault21Countdown, fault21Value, fault21ByHandle
-        .globl fault21Previous, fault21Hook
+        .globl fault21Previous, fault21Hook, fault21Starts
 fault21Function:        .byte 0         # AH of the call that fails
 fault21Kind:            .byte 0         # 'E' error, 'S' short count, 'C' critical error
 fault21ByHandle:        .byte 0         # 1: only calls on handles 5 and up count
 fault21Fired:           .byte 0
+fault21Starts:          .byte 0         # program starts (4Bh) to let pass before calls count
 fault21Countdown:       .word 0         # 1: the first call that counts fails
 fault21Value:           .word 0         # the error code, the byte count, or the critical-error code
 fault21Previous:        .word 0, 0      # the INT 21h handler found: offset, segment
@@ -16,6 +17,13 @@ fault21Answer:          .byte 0
 blockDeviceHeader:      .word 0xFFFF, 0xFFFF, 0x0000    # attribute bit 15 clear: a block device
 
 fault21Hook:
+        cmpb    $0, %cs:fault21Starts
+        je      armed
+        cmpb    $0x4B, %ah
+        jne     chain
+        decb    %cs:fault21Starts
+        jmp     chain
+armed:
         cmpb    $0, %cs:fault21Fired
         jne     chain
         cmpb    %cs:fault21Function, %ah

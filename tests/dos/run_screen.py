@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""TIERFIX.COM drawing on the PC text screen, in DOSBox: what the screen shows afterwards.
+"""TIERFIX.COM drawing on the PC text screen, on one DOS (tests/dos/engines.py): what the
+screen shows afterwards.
 
-    run_screen.py COM_FILE HELPER_FOLDER
+    run_screen.py ENGINE COM_FILE HELPER_FOLDER
 
 HELPER_FOLDER holds SCREEN.COM (tests/dos/screen.cpp) and TYPEKEYS.COM
 (tests/dos/typekeys.cpp). For each case SCREEN sets a video mode, puts the marker "<r>" at
@@ -9,20 +10,21 @@ the start of every row r and places the cursor; then it dumps the screen (cells,
 cursor position and shape, the BIOS's cursor record) before and after TIERFIX runs, with
 the machine state that the program must give back (DOS's extended Ctrl-Break checking, the
 divide-error and overflow vectors). For the key prompt, TYPEKEYS types keys ahead and once
-the program waits for one. The cases of one emulated adapter run in one DOSBox start (machine=svga_s3 for
-a VGA, ega, cga, hercules for the monochrome adapter). Set TIERFIX_SCREEN_KEEP=1 to keep the
-DOSBox drives (their paths are printed).
+the program waits for one. The cases of one emulated adapter run in one start of the DOS (a
+VGA, an EGA, a CGA, a Hercules card for the monochrome adapter), on the adapters the engine
+has. Ends with status 77 when the engine cannot run here. Set TIERFIX_SCREEN_KEEP=1 to keep
+the drives (their paths are printed).
 """
 
 import os
 import pathlib
 import shutil
-import subprocess
 import sys
 import tempfile
 from dataclasses import dataclass, field
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "e2e"))
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 
 from screens import (SAVE, SAVE_NAME, USAGE_BYTES, patch_after_cursor_at_column_70,  # noqa: E402
                      patch_from_last_row, patch_with_label_filling_the_row, patched, report_from_mid_row,
@@ -30,24 +32,11 @@ from screens import (SAVE, SAVE_NAME, USAGE_BYTES, patch_after_cursor_at_column_
                      with_key_prompt, write_refused_after_column_70, write_refused_on_cleared_screen,
                      write_refused_through_dos_from_last_row)
 
-DOSBOX_TIMEOUT = 60
+from engines import ENGINES  # noqa: E402
 
-CONF = """\
-[sdl]
-output=surface
-[dosbox]
-machine={machine}
-[cpu]
-core=normal
-cycles=max
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-"""
-
-# Root ignores file modes; without these two capabilities it obeys them like any user.
-WITHOUT_FILE_MODE_OVERRIDE = ["setpriv", "--bounding-set=-dac_override,-dac_read_search"]
+SKIPPED = 77  # CTest's SKIP_RETURN_CODE
+# The adapters of machines(), by the engines' names for them.
+ADAPTERS = {"svga_s3": "vga", "ega": "ega", "cga": "cga", "hercules": "hercules"}
 
 UNCHANGED = "unchanged"  # the screen after the run is the screen before it, cursor and all
 
@@ -286,7 +275,7 @@ def case_lines(n, case):
     ]
 
 
-def run_machine(machine, cases, com_file, helpers, base):
+def run_machine(engine, machine, cases, com_file, helpers, base):
     """Runs the cases on one emulated adapter; gives (case, problems) for each."""
     drive = base / machine / "C"
     for sub in ("BIN", "DMP", "RC"):
@@ -300,14 +289,11 @@ def run_machine(machine, cases, com_file, helpers, base):
         folder.mkdir()
         if case.save_file:
             (folder / SAVE_NAME).write_bytes(SAVE)
-            # DOSBox opens a host file that it may not write for reading only.
-            if case.read_only:
-                (folder / SAVE_NAME).chmod(0o444)
+        if case.read_only:
+            lines += engine.read_only(drive, folder.name + "/" + SAVE_NAME)
         lines += case_lines(n, case)
-    lines.append(b"EXIT")
-    (drive / "RUN.BAT").write_bytes(b"\r\n".join(lines) + b"\r\n")
 
-    note = run_dosbox(machine, base / machine, drive)
+    note = engine.run(drive, lines, machine=ADAPTERS[machine])
     results = []
     for n, case in enumerate(cases, 1):
         tag = "C%03d" % n
@@ -322,48 +308,36 @@ def run_machine(machine, cases, com_file, helpers, base):
     return results
 
 
-def run_dosbox(machine, folder, drive):
-    """Runs RUN.BAT; gives a note when DOSBox did not end normally."""
-    conf = folder / "dosbox.conf"
-    conf.write_text(CONF.format(machine=machine))
-    home = folder / "home"
-    home.mkdir()
-    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": str(home),
-           "SDL_VIDEODRIVER": "dummy", "SDL_AUDIODRIVER": "dummy"}
-    command = ["timeout", "-k", "5", str(DOSBOX_TIMEOUT)]
-    if os.geteuid() == 0:
-        command += WITHOUT_FILE_MODE_OVERRIDE
-    command += ["dosbox", "-conf", str(conf), "-c", f"mount c {drive}", "-c", "c:", "-c", "RUN.BAT"]
-    try:
-        finished = subprocess.run(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                  stderr=subprocess.STDOUT, timeout=DOSBOX_TIMEOUT + 30)
-    except FileNotFoundError:
-        return "DOSBox cannot be started: is the package dosbox installed?"
-    if finished.returncode == 124:
-        return f"DOSBox did not end within {DOSBOX_TIMEOUT} s"
-    if finished.returncode != 0:
-        return f"DOSBox ended with status {finished.returncode}"
-    return ""
-
-
 def main():
-    if len(sys.argv) != 3:
-        sys.exit("usage: run_screen.py COM_FILE HELPER_FOLDER")
-    com_file = pathlib.Path(sys.argv[1]).resolve()
-    helpers = pathlib.Path(sys.argv[2]).resolve()
+    if len(sys.argv) != 4 or sys.argv[1] not in ENGINES:
+        sys.exit("usage: run_screen.py {" + ",".join(ENGINES) + "} COM_FILE HELPER_FOLDER")
+    engine = ENGINES[sys.argv[1]]()
+    com_file = pathlib.Path(sys.argv[2]).resolve()
+    helpers = pathlib.Path(sys.argv[3]).resolve()
+    reason = engine.unavailable()
+    if reason:
+        print(f"skipped: {reason}")
+        return SKIPPED
     keep = bool(os.environ.get("TIERFIX_SCREEN_KEEP"))
     base = pathlib.Path(tempfile.mkdtemp(prefix="tierfix-screen-"))
     failed = 0
     try:
         for machine, cases in machines().items():
-            for case, problems in run_machine(machine, cases, com_file, helpers, base):
+            if ADAPTERS[machine] not in engine.machines:
+                print(f"skipped {machine}: {engine.name} has no such adapter")
+                continue
+            for case in cases:
+                if case.name in engine.screen_skips:
+                    print(f"SKIP {case.name}: {engine.screen_skips[case.name]}")
+            cases = [case for case in cases if case.name not in engine.screen_skips]
+            for case, problems in run_machine(engine, machine, cases, com_file, helpers, base):
                 print(("FAIL " if problems else "ok   ") + case.name)
                 for p in problems:
                     print("     " + p)
                 failed += bool(problems)
     finally:
         if keep:
-            print(f"DOSBox drives kept in {base}")
+            print(f"drives kept in {base}")
         else:
             shutil.rmtree(base, ignore_errors=True)
     print(f"{failed} failed" if failed else "all passed")

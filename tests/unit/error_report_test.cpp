@@ -147,7 +147,7 @@ TEST(MessageCatalogue, HoldsTheTextsThatAreWritten) {
       {0x800C, " at address "},          {0x9000, "String space corrupt"},
       {0x9007, "Out of stack space"},    {0x9803, "DOS memory-arena error"},
       {0x9804, "Far heap corrupt"},      {0x9A04, "R6004\r\n- DOS 2.10 or later required"},
-      {0x9AFF, "\r\nrun-time error "},
+      {0x9A05, "R6005\r\n- 386 or later required"}, {0x9AFF, "\r\nrun-time error "},
   };
   for (const Case& c : cases) EXPECT_EQ(textOf(c.id), c.text) << std::hex << c.id;
 }
@@ -171,13 +171,13 @@ TEST(MessageCatalogue, IsOrderedAndCompleteAndEndsWithFFFF) {
   for (int n : {2, 3, 4, 9, 10, 16, 19, 20, 40, 50, 51, 54, 56, 58, 59, 62, 69, 73, 74, 80}) {
     EXPECT_TRUE(ids.count(MessageId(0x1000 | n))) << n;
   }
-  for (int n : {0, 2, 3, 8, 9, 12, 13, 14, 15}) {
+  for (int n : {0, 2, 3, 4, 5, 8, 9, 12, 13, 14, 15}) {
     MessageId id = MessageId(0x9A00 | n);
     ASSERT_TRUE(ids.count(id)) << n;
     std::string expected = "R60" + std::string(n < 10 ? "0" : "") + std::to_string(n) + "\r\n- ";
     EXPECT_EQ(textOf(id).substr(0, expected.size()), expected);
   }
-  EXPECT_EQ(ids.size(), 44u + 4 + 4 + 11);
+  EXPECT_EQ(ids.size(), 44u + 4 + 4 + 12);
 }
 
 TEST(WriteMessage, ErrorNumbersAndUnknownIds) {
