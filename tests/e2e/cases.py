@@ -184,8 +184,9 @@ CASES = [
     accepted("leading_blank", b"  ROVAKE00.GAM 5", 5),
     accepted("trailing_blank", b" ROVAKE00.GAM 5 ", 5),
     accepted("two_blanks", b" ROVAKE00.GAM  69", 69),
-    # The host's command tail always begins with a blank.
-    accepted("no_blank_before_name", b"ROVAKE00.GAM 5", 5, targets=("dos",)),
+    # The host's command tail always begins with a blank. On Windows the tail starts right
+    # after the quoted program name.
+    accepted("no_blank_before_name", b"ROVAKE00.GAM 5", 5, targets=("dos", "windows")),
     # A tab is no blank: it stays as the first character of the name.
     usage("tab_before_name", b" \tROVAKE00.GAM 5"),
     usage("tab_separator", b" ROVAKE00.GAM\t5"),
@@ -193,15 +194,16 @@ CASES = [
     usage("empty_level", b" ROVAKE00.GAM "),
     # The command line ends at the first carriage return.
     accepted("ends_at_return", b" ROVAKE00.GAM 7\r0", 7),
-    # Or at a zero byte, which no argument can hold: only DOS can be given one.
+    # Or at a zero byte, which no argument or Windows command line can hold: only DOS can be
+    # given one.
     accepted("ends_at_zero_byte", b" ROVAKE00.GAM 7\x000", 7, targets=("dos",)),
     # Bytes above 127 are kept as they are: no blank, no letter.
     accepted("high_byte_after_level", b" ROVAKE00.GAM 5\xe9", 5),
     usage("high_byte_ends_name", b" ROVAKE00.GAM\xa0 5"),
     # The tail's 127th byte still counts; a 128th is cut off. A DOS command tail cannot
-    # hold more than 127 bytes, so only the host can be given the longer one.
+    # hold more than 127 bytes, so only the host and Windows can be given the longer one.
     usage("tail_of_127_bytes", _PADDED_7[:-1] + b"0"),
-    accepted("tail_cut_at_127", _PADDED_7 + b"0", 7, targets=("host",)),
+    accepted("tail_cut_at_127", _PADDED_7 + b"0", 7, targets=("host", "windows")),
 
     # The level text: blanks, exponent letters, ranges.
     accepted("blank_inside_number", b" ROVAKE00.GAM 6 9", 69),
@@ -243,8 +245,9 @@ CASES = [
     Case("no87_value", b"", b"Coprocessor off\r\n" + USAGE, env={"NO87": "Coprocessor off"}),
     Case("no87_leading_blanks", b"", b"no  87\r\n" + USAGE, env={"NO87": "   no  87"}),
     Case("no87_blanks_only", b"", USAGE, env={"NO87": "   "}),
-    # DOS's SET removes an entry whose value is empty, so only the host can hold "NO87=".
-    Case("no87_empty", b"", USAGE, env={"NO87": ""}, targets=("host",)),
+    # DOS's SET removes an entry whose value is empty, so only the host and Windows can hold
+    # "NO87=".
+    Case("no87_empty", b"", USAGE, env={"NO87": ""}, targets=("host", "windows")),
     Case("no87_before_report", b" ROVAKE00.GAM 40000",
          Pattern(re.escape(b"x\r\n") + report("Overflow").regex), status=255,
          files={SAVE_NAME: SAVE}, env={"NO87": "x"}),
@@ -288,8 +291,9 @@ CASES = [
     # A missing file is created; what lies before the level word is the file system's
     # (zeros on Linux and on DOSBox's host folders).
     patch("missing_file_created", 69, None, bytes(102) + b"\x45\x00", 0),
-    # On the host the name matches the file without regard to case; DOS names have no case.
-    accepted("file_in_lower_case", b" ROVAKE00.GAM 8", 8, file="rovake00.gam", targets=("host",)),
+    # On the host and on Windows the name matches the file without regard to case; DOS names
+    # have no case.
+    accepted("file_in_lower_case", b" ROVAKE00.GAM 8", 8, file="rovake00.gam", targets=("host", "windows")),
     # A name that passes the tool's checks but no DOS name: nothing is opened or created.
     Case("name_of_nine_characters", b" ROVAKE001.GAM 5", raised("Bad file name"), status=255,
          files={SAVE_NAME: SAVE}),
@@ -353,7 +357,7 @@ def _check_table():
         assert re.fullmatch(r"\w+", case.name, re.ASCII), f"bad case name {case.name!r}"
         assert case.name not in names, f"case {case.name} appears twice"
         names.add(case.name)
-        assert set(case.targets) <= {"host", "dos"}, f"case {case.name}: unknown target"
+        assert set(case.targets) <= set(TARGETS), f"case {case.name}: unknown target"
         assert isinstance(case.tail, bytes) and isinstance(case.output, (bytes, Pattern))
     assert SAVE_LEVEL == 3 and len(SAVE) == 200
 
