@@ -99,8 +99,16 @@ void WindowsMachine::terminateOldStyle() {
 MemoryArea WindowsMachine::textSpaceArea() { return {textSpace, sizeof(textSpace)}; }
 
 namespace {
+// Set while the key prompt waits: Ctrl-C or Ctrl-Break then ends the wait like a key. A
+// console that turns them into signals rather than input (wine's on a terminal) reports
+// them only through the handler.
+HANDLE breakDuringKeyWait = nullptr;
+volatile LONG waitingForKey = 0;
+
 BOOL WINAPI onBreak(DWORD event) {
-  return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  if (waitingForKey != 0) SetEvent(breakDuringKeyWait);
+  return TRUE;
 }
 
 TrapHandler trapHandler = nullptr;
@@ -123,8 +131,12 @@ LONG WINAPI onException(EXCEPTION_POINTERS* info) {
 }
 }  // namespace
 
-// Ctrl-C and Ctrl-Break on the console change nothing while the program runs.
-void WindowsMachine::installBreakHandler() { SetConsoleCtrlHandler(onBreak, TRUE); }
+// Ctrl-C and Ctrl-Break on the console change nothing while the program runs. They reach
+// the handler even when the parent had them ignored, so that the key prompt can take them.
+void WindowsMachine::installBreakHandler() {
+  SetConsoleCtrlHandler(nullptr, FALSE);
+  SetConsoleCtrlHandler(onBreak, TRUE);
+}
 
 void WindowsMachine::takeOverTraps(TrapHandler onTrap) {
   trapHandler = onTrap;
@@ -176,12 +188,40 @@ void WindowsMachine::directConsoleOutput(uint8_t character) {
 }
 
 // Long enough for keys already on their way to arrive, so that the flush discards them.
-void WindowsMachine::busyPause() { Sleep(80); }
+// The pause waits on the console's input, since wine's console takes the keys typed before
+// the program started from the terminal only a few tenths of a second after it is first
+// asked for input.
+void WindowsMachine::busyPause() {
+  constexpr DWORD PAUSE_MS = 300;
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode;
+  if (!GetConsoleMode(input, &mode)) {
+    Sleep(PAUSE_MS);
+    return;
+  }
+  ULONGLONG end = GetTickCount64() + PAUSE_MS;
+  for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
+    if (WaitForSingleObject(input, DWORD(end - now)) == WAIT_OBJECT_0) FlushConsoleInputBuffer(input);
+  }
+}
+
+namespace {
+// Discards the console's input, also what is still on its way into it (wine's console takes
+// keys from the terminal only when it is asked for input).
+void discardConsoleInput(HANDLE input) {
+  FlushConsoleInputBuffer(input);
+  while (WaitForSingleObject(input, 50) == WAIT_OBJECT_0) {
+    INPUT_RECORD records[16];
+    DWORD count = 0;
+    if (!ReadConsoleInputW(input, records, 16, &count)) break;
+  }
+}
+}  // namespace
 
 void WindowsMachine::flushKeyboard() {
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   DWORD mode;
-  if (GetConsoleMode(input, &mode)) FlushConsoleInputBuffer(input);
+  if (GetConsoleMode(input, &mode)) discardConsoleInput(input);
 }
 
 namespace {
@@ -196,14 +236,20 @@ bool isModifierKey(WORD key) {
 }
 }  // namespace
 
-// One key pressed on the console: not echoed, Ctrl-C read as a key like any other.
+// One key pressed on the console: not echoed, Ctrl-C and Ctrl-Break taken as keys too.
 void WindowsMachine::flushAndReadKey() {
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   DWORD found;
   if (!GetConsoleMode(input, &found)) return;
   SetConsoleMode(input, found & ~DWORD(ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT));
-  FlushConsoleInputBuffer(input);
+  discardConsoleInput(input);
+  if (breakDuringKeyWait == nullptr) breakDuringKeyWait = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  ResetEvent(breakDuringKeyWait);
+  InterlockedExchange(&waitingForKey, 1);
   for (;;) {
+    HANDLE waitFor[2] = {input, breakDuringKeyWait};
+    DWORD ready = WaitForMultipleObjects(breakDuringKeyWait != nullptr ? 2 : 1, waitFor, FALSE, INFINITE);
+    if (ready != WAIT_OBJECT_0) break;
     INPUT_RECORD record;
     DWORD count = 0;
     if (!ReadConsoleInputW(input, &record, 1, &count)) break;
@@ -212,6 +258,7 @@ void WindowsMachine::flushAndReadKey() {
       break;
     }
   }
+  InterlockedExchange(&waitingForKey, 0);
   SetConsoleMode(input, found);
 }
 

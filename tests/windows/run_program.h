@@ -40,6 +40,10 @@ inline int runWithTail(const wchar_t* tailFile, const wchar_t* program) {
   at += MultiByteToWideChar(page, 0, tail, int(length), line + at, 8000 - at);
   line[at] = 0;
 
+  // As a shell does while its program runs: Ctrl-C and Ctrl-Break on the console are the
+  // program's to answer, and do not end this process. (Ignoring them outright would be
+  // inherited by the program.)
+  SetConsoleCtrlHandler([](DWORD) -> BOOL { return TRUE; }, TRUE);
   STARTUPINFOW start{};
   start.cb = sizeof(start);
   PROCESS_INFORMATION process{};
