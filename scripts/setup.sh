@@ -20,6 +20,8 @@ test_packages=(
   lintian man-db mandoc                  # the package test: lint, read the manual page
   emscripten llvm-14                     # the page tierfix.html; llvm-objdump-14 reads its module
   chromium nodejs                        # the page's tests in headless Chromium
+  g++-mingw-w64-x86-64                   # tierfix.exe
+  wine wine64                            # runs tierfix.exe in its tests
 )
 
 case "${1:-all}" in

@@ -184,8 +184,9 @@ CASES = [
     accepted("leading_blank", b"  ROVAKE00.GAM 5", 5),
     accepted("trailing_blank", b" ROVAKE00.GAM 5 ", 5),
     accepted("two_blanks", b" ROVAKE00.GAM  69", 69),
-    # The host's command tail always begins with a blank; the page, like DOS, takes any tail.
-    accepted("no_blank_before_name", b"ROVAKE00.GAM 5", 5, targets=("dos", "web")),
+    # The host's command tail always begins with a blank; DOS and the page take any tail. On
+    # Windows the tail starts right after the quoted program name.
+    accepted("no_blank_before_name", b"ROVAKE00.GAM 5", 5, targets=("dos", "web", "windows")),
     # A tab is no blank: it stays as the first character of the name.
     usage("tab_before_name", b" \tROVAKE00.GAM 5"),
     usage("tab_separator", b" ROVAKE00.GAM\t5"),
@@ -193,7 +194,8 @@ CASES = [
     usage("empty_level", b" ROVAKE00.GAM "),
     # The command line ends at the first carriage return.
     accepted("ends_at_return", b" ROVAKE00.GAM 7\r0", 7),
-    # Or at a zero byte, which no argument can hold: only DOS and the page can be given one.
+    # Or at a zero byte, which no argument or Windows command line can hold: only DOS and the
+    # page can be given one.
     accepted("ends_at_zero_byte", b" ROVAKE00.GAM 7\x000", 7, targets=("dos", "web")),
     # A zero byte inside the name: the valid command line after it is never seen.
     usage("zero_byte_inside_name", b" ROVAKE00.GAM\x00ROVAKE00.GAM 5", targets=("dos", "web")),
@@ -201,10 +203,10 @@ CASES = [
     accepted("high_byte_after_level", b" ROVAKE00.GAM 5\xe9", 5),
     usage("high_byte_ends_name", b" ROVAKE00.GAM\xa0 5"),
     # The tail's 127th byte still counts; a 128th is cut off. A DOS command tail cannot
-    # hold more than 127 bytes, so only the host and the page (which cut it) can be given
-    # the longer one.
+    # hold more than 127 bytes, so only the host, Windows and the page (which cut it) can be
+    # given the longer one.
     usage("tail_of_127_bytes", _PADDED_7[:-1] + b"0"),
-    accepted("tail_cut_at_127", _PADDED_7 + b"0", 7, targets=("host", "web")),
+    accepted("tail_cut_at_127", _PADDED_7 + b"0", 7, targets=("host", "web", "windows")),
 
     # The level text: blanks, exponent letters, ranges.
     accepted("blank_inside_number", b" ROVAKE00.GAM 6 9", 69),
@@ -246,9 +248,9 @@ CASES = [
     Case("no87_value", b"", b"Coprocessor off\r\n" + USAGE, env={"NO87": "Coprocessor off"}),
     Case("no87_leading_blanks", b"", b"no  87\r\n" + USAGE, env={"NO87": "   no  87"}),
     Case("no87_blanks_only", b"", USAGE, env={"NO87": "   "}),
-    # DOS's SET removes an entry whose value is empty, so only the host and the page can
-    # hold "NO87=".
-    Case("no87_empty", b"", USAGE, env={"NO87": ""}, targets=("host", "web")),
+    # DOS's SET removes an entry whose value is empty, so only the host, Windows and the
+    # page can hold "NO87=".
+    Case("no87_empty", b"", USAGE, env={"NO87": ""}, targets=("host", "web", "windows")),
     Case("no87_before_report", b" ROVAKE00.GAM 40000",
          Pattern(re.escape(b"x\r\n") + report("Overflow").regex), status=255,
          files={SAVE_NAME: SAVE}, env={"NO87": "x"}),
@@ -292,9 +294,9 @@ CASES = [
     # A missing file is created; what lies before the level word is the file system's
     # (zeros on Linux and on DOSBox's host folders).
     patch("missing_file_created", 69, None, bytes(102) + b"\x45\x00", 0),
-    # On the host and on the page's drive the name matches the file without regard to case;
+    # On the host, on Windows and on the page's drive the name matches the file without regard to case;
     # DOS names have no case.
-    accepted("file_in_lower_case", b" ROVAKE00.GAM 8", 8, file="rovake00.gam", targets=("host", "web")),
+    accepted("file_in_lower_case", b" ROVAKE00.GAM 8", 8, file="rovake00.gam", targets=("host", "web", "windows")),
     # Several names that differ in case alone, none of them exact: the first in byte order is
     # patched and the others keep every byte. Only a Linux folder holds such names.
     Case("first_of_names_differing_in_case", b" ROVAKE00.GAM 8", patch_output(SAVE_LEVEL, 8),

@@ -53,9 +53,11 @@ KEY_TRIES = 5
 class Session:
     """One tmux session that runs a shell script in its own folder."""
 
-    def __init__(self, base, name, program, redirect="", save=None, before=""):
+    def __init__(self, base, name, program, redirect="", save=None, before="", command_for=None):
         """`save`: None (the level overflows), "read_only" (the write is refused) or
-        "patch" (a save file that the run patches)."""
+        "patch" (a save file that the run patches). `command_for(folder, args)`, when given,
+        gives the shell command that runs the program with `args` in place of the program's
+        own path."""
         self.folder = os.path.join(base, name)
         os.mkdir(self.folder)
         args = OVERFLOW_ARGS
@@ -74,7 +76,10 @@ class Session:
         self.name = name
         self.env = dict(os.environ, TERM="xterm")
         self.env.pop("TMUX", None)
-        command = " ".join(shlex.quote(a) for a in [*prefix, program, *args])
+        if command_for is not None:
+            command = command_for(self.folder, args)
+        else:
+            command = " ".join(shlex.quote(a) for a in [*prefix, program, *args])
         # The program starts only once the file "go" exists, so that keys can be typed first.
         script = f"""cd {shlex.quote(self.folder)}
 stty -a >stty-before.txt

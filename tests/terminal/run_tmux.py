@@ -172,7 +172,8 @@ def capture(tmux, session):
         time.sleep(0.15)
 
 
-def run_case(tmux, case, program, base):
+def run_case(tmux, case, program, base, script=case_script):
+    """Runs `case` in a session of its own; `script` gives the shell script that runs it."""
     folder = os.path.join(base, case.name)
     os.mkdir(folder)
     if case.save_file:
@@ -182,7 +183,7 @@ def run_case(tmux, case, program, base):
         if case.read_only:
             os.chmod(path, 0o444)
     with open(os.path.join(folder, "case.sh"), "w") as f:
-        f.write(case_script(case, program, folder))
+        f.write(script(case, program, folder))
     session = case.name
     tmux.run("new-session", "-d", "-s", session, "-x", str(case.columns), "-y", str(case.rows),
              f"bash --norc --noprofile {shlex.quote(os.path.join(folder, 'case.sh'))}")

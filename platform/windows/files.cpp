@@ -1,0 +1,281 @@
+// DOS file handle services on Win32.
+//
+// The drives and their current directories are Windows's own; a current directory is given
+// in its short (8.3) form, as Windows shows it to DOS programs, and one that is longer than
+// DOS's 64 bytes even so counts as one the system cannot give. Paths are in the program's
+// code page (the console's OEM code page) and are converted to UTF-16 for the system.
+//
+// Win32's error codes are DOS's extended errors: 2, 3, 4, 5, 6, 32, 33 and 80 come back as
+// they are. Those of a device failure (19 to 31, and the newer ones for a missing medium,
+// an I/O error, ...) are critical errors on a disk drive, and the call fails with 83, as DOS
+// does after its critical-error handler answered "fail". A full disk makes a write short,
+// and a create fail with access denied and extended error 82 (no room for a directory entry).
+//
+// A handle of this machine is 5 or more: an index into the file table, which holds the
+// Win32 handle and whether anything was written, so that only a written file is flushed
+// when it is closed.
+#include "platform/windows/win32.h"
+
+namespace platform {
+
+namespace {
+
+constexpr uint16_t GENERAL_FAILURE = 31;
+constexpr uint16_t FIRST_CRITICAL_EXTENDED_ERROR = 19;
+constexpr uint16_t FIRST_FILE_HANDLE = 5;
+constexpr uint16_t FILE_TABLE_SIZE = 250;
+
+struct OpenFile {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  bool written = false;
+};
+OpenFile fileTable[FILE_TABLE_SIZE];
+
+uint16_t lastExtendedError = 0;
+
+DosAnswer succeeded(uint16_t value) {
+  DosAnswer a;
+  a.value = value;
+  return a;
+}
+
+DosAnswer refused(uint16_t error, uint16_t extendedError) {
+  lastExtendedError = extendedError;
+  DosAnswer a;
+  a.failed = true;
+  a.error = error;
+  return a;
+}
+
+DosAnswer refused(uint16_t error) { return refused(error, error); }
+
+DosAnswer deviceFailure(uint8_t code) {
+  DosAnswer a = refused(dos_error::failOnCriticalError, FIRST_CRITICAL_EXTENDED_ERROR + code);
+  a.critical.happened = true;
+  a.critical.code = code;
+  a.critical.onDiskDrive = true;
+  return a;
+}
+
+bool isFullDisk(DWORD e) { return e == ERROR_HANDLE_DISK_FULL || e == ERROR_DISK_FULL; }
+
+enum class Call : uint8_t { open, create, other };
+
+DosAnswer answerFor(DWORD e, Call call) {
+  uint8_t code;
+  if (criticalCodeFor(e, code)) return deviceFailure(code);
+  switch (e) {
+    case ERROR_FILE_NOT_FOUND: case ERROR_PATH_NOT_FOUND: case ERROR_TOO_MANY_OPEN_FILES:
+    case ERROR_ACCESS_DENIED: case ERROR_INVALID_HANDLE: case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: case ERROR_FILE_EXISTS: case ERROR_INVALID_DRIVE:
+      return refused(uint16_t(e));
+    // Names that the system cannot hold: no such path.
+    case ERROR_INVALID_NAME: case ERROR_BAD_PATHNAME: case ERROR_DIRECTORY:
+    case ERROR_FILENAME_EXCED_RANGE: case ERROR_BAD_NETPATH: case ERROR_BAD_NET_NAME:
+      return refused(dos_error::pathNotFound);
+    case ERROR_CANNOT_MAKE:
+      return refused(dos_error::accessDenied, dos_error::cannotMakeDirectoryEntry);
+    default:
+      if (isFullDisk(e)) {
+        if (call == Call::create) return refused(dos_error::accessDenied, dos_error::cannotMakeDirectoryEntry);
+        return deviceFailure(critical_error::generalFailure);
+      }
+      return refused(GENERAL_FAILURE);
+  }
+}
+
+OpenFile* entryFor(uint16_t handle) {
+  if (handle < FIRST_FILE_HANDLE || handle >= FIRST_FILE_HANDLE + FILE_TABLE_SIZE) return nullptr;
+  OpenFile* f = &fileTable[handle - FIRST_FILE_HANDLE];
+  return f->handle == INVALID_HANDLE_VALUE ? nullptr : f;
+}
+
+DosAnswer handleFor(HANDLE h) {
+  for (uint16_t i = 0; i < FILE_TABLE_SIZE; ++i) {
+    if (fileTable[i].handle == INVALID_HANDLE_VALUE) {
+      fileTable[i] = {h, false};
+      return succeeded(uint16_t(FIRST_FILE_HANDLE + i));
+    }
+  }
+  CloseHandle(h);
+  return refused(dos_error::tooManyOpenFiles);
+}
+
+// A DOS path in the program's code page as UTF-16; false when it does not convert.
+bool widePath(const char* path, wchar_t (&wide)[MAX_PATH]) {
+  return MultiByteToWideChar(byteCodePage(), MB_ERR_INVALID_CHARS, path, -1, wide, MAX_PATH) != 0;
+}
+
+// Other programs may read the save file while it is open here, not write it.
+HANDLE openWith(const wchar_t* path, uint8_t accessMode, DWORD disposition) {
+  DWORD access = accessMode == access_mode::readWrite ? GENERIC_READ | GENERIC_WRITE
+                 : accessMode == access_mode::writeOnly ? GENERIC_WRITE
+                                                        : GENERIC_READ;
+  return CreateFileW(path, access, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+bool driveRoot(uint8_t drive, wchar_t (&root)[4]) {
+  if (drive < 1 || drive > 26) return false;
+  root[0] = wchar_t(L'A' + drive - 1);
+  root[1] = L':';
+  root[2] = L'\\';
+  root[3] = 0;
+  return true;
+}
+
+}  // namespace
+
+HANDLE win32Handle(uint16_t handle) {
+  switch (handle) {
+    case 0: return GetStdHandle(STD_INPUT_HANDLE);
+    case 1: return GetStdHandle(STD_OUTPUT_HANDLE);
+    case 2: return GetStdHandle(STD_ERROR_HANDLE);
+    default: {
+      OpenFile* f = entryFor(handle);
+      return f == nullptr ? INVALID_HANDLE_VALUE : f->handle;
+    }
+  }
+}
+
+// Win32's device errors 19 to 31 are DOS's critical-error codes plus 19; the newer ones
+// take the place nearest to them.
+bool criticalCodeFor(DWORD e, uint8_t& code) {
+  if (e >= ERROR_WRITE_PROTECT && e <= ERROR_GEN_FAILURE) {
+    code = uint8_t(e - ERROR_WRITE_PROTECT);
+    return true;
+  }
+  switch (e) {
+    case ERROR_NOT_READY: case ERROR_NO_MEDIA_IN_DRIVE: case ERROR_DEV_NOT_EXIST:
+    case ERROR_DEVICE_NOT_CONNECTED:
+      code = critical_error::notReady;
+      return true;
+    case ERROR_UNRECOGNIZED_MEDIA: case ERROR_MEDIA_CHANGED:
+      code = critical_error::unknownMedia;
+      return true;
+    case ERROR_IO_DEVICE: case ERROR_DISK_OPERATION_FAILED:
+      code = critical_error::generalFailure;
+      return true;
+    default:
+      return false;
+  }
+}
+
+uint8_t WindowsMachine::currentDrive() {
+  wchar_t folder[MAX_PATH];
+  DWORD n = GetCurrentDirectoryW(MAX_PATH, folder);
+  if (n >= 2 && folder[1] == L':') {
+    wchar_t letter = folder[0] >= L'a' && folder[0] <= L'z' ? wchar_t(folder[0] - 32) : folder[0];
+    if (letter >= L'A' && letter <= L'Z') return uint8_t(letter - L'A' + 1);
+  }
+  return 0;  // a network path: no drive letter, and so an invalid drive
+}
+
+DosAnswer WindowsMachine::driveFreeSpace(uint8_t drive) {
+  wchar_t root[4];
+  if (!driveRoot(drive, root)) return refused(dos_error::invalidDrive);
+  UINT type = GetDriveTypeW(root);
+  if (type == DRIVE_NO_ROOT_DIR || type == DRIVE_UNKNOWN) return refused(dos_error::invalidDrive);
+  return {};
+}
+
+// The drive's current directory, as Windows keeps it for each drive, in its short form.
+DosAnswer WindowsMachine::currentDirectory(uint8_t drive, char (&directory)[65]) {
+  directory[0] = 0;
+  wchar_t root[4];
+  if (!driveRoot(drive, root)) return refused(dos_error::invalidDrive);
+  wchar_t onDrive[3] = {root[0], L':', 0};
+  wchar_t full[MAX_PATH];
+  wchar_t shortForm[MAX_PATH];
+  DWORD n = GetFullPathNameW(onDrive, MAX_PATH, full, nullptr);
+  if (n == 0 || n >= MAX_PATH) return refused(dos_error::invalidDrive);
+  DWORD s = GetShortPathNameW(full, shortForm, MAX_PATH);
+  const wchar_t* path = s != 0 && s < MAX_PATH ? shortForm : full;
+  if (path[0] == 0 || path[1] != L':' || path[2] != L'\\') return refused(dos_error::invalidDrive);
+  const wchar_t* rest = path + 3;
+  int length = lstrlenW(rest);
+  if (length > 0 && rest[length - 1] == L'\\') --length;
+  char bytes[65];
+  int count = length == 0 ? 0 : WideCharToMultiByte(byteCodePage(), 0, rest, length, bytes, 64, nullptr, nullptr);
+  if (length != 0 && count == 0) return refused(dos_error::invalidDrive);
+  for (int i = 0; i < count; ++i) directory[i] = bytes[i];
+  directory[count] = 0;
+  return {};
+}
+
+DosAnswer WindowsMachine::openFile(const char* path, uint8_t accessMode) {
+  wchar_t wide[MAX_PATH];
+  if (!widePath(path, wide)) return refused(dos_error::pathNotFound);
+  HANDLE h = openWith(wide, accessMode, OPEN_EXISTING);
+  if (h == INVALID_HANDLE_VALUE) return answerFor(GetLastError(), Call::open);
+  return handleFor(h);
+}
+
+// Exclusive: a file that appeared since the open found none is opened, never truncated.
+DosAnswer WindowsMachine::createFile(const char* path) {
+  wchar_t wide[MAX_PATH];
+  if (!widePath(path, wide)) return refused(dos_error::pathNotFound);
+  HANDLE h = openWith(wide, access_mode::readWrite, CREATE_NEW);
+  if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) {
+    h = openWith(wide, access_mode::readWrite, OPEN_EXISTING);
+  }
+  if (h == INVALID_HANDLE_VALUE) return answerFor(GetLastError(), Call::create);
+  return handleFor(h);
+}
+
+// The written bytes reach the disk before the handle goes; a failure of either step is the
+// close's failure, and the handle is released in any case.
+DosAnswer WindowsMachine::closeHandle(uint16_t handle) {
+  OpenFile* f = entryFor(handle);
+  if (f == nullptr) return refused(dos_error::invalidHandle);
+  DWORD flushError = f->written && !FlushFileBuffers(f->handle) ? GetLastError() : 0;
+  DWORD closeError = CloseHandle(f->handle) ? 0 : GetLastError();
+  *f = {};
+  if (flushError != 0) return answerFor(flushError, Call::other);
+  if (closeError != 0) return answerFor(closeError, Call::other);
+  return {};
+}
+
+DosAnswer WindowsMachine::movePointer(uint16_t handle, uint32_t offset) {
+  OpenFile* f = entryFor(handle);
+  if (f == nullptr) return refused(dos_error::invalidHandle);
+  LARGE_INTEGER to;
+  to.QuadPart = offset;
+  if (!SetFilePointerEx(f->handle, to, nullptr, FILE_BEGIN)) return answerFor(GetLastError(), Call::other);
+  return {};
+}
+
+// Reads until the bytes are there or the file ends, so a short count means the end.
+DosAnswer WindowsMachine::readHandle(uint16_t handle, void* bytes, uint16_t length) {
+  OpenFile* f = entryFor(handle);
+  if (f == nullptr) return refused(dos_error::invalidHandle);
+  uint16_t got = 0;
+  while (got < length) {
+    DWORD n = 0;
+    if (!ReadFile(f->handle, static_cast<uint8_t*>(bytes) + got, DWORD(length - got), &n, nullptr)) {
+      DWORD e = GetLastError();
+      if (e == ERROR_HANDLE_EOF || e == ERROR_BROKEN_PIPE) break;
+      return answerFor(e, Call::other);
+    }
+    if (n == 0) break;
+    got = uint16_t(got + n);
+  }
+  return succeeded(got);
+}
+
+// One write, as on DOS: fewer bytes than given means the disk is full, and nothing is
+// retried, so a partial write is reported rather than completed out of place.
+DosAnswer WindowsMachine::writeHandle(uint16_t handle, const void* bytes, uint16_t length) {
+  OpenFile* f = entryFor(handle);
+  if (f == nullptr) return refused(dos_error::invalidHandle);
+  DWORD n = 0;
+  BOOL done = WriteFile(f->handle, bytes, length, &n, nullptr);
+  if (n > 0) f->written = true;
+  if (done) return succeeded(uint16_t(n));
+  DWORD e = GetLastError();
+  if (isFullDisk(e)) return succeeded(uint16_t(n));
+  return answerFor(e, Call::other);
+}
+
+uint16_t WindowsMachine::extendedError() { return lastExtendedError; }
+
+}  // namespace platform

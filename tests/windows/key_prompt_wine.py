@@ -1,0 +1,88 @@
+#!/usr/bin/env python3
+"""The key prompt of tierfix.exe after a run-time error, on wine's console in a real
+terminal (tmux).
+
+    key_prompt_wine.py TIERFIX_EXE HELPER_FOLDER WINE_PREFIX
+
+The cases of tests/terminal/key_prompt_tmux.py, with the program started through launch.exe
+so that its standard input and output are wine's console on the terminal. Wine keeps the
+terminal in raw mode for as long as it runs, so the key wait cannot be seen in the terminal's
+settings: a key is typed once the prompt shows and a moment has passed, and typed again
+should it still meet the time before the flush of typed-ahead keys. Before the program the
+terminal is cleared: wine's console starts blank with its cursor at the top left.
+
+Left out: a signal during the wait. A Windows program is ended from outside by
+TerminateProcess, which gives it no chance to act.
+"""
+
+import os
+import pathlib
+import shlex
+import sys
+import tempfile
+import time
+
+HERE = pathlib.Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent / "e2e"))
+sys.path.insert(0, str(HERE.parent / "terminal"))
+
+import key_prompt_tmux as terminal  # noqa: E402
+from wine import Wine, windows_path  # noqa: E402
+
+# From the prompt to the key wait the program pauses briefly and flushes the input.
+PROMPT_TO_WAIT_SECONDS = 0.5
+
+
+class WineSession(terminal.Session):
+    def waits_for_key(self):
+        time.sleep(PROMPT_TO_WAIT_SECONDS)
+        return True
+
+
+def command_maker(wine: Wine, helpers: pathlib.Path, program: pathlib.Path):
+    env = " ".join(f"{k}={shlex.quote(v)}" for k, v in wine.env().items() if k != "PATH")
+
+    def command_for(folder, args):
+        tail = pathlib.Path(folder) / "tail"
+        tail.write_bytes(b"".join(b" " + a.encode() for a in args))
+        run = " ".join(shlex.quote(a) for a in [
+            "wine", str(helpers / "launch.exe"), windows_path(tail), windows_path(program)])
+        return f"printf '\\033[H\\033[2J'; env {env} {run}"
+
+    return command_for
+
+
+CASES = [case for case in terminal.CASES if case[1] is not terminal.case_terminated_while_waiting]
+
+
+def main():
+    if len(sys.argv) != 4:
+        sys.exit("usage: key_prompt_wine.py TIERFIX_EXE HELPER_FOLDER WINE_PREFIX")
+    program = pathlib.Path(sys.argv[1]).resolve()
+    helpers = pathlib.Path(sys.argv[2]).resolve()
+    wine = Wine(sys.argv[3])
+    started = wine.start()
+    command_for = command_maker(wine, helpers, program)
+    failed = 0
+    try:
+        with tempfile.TemporaryDirectory(prefix="tierfix-wine-keys-") as base:
+            for name, run, redirect, save, *before in CASES:
+                session = WineSession(base, name, str(program), redirect, save, *before,
+                                      command_for=command_for)
+                try:
+                    problems = run(session)
+                finally:
+                    session.close()
+                print(("FAIL " if problems else "ok   ") + name, flush=True)
+                for p in problems:
+                    print("     " + p.replace("\n", "\n     "))
+                failed += bool(problems)
+    finally:
+        if started:
+            wine.stop()
+    print(f"{failed} failed" if failed else "all passed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

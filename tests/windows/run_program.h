@@ -1,0 +1,62 @@
+// What the Windows test helpers share: running a program with an exact command tail.
+#pragma once
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+namespace helper {
+
+inline void say(const char* text) {
+  DWORD written;
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), text, DWORD(lstrlenA(text)), &written, nullptr);
+}
+
+// Runs `program` with the command line made of its name in quotes and the bytes of
+// `tailFile` as they are, read in the console's code page (the one the program reads them
+// back in). The program inherits the standard handles and the console. Gives its exit
+// status, or 1 (with a word on standard error) when it cannot be started.
+inline int runWithTail(const wchar_t* tailFile, const wchar_t* program) {
+  HANDLE file = CreateFileW(tailFile, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    say("cannot open the tail file\n");
+    return 1;
+  }
+  static char tail[4096];
+  DWORD length = 0;
+  BOOL read = ReadFile(file, tail, sizeof(tail), &length, nullptr);
+  CloseHandle(file);
+  if (!read) {
+    say("cannot read the tail file\n");
+    return 1;
+  }
+  UINT page = GetConsoleCP();
+  if (page == 0) page = GetOEMCP();
+
+  static wchar_t line[8192];
+  int at = 0;
+  line[at++] = L'"';
+  for (const wchar_t* c = program; *c != 0 && at < 4000; ++c) line[at++] = *c;
+  line[at++] = L'"';
+  at += MultiByteToWideChar(page, 0, tail, int(length), line + at, 8000 - at);
+  line[at] = 0;
+
+  // As a shell does while its program runs: Ctrl-C and Ctrl-Break on the console are the
+  // program's to answer, and do not end this process. (Ignoring them outright would be
+  // inherited by the program.)
+  SetConsoleCtrlHandler([](DWORD) -> BOOL { return TRUE; }, TRUE);
+  STARTUPINFOW start{};
+  start.cb = sizeof(start);
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(program, line, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &process)) {
+    say("cannot start the program\n");
+    return 1;
+  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD status = 1;
+  GetExitCodeProcess(process.hProcess, &status);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  return int(status);
+}
+
+}  // namespace helper

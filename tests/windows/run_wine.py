@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""Runs the end-to-end cases for Windows against tierfix.exe under wine.
+
+    run_wine.py TIERFIX_EXE HELPER_FOLDER WINE_PREFIX
+
+HELPER_FOLDER holds launch.exe (built from tests/windows). Each case runs in a fresh
+temporary folder holding the case's files, with standard output going to a file and
+standard input from /dev/null. The command line is the program's name in quotes followed
+by the case's tail byte for byte: launch.exe reads the tail from a file and hands the whole
+line to CreateProcessW, as a Windows shell would. A tail that holds a zero byte cannot be
+given on Windows; such cases must leave "windows" out of their targets.
+"""
+
+import os
+import pathlib
+import subprocess
+import sys
+import tempfile
+
+HERE = pathlib.Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent / "e2e"))
+
+from cases import cases_for  # noqa: E402
+from harness import Tally, lay_out, problems, read_folder  # noqa: E402
+from wine import Wine, windows_path  # noqa: E402
+
+RUN_TIMEOUT = 30  # seconds; only a hung program gets near it
+
+
+def read_only_files(case, folder: pathlib.Path):
+    """The case's files can be read but not written (the wineserver, which opens them,
+    obeys file modes also as root: see wine.py)."""
+    paths = [folder / name for name in case.files or {}]
+    for path in paths:
+        path.chmod(0o444)
+
+    def undo():
+        for path in paths:
+            path.chmod(0o644)
+
+    return undo
+
+
+SETUPS = {"readonly": read_only_files}
+
+
+def run(wine: Wine, program: pathlib.Path, launcher: pathlib.Path, case) -> list:
+    if b"\0" in case.tail:
+        return ["a Windows command line cannot hold a zero byte"]
+    with tempfile.TemporaryDirectory(prefix="tierfix-wine-") as temp:
+        folder = pathlib.Path(temp) / "work"
+        folder.mkdir()
+        lay_out(folder, case.files)
+        undo = SETUPS[case.setup](case, folder) if case.setup is not None else None
+        tail_file = pathlib.Path(temp) / "tail"
+        tail_file.write_bytes(case.tail)
+        output_path = pathlib.Path(temp) / "stdout"
+        try:
+            with open(output_path, "wb") as output:
+                finished = wine.run([launcher, windows_path(tail_file), windows_path(program)], cwd=folder,
+                                    env=dict(case.env or {}), stdin=subprocess.DEVNULL, stdout=output,
+                                    stderr=subprocess.PIPE, timeout=RUN_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            return [f"did not end within {RUN_TIMEOUT} s"]
+        finally:
+            if undo is not None:
+                undo()
+        return problems(case, output_path.read_bytes(), finished.returncode, read_folder(folder),
+                        finished.stderr)
+
+
+def main() -> None:
+    if len(sys.argv) != 4:
+        sys.exit("usage: run_wine.py TIERFIX_EXE HELPER_FOLDER WINE_PREFIX")
+    program = pathlib.Path(sys.argv[1]).resolve()
+    launcher = pathlib.Path(sys.argv[2]).resolve() / "launch.exe"
+    wine = Wine(sys.argv[3])
+    started = wine.start()
+    tally = Tally()
+    try:
+        for case in cases_for("windows"):
+            tally.add(case.name, run(wine, program, launcher, case))
+    finally:
+        if started:
+            wine.stop()
+    tally.finish()
+
+
+if __name__ == "__main__":
+    main()

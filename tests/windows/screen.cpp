@@ -1,0 +1,53 @@
+// Sets up the console's screen for a screen test, then runs a program on it.
+//
+//     screen.exe ROW COLUMN HIDE TAIL_FILE PROGRAM
+//
+// Every row r of the console window gets the marker "<r>" at its start and blanks after it
+// (normal attribute 7), the cursor goes to ROW and COLUMN (1-based), and is hidden when HIDE
+// is 1; then PROGRAM runs as launch.exe runs it, and screen.exe ends with its exit status.
+// The screen is the console's (CONOUT$), so standard output may be redirected.
+#include "run_program.h"
+
+namespace {
+
+int number(const wchar_t* text) {
+  int n = 0;
+  for (; *text >= L'0' && *text <= L'9'; ++text) n = n * 10 + (*text - L'0');
+  return n;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 6) {
+    helper::say("usage: screen.exe ROW COLUMN HIDE TAIL_FILE PROGRAM\n");
+    return 1;
+  }
+  HANDLE out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (out == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(out, &info)) {
+    helper::say("no console\n");
+    return 1;
+  }
+  SMALL_RECT window = info.srWindow;
+  int columns = window.Right - window.Left + 1;
+  for (SHORT r = window.Top; r <= window.Bottom; ++r) {
+    wchar_t text[512];
+    int n = wsprintfW(text, L"<%d>", r - window.Top + 1);
+    for (int i = n; i < columns && i < 512; ++i) text[i] = L' ';
+    DWORD done;
+    COORD at{window.Left, r};
+    WriteConsoleOutputCharacterW(out, text, DWORD(columns < 512 ? columns : 512), at, &done);
+    FillConsoleOutputAttribute(out, 7, DWORD(columns), at, &done);
+  }
+  COORD cursor{SHORT(window.Left + number(argv[2]) - 1), SHORT(window.Top + number(argv[1]) - 1)};
+  SetConsoleCursorPosition(out, cursor);
+  if (number(argv[3]) == 1) {
+    CONSOLE_CURSOR_INFO shape;
+    GetConsoleCursorInfo(out, &shape);
+    shape.bVisible = FALSE;
+    SetConsoleCursorInfo(out, &shape);
+  }
+  return helper::runWithTail(argv[4], argv[5]);
+}

@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""Wine for the tests of tierfix.exe: a prefix of the build tree and a wineserver that
+lasts the whole test run.
+
+    wine.py start PREFIX    create the prefix when it is missing, start the server, warm up
+    wine.py stop PREFIX     stop the server
+
+CTest runs these as the fixture around the Windows tests; a runner started by hand calls
+Wine.start itself and stops the server again if it was the one that started it.
+
+Each wine program's wineserver would inherit the caller's standard error and hold it while
+it lingers, so the server is started first with its output on /dev/null, and one warm-up run
+lets wine's own services start before a test reads a program's output. As root, the server
+(which opens the files for the programs) runs without the capabilities that let root ignore
+file modes, so that a read-only file is one for the program too. No DISPLAY: wine stays
+headless.
+"""
+
+import os
+import pathlib
+import subprocess
+import sys
+
+# Root ignores file modes; without these two capabilities it obeys them like any user.
+WITHOUT_FILE_MODE_OVERRIDE = ["setpriv", "--bounding-set=-dac_override,-dac_read_search"]
+BOOT_TIMEOUT = 300  # seconds; creating a prefix takes a few
+
+
+def windows_path(path) -> str:
+    """A Unix path as wine's drive Z: shows it."""
+    return "Z:" + str(pathlib.Path(path).resolve()).replace("/", "\\")
+
+
+class Wine:
+    def __init__(self, prefix):
+        self.prefix = pathlib.Path(prefix).resolve()
+
+    def env(self, extra=None) -> dict:
+        env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": os.environ.get("HOME", "/root"),
+            "WINEPREFIX": str(self.prefix),
+            "WINEDEBUG": "-all",
+            "WINEDLLOVERRIDES": "mscoree,mshtml=",  # no Mono or Gecko installer
+            "LANG": "C.UTF-8",
+        }
+        env.update(extra or {})
+        return env
+
+    def _quiet(self, command, **more):
+        return subprocess.run(command, env=self.env(), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL, **more)
+
+    def start(self) -> bool:
+        """Makes the prefix and the server ready; True when this call started the server."""
+        self.prefix.parent.mkdir(parents=True, exist_ok=True)
+        if not (self.prefix / "system.reg").exists():
+            self._quiet(["wineboot", "-i"], timeout=BOOT_TIMEOUT)
+            self._quiet(["wineserver", "-w"], timeout=BOOT_TIMEOUT)
+        server = (WITHOUT_FILE_MODE_OVERRIDE if os.geteuid() == 0 else []) + ["wineserver", "-p"]
+        # A server already running for the prefix makes the new one exit at once with status 2.
+        started = self._quiet(server, timeout=60).returncode == 0
+        self._quiet(["wine", "cmd", "/c", "exit"], timeout=120)
+        return started
+
+    def stop(self) -> None:
+        self._quiet(["wineserver", "-k"], timeout=60)
+
+    def run(self, args, **more):
+        """Runs `wine ARGS`; `more` as for subprocess.run (env= adds to the wine environment)."""
+        more["env"] = self.env(more.get("env"))
+        return subprocess.run(["wine", *map(str, args)], **more)
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[1] not in ("start", "stop"):
+        sys.exit("usage: wine.py start|stop PREFIX")
+    wine = Wine(sys.argv[2])
+    if sys.argv[1] == "start":
+        wine.start()
+    else:
+        wine.stop()
+
+
+if __name__ == "__main__":
+    main()
