@@ -72,6 +72,7 @@ class DOSBox:
     machines = {"vga": "svga_s3", "ega": "ega", "cga": "cga", "hercules": "hercules"}
     skips = {}  # end-to-end case name: what the engine gets wrong about DOS there
     screen_skips = {}  # the same for the screen cases
+    read_only_ignored = None  # or why no screen case on a read-only save can run there
     shell_calls_dos = False  # the shell's own file work goes through INT 21h
 
     CONF = ("[sdl]\noutput=surface\n[dosbox]\nmachine={machine}\n[cpu]\ncore=normal\ncycles=max\n"
@@ -128,8 +129,8 @@ class DOSBoxX:
         "dos_block_just_holds_the_file": "DOSBox-X refuses to load a .COM program (4B00h) into a block that "
                                          "holds its file, its PSP and 512 bytes more",
     }
-    screen_skips = {name: DOSBOX_X_READ_ONLY_IGNORED for name in
-                    ("vga_key_prompt_write_refused", "vga_write_refused_column_70", "vga_write_refused_last_row")}
+    screen_skips = {}
+    read_only_ignored = DOSBOX_X_READ_ONLY_IGNORED  # every screen case on a read-only save skips
     # Not DOS's fault but the helper's: the key wait never ends there, TYPEKEYS's INT 16h hook
     # never sees it (DOSBox-X's DOS reads the keyboard without going through that vector).
     screen_skips["vga_key_prompt_runtime_error"] = "TYPEKEYS cannot type a key into the program's key wait in DOSBox-X"
@@ -179,7 +180,11 @@ class FreeDOS:
     parallel_runs = 6
     machines = {"vga": "std"}  # qemu emulates no EGA, CGA or Hercules adapter
     skips = {}
-    screen_skips = {}
+    # SeaVGABIOS leaves out the scan-line select (INT 10h AH=12h BL=30h): an 8x8 font
+    # always gives 50 rows, so no 43-row screen can be set up.
+    screen_skips = {name: "qemu's VGA BIOS cannot select 350 scan lines, so it has no 43-row text screen"
+                    for name in ("vga_80x43_mid_row", "vga_80x43_last_row", "vga_graphics_43_rows")}
+    read_only_ignored = None
     shell_calls_dos = True
     # A .COM that makes qemu's isa-debug-exit device end the machine: mov al,0; out F4h,al;
     # then hlt for good.

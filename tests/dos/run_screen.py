@@ -326,10 +326,12 @@ def main():
             if ADAPTERS[machine] not in engine.machines:
                 print(f"skipped {machine}: {engine.name} has no such adapter")
                 continue
-            for case in cases:
-                if case.name in engine.screen_skips:
-                    print(f"SKIP {case.name}: {engine.screen_skips[case.name]}")
-            cases = [case for case in cases if case.name not in engine.screen_skips]
+            skipped = {case.name: engine.screen_skips.get(case.name) or (case.read_only and engine.read_only_ignored)
+                       for case in cases}
+            for name, reason in skipped.items():
+                if reason:
+                    print(f"SKIP {name}: {reason}")
+            cases = [case for case in cases if not skipped[case.name]]
             for case, problems in run_machine(engine, machine, cases, com_file, helpers, base):
                 print(("FAIL " if problems else "ok   ") + case.name)
                 for p in problems:
