@@ -1,5 +1,6 @@
-"""End-to-end cases: one table, run against the Linux program (run_host.py) and against
-TIERFIX.COM inside DOSBox (run_dos.py).
+"""End-to-end cases: one table, run against the Linux program (run_host.py), TIERFIX.COM on
+DOSBox, DOSBox-X and FreeDOS (run_dos.py), tierfix.exe under wine (tests/windows/run_wine.py)
+and the page in headless Chromium (tests/web/run_page.py).
 
 Each entry of CASES is a Case:
 
@@ -294,8 +295,8 @@ CASES = [
     # A missing file is created; what lies before the level word is the file system's
     # (zeros on Linux and on DOSBox's host folders).
     patch("missing_file_created", 69, None, bytes(102) + b"\x45\x00", 0),
-    # On the host, on Windows and on the page's drive the name matches the file without regard to case;
-    # DOS names have no case.
+    # On the host, on Windows and on the page's drive the name matches the file without regard
+    # to case; DOS names have no case.
     accepted("file_in_lower_case", b" ROVAKE00.GAM 8", 8, file="rovake00.gam", targets=("host", "web", "windows")),
     # Several names that differ in case alone, none of them exact: the first in byte order is
     # patched and the others keep every byte. Only a Linux folder holds such names.
