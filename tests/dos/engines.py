@@ -131,9 +131,6 @@ class DOSBoxX:
     }
     screen_skips = {}
     read_only_ignored = DOSBOX_X_READ_ONLY_IGNORED  # every screen case on a read-only save skips
-    # Not DOS's fault but the helper's: the key wait never ends there, TYPEKEYS's INT 16h hook
-    # never sees it (DOSBox-X's DOS reads the keyboard without going through that vector).
-    screen_skips["vga_key_prompt_runtime_error"] = "TYPEKEYS cannot type a key into the program's key wait in DOSBox-X"
 
     CONF = ("[dosbox]\nmachine={machine}\nmemsize=16\nfastbioslogo=true\nstartbanner=false\n"
             "[cpu]\ncore=normal\ncputype={processor}\ncycles=fixed 200000\n[mixer]\nnosound=true\n"

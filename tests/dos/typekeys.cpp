@@ -4,9 +4,9 @@
 //   TYPEKEYS AHEAD LATER
 //
 // The characters of AHEAD go into the keyboard buffer at once. Then the program stays
-// resident and puts those of LATER there all at once when a program reads a key (INT 16h
-// function 00h or 10h) while the buffer is empty; it then sets byte 0040:00F0 to 1, which
-// it clears now. Faults end it with status 1.
+// resident and puts those of LATER there all at once when a program waits for a key (see
+// typekeys_hook.S); it then sets byte 0040:00F0 to 1, which it clears now. Faults end it
+// with status 1.
 #include <stdint.h>
 
 #include "platform/dos/dos_calls.h"

@@ -1,29 +1,41 @@
 # The resident part of TYPEKEYS.COM: an INT 16h hook that puts its keys into the BIOS
-# keyboard buffer once, when a program waits for a key (a read, AH 00h or 10h, with the
-# buffer empty), and marks byte 0040:00F0 (the BIOS's inter-application area) with 1. Its
-# settings lie in front of it and are filled in by typekeys.cpp.
+# keyboard buffer once, when a program waits for a key, and marks byte 0040:00F0 (the
+# BIOS's inter-application area) with 1. A wait is a read (AH 00h or 10h) with the buffer
+# empty, or a run of status checks (AH 01h or 11h) that all find it empty: a DOS may poll
+# the status until a key is there and read only then (FreeDOS does). One empty check is
+# no wait: emptying the buffer ends with one. Its settings lie in front of it and are
+# filled in by typekeys.cpp.
         .code16
         .section .text.typekeys, "ax"
         .globl typeKeysCount, typeKeysKeys, typeKeysPrevious, typeKeysHook
+        .set    EMPTY_CHECKS_FOR_A_WAIT, 4
 typeKeysCount:          .word 0         # keys still to type; 0: done
 typeKeysKeys:           .fill 16, 2, 0  # scan code in the high byte, character in the low
 typeKeysPrevious:       .word 0, 0      # the INT 16h handler found: offset, segment
+emptyChecks:            .word 0         # status checks in a row that found the buffer empty
 
 typeKeysHook:
         cmpw    $0, %cs:typeKeysCount
         je      chain
-        cmpb    $0x00, %ah
-        je      1f
-        cmpb    $0x10, %ah
-        jne     chain
-1:      pusha
+        pusha
         pushw   %ds
         movw    $0x40, %dx
         movw    %dx, %ds
         movw    0x1A, %dx               # buffer head and tail: equal when it is empty
         cmpw    0x1C, %dx
+        jne     4f
+        cmpb    $0x00, %ah
+        je      1f
+        cmpb    $0x10, %ah
+        je      1f
+        cmpb    $0x01, %ah
+        je      5f
+        cmpb    $0x11, %ah
         jne     3f
-        movb    $1, 0xF0
+5:      incw    %cs:emptyChecks
+        cmpw    $EMPTY_CHECKS_FOR_A_WAIT, %cs:emptyChecks
+        jb      3f
+1:      movb    $1, 0xF0
         movw    %cs:typeKeysCount, %dx
         movw    $0, %cs:typeKeysCount
         movw    $typeKeysKeys, %si
@@ -33,6 +45,8 @@ typeKeysHook:
         addw    $2, %si
         decw    %dx
         jnz     2b
+        jmp     3f
+4:      movw    $0, %cs:emptyChecks
 3:      popw    %ds
         popa
 chain:
