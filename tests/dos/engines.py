@@ -6,6 +6,7 @@ the runners (tests/e2e/run_dos.py, tests/dos/run_screen.py).
     engine = ENGINES[name]()
     engine.unavailable()          # None, or why the engine cannot run here (the test skips)
     engine.run(drive, lines, machine="vga", processor="386", seconds=60)
+    engine.run(drive, lines, version=(2, 0))   # where versions_at_boot: DOS reports 2.0 throughout
 
 `run` writes RUN.BAT (the lines, CR LF ended) into the folder `drive`, runs it there as
 drive C: (A: on FreeDOS, which boots from it) and leaves in `drive` what the DOS left on
@@ -74,6 +75,9 @@ class DOSBox:
     screen_skips = {}  # the same for the screen cases
     read_only_ignored = None  # or why no screen case on a read-only save can run there
     shell_calls_dos = False  # the shell's own file work goes through INT 21h
+    # True: the DOS version is set for a whole start of the DOS (run's `version`); False: by
+    # batch lines (set_version).
+    versions_at_boot = False
 
     CONF = ("[sdl]\noutput=surface\n[dosbox]\nmachine={machine}\n[cpu]\ncore=normal\ncycles=max\n"
             "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n")
@@ -124,6 +128,7 @@ class DOSBoxX:
     DIST = TOOLS / "emulators" / "node_modules" / "emulators" / "dist"
     MARKER = "TIERFIX-RUN-ENDED"
     shell_calls_dos = False
+    versions_at_boot = False
     skips = {
         "read_only_file": DOSBOX_X_READ_ONLY_IGNORED,
         "dos_block_just_holds_the_file": "DOSBox-X refuses to load a .COM program (4B00h) into a block that "
@@ -183,6 +188,9 @@ class FreeDOS:
                     for name in ("vga_80x43_mid_row", "vga_80x43_last_row", "vga_graphics_43_rows")}
     read_only_ignored = None
     shell_calls_dos = True
+    # FreeCOM has no VER SET; the kernel takes the version to report from a VERSION= line
+    # of CONFIG.SYS (the minor version in two digits: "2.1" gives 2.01), and FreeCOM runs on it.
+    versions_at_boot = True
     # A .COM that makes qemu's isa-debug-exit device end the machine: mov al,0; out F4h,al;
     # then hlt for good.
     POWER_OFF = bytes([0xB0, 0x00, 0xE6, 0xF4, 0xF4, 0xEB, 0xFD])
@@ -204,14 +212,11 @@ class FreeDOS:
                 return f"{program} is not installed (apt-get install qemu-system-x86 mtools)"
         return None
 
-    def set_version(self, major: int, minor: int):
-        return None  # FreeCOM has no VER SET, and the kernel's version is set at boot
-
     def read_only(self, drive: pathlib.Path, name: str) -> list:
         self._read_only.setdefault(drive, []).append(name)
         return []
 
-    def run(self, drive: pathlib.Path, lines, machine="vga", processor="386", seconds=240) -> str:
+    def run(self, drive: pathlib.Path, lines, machine="vga", processor="386", seconds=240, version=None) -> str:
         assert processor == "386", "the qemu machine has a 386 or later"
         (drive / "BIN").mkdir(exist_ok=True)
         (drive / "BIN" / "POWEROFF.COM").write_bytes(self.POWER_OFF)
@@ -220,6 +225,10 @@ class FreeDOS:
             image = pathlib.Path(temp) / "boot.img"
             shutil.copyfile(self.image, image)
             mtools = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "MTOOLS_SKIP_CHECK": "1"}
+            if version is not None:
+                config = subprocess.run(["mtype", "-i", str(image), "::CONFIG.SYS"], check=True, env=mtools,
+                                        capture_output=True).stdout
+                (drive / "CONFIG.SYS").write_bytes(config.rstrip(b"\r\n\x1a") + b"\r\nVERSION=%d.%02d\r\n" % version)
             subprocess.run(["mcopy", "-s", "-o", "-i", str(image)] + [str(p) for p in sorted(drive.iterdir())]
                            + ["::"], check=True, env=mtools, capture_output=True)
             for name in self._read_only.pop(drive, []):
