@@ -197,7 +197,9 @@ def case_problems(case, before, after, status, folder):
         if before[key] != after[key]:
             problems.append(f"{what} {before[key]} before the run, {after[key]} after it")
     if case.keys is not None:
-        if after["typed"] != 1:
+        if after["typed"] == 2:
+            problems.append("TYPEKEYS saw no wait for a key; its clock typed the keys after 20 s")
+        elif after["typed"] != 1:
             problems.append("the program did not wait for a key with the keys typed ahead discarded")
         if after["keys"] != 0:
             problems.append(f"{after['keys']} keys left in the keyboard buffer after the run")
