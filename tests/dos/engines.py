@@ -73,7 +73,6 @@ class DOSBox:
     machines = {"vga": "svga_s3", "ega": "ega", "cga": "cga", "hercules": "hercules"}
     skips = {}  # end-to-end case name: what the engine gets wrong about DOS there
     screen_skips = {}  # the same for the screen cases
-    read_only_ignored = None  # or why no screen case on a read-only save can run there
     shell_calls_dos = False  # the shell's own file work goes through INT 21h
     # True: the DOS version is set for a whole start of the DOS (run's `version`); False: by
     # batch lines (set_version).
@@ -111,10 +110,6 @@ class DOSBox:
             shutil.rmtree(base, ignore_errors=True)
 
 
-DOSBOX_X_READ_ONLY_IGNORED = ("DOSBox-X sets the read-only attribute (ATTRIB shows it) and still opens the "
-                              "file for writing")
-
-
 class DOSBoxX:
     """DOSBox-X compiled to WebAssembly (npm package emulators 8.4.2, its JSPI build) under
     Node 24, both installed into .tools by scripts/setup.sh. The drive is in memory: the
@@ -130,12 +125,10 @@ class DOSBoxX:
     shell_calls_dos = False
     versions_at_boot = False
     skips = {
-        "read_only_file": DOSBOX_X_READ_ONLY_IGNORED,
         "dos_block_just_holds_the_file": "DOSBox-X refuses to load a .COM program (4B00h) into a block that "
                                          "holds its file, its PSP and 512 bytes more",
     }
     screen_skips = {}
-    read_only_ignored = DOSBOX_X_READ_ONLY_IGNORED  # every screen case on a read-only save skips
 
     CONF = ("[dosbox]\nmachine={machine}\nmemsize=16\nfastbioslogo=true\nstartbanner=false\n"
             "[cpu]\ncore=normal\ncputype={processor}\ncycles=fixed 200000\n[mixer]\nnosound=true\n"
@@ -155,13 +148,17 @@ class DOSBoxX:
         return [b"VER SET %d %d" % (major, minor)]
 
     def read_only(self, drive: pathlib.Path, name: str) -> list:
-        return [b"ATTRIB +R " + name.replace("/", "\\").encode()]
+        """ATTRIB +R takes the write permission off the file on the in-memory drive, which
+        dosbox_x.js has made obey file modes: the opens for writing are then refused."""
+        return [b"ATTRIB +R \\" + name.replace("/", "\\").encode()]
 
     def run(self, drive: pathlib.Path, lines, machine="vga", processor="386", seconds=60) -> str:
         # Empty folders are not carried into the in-memory drive: the batch makes them.
         folders = sorted(p.relative_to(drive) for p in drive.rglob("*") if p.is_dir() and not any(p.iterdir()))
         make = [b"MD \\" + str(p).replace("/", "\\").encode() for p in folders]
-        _write_batch(drive / "RUN.BAT", [b"@ECHO OFF"] + make + list(lines) + [b"ECHO " + self.MARKER.encode()])
+        # The start waits for dosbox_x.js to make the drive obey file modes.
+        start = [b"@ECHO OFF", b"ECHO " + self.MARKER.encode() + b"-START", b"PAUSE >NUL"]
+        _write_batch(drive / "RUN.BAT", start + make + list(lines) + [b"ECHO " + self.MARKER.encode()])
         with tempfile.NamedTemporaryFile("w", prefix="tierfix-dosbox-x-", suffix=".conf") as conf:
             conf.write(self.CONF.format(machine=self.machines[machine], processor=processor))
             conf.flush()
@@ -186,7 +183,6 @@ class FreeDOS:
     # always gives 50 rows, so no 43-row screen can be set up.
     screen_skips = {name: "qemu's VGA BIOS cannot select 350 scan lines, so it has no 43-row text screen"
                     for name in ("vga_80x43_mid_row", "vga_80x43_last_row", "vga_graphics_43_rows")}
-    read_only_ignored = None
     shell_calls_dos = True
     # FreeCOM has no VER SET; the kernel takes the version to report from a VERSION= line
     # of CONFIG.SYS (the minor version in two digits: "2.1" gives 2.01), and FreeCOM runs on it.

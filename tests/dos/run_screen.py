@@ -328,8 +328,7 @@ def main():
             if ADAPTERS[machine] not in engine.machines:
                 print(f"skipped {machine}: {engine.name} has no such adapter")
                 continue
-            skipped = {case.name: engine.screen_skips.get(case.name) or (case.read_only and engine.read_only_ignored)
-                       for case in cases}
+            skipped = {case.name: engine.screen_skips.get(case.name) for case in cases}
             for name, reason in skipped.items():
                 if reason:
                     print(f"SKIP {name}: {reason}")
