@@ -174,7 +174,8 @@ class FreeDOS:
     that name); the folder is copied onto a copy of it with mtools, its AUTOEXEC.BAT
     replaced by the batch, and read back after the boot."""
     name = "FreeDOS"
-    # A floppy's root folder holds 224 entries; about a minute a boot of 150 cases.
+    # A floppy's root folder holds 224 entries; about a minute a boot of 150 cases, some
+    # 10 s one of 25 (so run's 120 s are ample).
     cases_per_run = 25
     parallel_runs = 6
     machines = {"vga": "std"}  # qemu emulates no EGA, CGA or Hercules adapter
@@ -212,7 +213,7 @@ class FreeDOS:
         self._read_only.setdefault(drive, []).append(name)
         return []
 
-    def run(self, drive: pathlib.Path, lines, machine="vga", processor="386", seconds=240, version=None) -> str:
+    def run(self, drive: pathlib.Path, lines, machine="vga", processor="386", seconds=120, version=None) -> str:
         assert processor == "386", "the qemu machine has a 386 or later"
         (drive / "BIN").mkdir(exist_ok=True)
         (drive / "BIN" / "POWEROFF.COM").write_bytes(self.POWER_OFF)
