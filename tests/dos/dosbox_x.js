@@ -7,6 +7,11 @@
 // MARKER, which DOSBox-X's console log shows: DOS EXIT does not stop the emulator. Exit
 // status 0 once the drive is read back, 2 when MARKER did not come within SECONDS. (The
 // log holds what programs wrote through DOS, to files as well, so it tells no screen.)
+//
+// The drive's file modes are obeyed: DOSBox-X's ATTRIB +R takes the write permission off
+// the file, yet emscripten's file system ignores permissions unless told otherwise. So
+// that this holds before the first program runs, the batch begins by echoing MARKER-START
+// and waiting for a key (PAUSE), which is pressed once permissions are on.
 "use strict";
 const fs = require("fs");
 const path = require("path");
@@ -53,10 +58,16 @@ async function main() {
                  ...filesBelow(drive, "c/")];
   const ci = await emulators.dosboxXJspiDirect(files);
   let log = "";
+  let started = false;
   const done = new Promise((resolve) => {
     ci.events().onStdout((text) => {
       log += text;
-      if (log.includes(marker)) resolve(true);
+      if (!started && log.includes(marker + "-START")) {
+        started = true;
+        ci.transport.module.FS.ignorePermissions = false;  // emulators 8.4.2's emscripten module
+        ci.simulateKeyPress(32);  // space
+      }
+      if (log.replace(marker + "-START", "").includes(marker)) resolve(true);
     });
     setTimeout(() => resolve(false), Number(seconds) * 1000);
   });

@@ -6,6 +6,7 @@ the runners (tests/e2e/run_dos.py, tests/dos/run_screen.py).
     engine = ENGINES[name]()
     engine.unavailable()          # None, or why the engine cannot run here (the test skips)
     engine.run(drive, lines, machine="vga", processor="386", seconds=60)
+    engine.run(drive, lines, version=(2, 0))   # where versions_at_boot: DOS reports 2.0 throughout
 
 `run` writes RUN.BAT (the lines, CR LF ended) into the folder `drive`, runs it there as
 drive C: (A: on FreeDOS, which boots from it) and leaves in `drive` what the DOS left on
@@ -72,8 +73,10 @@ class DOSBox:
     machines = {"vga": "svga_s3", "ega": "ega", "cga": "cga", "hercules": "hercules"}
     skips = {}  # end-to-end case name: what the engine gets wrong about DOS there
     screen_skips = {}  # the same for the screen cases
-    read_only_ignored = None  # or why no screen case on a read-only save can run there
     shell_calls_dos = False  # the shell's own file work goes through INT 21h
+    # True: the DOS version is set for a whole start of the DOS (run's `version`); False: by
+    # batch lines (set_version).
+    versions_at_boot = False
 
     CONF = ("[sdl]\noutput=surface\n[dosbox]\nmachine={machine}\n[cpu]\ncore=normal\ncycles=max\n"
             "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n")
@@ -107,10 +110,6 @@ class DOSBox:
             shutil.rmtree(base, ignore_errors=True)
 
 
-DOSBOX_X_READ_ONLY_IGNORED = ("DOSBox-X sets the read-only attribute (ATTRIB shows it) and still opens the "
-                              "file for writing")
-
-
 class DOSBoxX:
     """DOSBox-X compiled to WebAssembly (npm package emulators 8.4.2, its JSPI build) under
     Node 24, both installed into .tools by scripts/setup.sh. The drive is in memory: the
@@ -124,16 +123,12 @@ class DOSBoxX:
     DIST = TOOLS / "emulators" / "node_modules" / "emulators" / "dist"
     MARKER = "TIERFIX-RUN-ENDED"
     shell_calls_dos = False
+    versions_at_boot = False
     skips = {
-        "read_only_file": DOSBOX_X_READ_ONLY_IGNORED,
         "dos_block_just_holds_the_file": "DOSBox-X refuses to load a .COM program (4B00h) into a block that "
                                          "holds its file, its PSP and 512 bytes more",
     }
     screen_skips = {}
-    read_only_ignored = DOSBOX_X_READ_ONLY_IGNORED  # every screen case on a read-only save skips
-    # Not DOS's fault but the helper's: the key wait never ends there, TYPEKEYS's INT 16h hook
-    # never sees it (DOSBox-X's DOS reads the keyboard without going through that vector).
-    screen_skips["vga_key_prompt_runtime_error"] = "TYPEKEYS cannot type a key into the program's key wait in DOSBox-X"
 
     CONF = ("[dosbox]\nmachine={machine}\nmemsize=16\nfastbioslogo=true\nstartbanner=false\n"
             "[cpu]\ncore=normal\ncputype={processor}\ncycles=fixed 200000\n[mixer]\nnosound=true\n"
@@ -153,13 +148,17 @@ class DOSBoxX:
         return [b"VER SET %d %d" % (major, minor)]
 
     def read_only(self, drive: pathlib.Path, name: str) -> list:
-        return [b"ATTRIB +R " + name.replace("/", "\\").encode()]
+        """ATTRIB +R takes the write permission off the file on the in-memory drive, which
+        dosbox_x.js has made obey file modes: the opens for writing are then refused."""
+        return [b"ATTRIB +R \\" + name.replace("/", "\\").encode()]
 
     def run(self, drive: pathlib.Path, lines, machine="vga", processor="386", seconds=60) -> str:
         # Empty folders are not carried into the in-memory drive: the batch makes them.
         folders = sorted(p.relative_to(drive) for p in drive.rglob("*") if p.is_dir() and not any(p.iterdir()))
         make = [b"MD \\" + str(p).replace("/", "\\").encode() for p in folders]
-        _write_batch(drive / "RUN.BAT", [b"@ECHO OFF"] + make + list(lines) + [b"ECHO " + self.MARKER.encode()])
+        # The start waits for dosbox_x.js to make the drive obey file modes.
+        start = [b"@ECHO OFF", b"ECHO " + self.MARKER.encode() + b"-START", b"PAUSE >NUL"]
+        _write_batch(drive / "RUN.BAT", start + make + list(lines) + [b"ECHO " + self.MARKER.encode()])
         with tempfile.NamedTemporaryFile("w", prefix="tierfix-dosbox-x-", suffix=".conf") as conf:
             conf.write(self.CONF.format(machine=self.machines[machine], processor=processor))
             conf.flush()
@@ -175,7 +174,8 @@ class FreeDOS:
     that name); the folder is copied onto a copy of it with mtools, its AUTOEXEC.BAT
     replaced by the batch, and read back after the boot."""
     name = "FreeDOS"
-    # A floppy's root folder holds 224 entries; about a minute a boot of 150 cases.
+    # A floppy's root folder holds 224 entries; about a minute a boot of 150 cases, some
+    # 10 s one of 25 (so run's 120 s are ample).
     cases_per_run = 25
     parallel_runs = 6
     machines = {"vga": "std"}  # qemu emulates no EGA, CGA or Hercules adapter
@@ -184,8 +184,10 @@ class FreeDOS:
     # always gives 50 rows, so no 43-row screen can be set up.
     screen_skips = {name: "qemu's VGA BIOS cannot select 350 scan lines, so it has no 43-row text screen"
                     for name in ("vga_80x43_mid_row", "vga_80x43_last_row", "vga_graphics_43_rows")}
-    read_only_ignored = None
     shell_calls_dos = True
+    # FreeCOM has no VER SET; the kernel takes the version to report from a VERSION= line
+    # of CONFIG.SYS (the minor version in two digits: "2.1" gives 2.01), and FreeCOM runs on it.
+    versions_at_boot = True
     # A .COM that makes qemu's isa-debug-exit device end the machine: mov al,0; out F4h,al;
     # then hlt for good.
     POWER_OFF = bytes([0xB0, 0x00, 0xE6, 0xF4, 0xF4, 0xEB, 0xFD])
@@ -207,14 +209,11 @@ class FreeDOS:
                 return f"{program} is not installed (apt-get install qemu-system-x86 mtools)"
         return None
 
-    def set_version(self, major: int, minor: int):
-        return None  # FreeCOM has no VER SET, and the kernel's version is set at boot
-
     def read_only(self, drive: pathlib.Path, name: str) -> list:
         self._read_only.setdefault(drive, []).append(name)
         return []
 
-    def run(self, drive: pathlib.Path, lines, machine="vga", processor="386", seconds=240) -> str:
+    def run(self, drive: pathlib.Path, lines, machine="vga", processor="386", seconds=120, version=None) -> str:
         assert processor == "386", "the qemu machine has a 386 or later"
         (drive / "BIN").mkdir(exist_ok=True)
         (drive / "BIN" / "POWEROFF.COM").write_bytes(self.POWER_OFF)
@@ -223,6 +222,10 @@ class FreeDOS:
             image = pathlib.Path(temp) / "boot.img"
             shutil.copyfile(self.image, image)
             mtools = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "MTOOLS_SKIP_CHECK": "1"}
+            if version is not None:
+                config = subprocess.run(["mtype", "-i", str(image), "::CONFIG.SYS"], check=True, env=mtools,
+                                        capture_output=True).stdout
+                (drive / "CONFIG.SYS").write_bytes(config.rstrip(b"\r\n\x1a") + b"\r\nVERSION=%d.%02d\r\n" % version)
             subprocess.run(["mcopy", "-s", "-o", "-i", str(image)] + [str(p) for p in sorted(drive.iterdir())]
                            + ["::"], check=True, env=mtools, capture_output=True)
             for name in self._read_only.pop(drive, []):

@@ -197,7 +197,9 @@ def case_problems(case, before, after, status, folder):
         if before[key] != after[key]:
             problems.append(f"{what} {before[key]} before the run, {after[key]} after it")
     if case.keys is not None:
-        if after["typed"] != 1:
+        if after["typed"] == 2:
+            problems.append("TYPEKEYS saw no wait for a key; its clock typed the keys after 20 s")
+        elif after["typed"] != 1:
             problems.append("the program did not wait for a key with the keys typed ahead discarded")
         if after["keys"] != 0:
             problems.append(f"{after['keys']} keys left in the keyboard buffer after the run")
@@ -326,8 +328,7 @@ def main():
             if ADAPTERS[machine] not in engine.machines:
                 print(f"skipped {machine}: {engine.name} has no such adapter")
                 continue
-            skipped = {case.name: engine.screen_skips.get(case.name) or (case.read_only and engine.read_only_ignored)
-                       for case in cases}
+            skipped = {case.name: engine.screen_skips.get(case.name) for case in cases}
             for name, reason in skipped.items():
                 if reason:
                     print(f"SKIP {name}: {reason}")

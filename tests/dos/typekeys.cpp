@@ -4,9 +4,9 @@
 //   TYPEKEYS AHEAD LATER
 //
 // The characters of AHEAD go into the keyboard buffer at once. Then the program stays
-// resident and puts those of LATER there all at once when a program reads a key (INT 16h
-// function 00h or 10h) while the buffer is empty; it then sets byte 0040:00F0 to 1, which
-// it clears now. Faults end it with status 1.
+// resident and puts those of LATER there all at once when a program waits for a key (see
+// typekeys_hook.S); it then sets byte 0040:00F0 to 1 (2: the wait was not seen, the clock
+// typed them), which it clears now. Faults end it with status 1.
 #include <stdint.h>
 
 #include "platform/dos/dos_calls.h"
@@ -16,7 +16,9 @@ extern "C" {
 extern uint16_t typeKeysCount;
 extern uint16_t typeKeysKeys[16];
 extern uint16_t typeKeysPrevious[2];
+extern uint16_t typeKeysPreviousTick[2];
 void typeKeysHook();
+void typeKeysTick();
 extern uint8_t __bss_end[];
 }
 
@@ -61,6 +63,7 @@ extern "C" [[noreturn]] void dosMain() {
 
   typeKeysCount = count;
   dos_test::hookVector(0x16, reinterpret_cast<const void*>(&typeKeysHook), typeKeysPrevious);
+  dos_test::hookVector(0x1C, reinterpret_cast<const void*>(&typeKeysTick), typeKeysPreviousTick);
 
   dos_test::stayResident(__bss_end);
 }

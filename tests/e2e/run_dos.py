@@ -29,7 +29,9 @@ is the case's, so a tail that shell_gives misjudges fails readably.
 A case's environment entries are SET before its run and cleared after it; a setup from
 SETUPS adds its batch lines just before the run, and SETUP_ENDS the lines that undo it
 after the status is taken. A setup "int21 ..." loads FAULT21.COM there instead, which makes
-one DOS call of the run fail. A setup the engine cannot make skips the case there.
+one DOS call of the run fail. A setup the engine cannot make skips the case there. Where
+the DOS takes its version only at boot (FreeDOS), the cases of one DOS version share a
+start of the DOS booted with it.
 
 The status comes from ERRORLEVEL tests, highest first, each jumping to a label that writes
 the range the status lies in; with the case's status among the tested values, a matching
@@ -61,13 +63,27 @@ class CannotSetUp(Exception):
     """The engine cannot make a case's setup: the case is skipped there."""
 
 
-def version(major, minor):
-    def lines(engine, case, drive, folder):
-        made = engine.set_version(major, minor)
-        if made is None:
-            raise CannotSetUp(f"{engine.name} cannot make DOS report version {major}.{minor} to one program")
-        return made
-    return lines
+# The DOS version that a case's setup makes DOS report.
+VERSIONS = {"dos_version_2_0": (2, 0), "dos_version_1_10": (1, 10), "dos_version_2_10": (2, 10),
+            "dos_version_2_10_create_refused": (2, 10)}
+
+
+def version(engine, case, drive, folder):
+    if engine.versions_at_boot:
+        return []  # the case runs in a start of the DOS that reports its version throughout
+    major, minor = VERSIONS[case.setup]
+    made = engine.set_version(major, minor)
+    if made is None:
+        raise CannotSetUp(f"{engine.name} cannot make DOS report version {major}.{minor} to one program")
+    return made
+
+
+def boot_for(engine, case) -> dict:
+    """How the DOS must be started for the case: run's keywords (cases that need the same
+    start share one)."""
+    if engine.versions_at_boot and case.setup in VERSIONS:
+        return {"version": VERSIONS[case.setup]}
+    return {}
 
 
 def read_only_files(engine, case, drive, folder):
@@ -90,12 +106,12 @@ def fault21_line(engine, fault: str, starts: int) -> bytes:
 # the case, the drive and the case's folder (on the host) after the files are laid out, and
 # gives the batch lines (bytes) to run in the case's folder just before the program.
 SETUPS = {
-    "dos_version_2_0": version(2, 0),
-    "dos_version_1_10": version(1, 10),
+    "dos_version_2_0": version,
+    "dos_version_1_10": version,
     # DOS 2 creates with 3Ch and knows no extended error.
-    "dos_version_2_10": version(2, 10),
+    "dos_version_2_10": version,
     "dos_version_2_10_create_refused":
-        lambda engine, *more: version(2, 10)(engine, *more) + [fault21_line(engine, "3C 1 E 5", 1)],
+        lambda engine, *more: version(engine, *more) + [fault21_line(engine, "3C 1 E 5", 1)],
     "readonly": read_only_files,
 }
 # A setup "int21 FN COUNT KIND VALUE" loads FAULT21.COM with those arguments, which stays
@@ -120,7 +136,7 @@ def setup_lines_for(engine, case, drive: pathlib.Path, folder: pathlib.Path) -> 
 
 def setup_end_lines(engine, case) -> list:
     """Batch lines that put back what the case's setup changed, once the status is taken."""
-    if case.setup is not None and case.setup.startswith("dos_version_"):
+    if case.setup in VERSIONS and not engine.versions_at_boot:
         return engine.set_version(5, 0)
     return []
 
@@ -226,11 +242,9 @@ def run_all(engine, com_file: pathlib.Path, helpers: pathlib.Path, base: pathlib
     tally = Tally()
     planned = []  # (case, drive, tag, label)
     batches = {}  # drive: the lines of its RUN.BAT
-    drive = None
+    boots = {}  # drive: how the DOS is started for it (see boot_for)
+    filling = {}  # the drive being filled for each kind of start
     for case in cases_for("dos"):
-        if drive is None or len(batches[drive]) >= engine.cases_per_run:
-            drive = new_drive(base, len(batches), com_file, helpers)
-            batches[drive] = []
         tag = "C%03d" % (len(planned) + 1)
         shell = engine.shell_gives(case.tail)
         label = f"{case.name} (via {'shell' if shell else 'LAUNCH'}, {tag})"
@@ -248,6 +262,13 @@ def run_all(engine, com_file: pathlib.Path, helpers: pathlib.Path, base: pathlib
         except ValueError as e:
             tally.add(label, [str(e)])
             continue
+        boot = boot_for(engine, case)
+        key = tuple(sorted(boot.items()))
+        drive = filling.get(key)
+        if drive is None or len(batches[drive]) >= engine.cases_per_run:
+            drive = filling[key] = new_drive(base, len(batches), com_file, helpers)
+            batches[drive] = []
+            boots[drive] = boot
         folder = drive / tag
         folder.mkdir()
         lay_out(folder, files)
@@ -264,7 +285,8 @@ def run_all(engine, com_file: pathlib.Path, helpers: pathlib.Path, base: pathlib
         planned.append((case, drive, tag, label))
 
     with concurrent.futures.ThreadPoolExecutor(engine.parallel_runs) as pool:
-        notes = dict(zip(batches, pool.map(lambda d: engine.run(d, batches[d]), batches)))
+        started = [d for d in batches if batches[d]]  # a drive whose only cases were skipped has none
+        notes = dict(zip(started, pool.map(lambda d: engine.run(d, batches[d], **boots[d]), started)))
     for note in notes.values():
         if note:
             print(note)
