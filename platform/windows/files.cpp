@@ -24,6 +24,7 @@ constexpr uint16_t GENERAL_FAILURE = 31;
 constexpr uint16_t FIRST_CRITICAL_EXTENDED_ERROR = 19;
 constexpr uint16_t FIRST_FILE_HANDLE = 5;
 constexpr uint16_t FILE_TABLE_SIZE = 250;
+constexpr DWORD NO_SUCH_DEVICE = 433;  // ERROR_NO_SUCH_DEVICE, which mingw-w64's headers lack
 
 struct OpenFile {
   HANDLE handle = INVALID_HANDLE_VALUE;
@@ -57,7 +58,8 @@ DosAnswer deviceFailure(uint8_t code) {
   return a;
 }
 
-bool isFullDisk(DWORD e) { return e == ERROR_HANDLE_DISK_FULL || e == ERROR_DISK_FULL; }
+// A file that may not grow any further is full as a full disk is.
+bool isFullDisk(DWORD e) { return e == ERROR_HANDLE_DISK_FULL || e == ERROR_DISK_FULL || e == ERROR_FILE_TOO_LARGE; }
 
 enum class Call : uint8_t { open, create, other };
 
@@ -146,7 +148,7 @@ bool criticalCodeFor(DWORD e, uint8_t& code) {
   }
   switch (e) {
     case ERROR_NOT_READY: case ERROR_NO_MEDIA_IN_DRIVE: case ERROR_DEV_NOT_EXIST:
-    case ERROR_DEVICE_NOT_CONNECTED:
+    case ERROR_DEVICE_NOT_CONNECTED: case NO_SUCH_DEVICE:
       code = critical_error::notReady;
       return true;
     case ERROR_UNRECOGNIZED_MEDIA: case ERROR_MEDIA_CHANGED:
