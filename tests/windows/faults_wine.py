@@ -18,7 +18,9 @@ tierfix.exe through launch.exe. What differs under wine:
     since wine's processes write to their server too;
   - wine turns some Linux errors into other Windows errors than the system's own driver
     would give: WINE_OUTPUT below holds the report such a fault gives here, with the reason.
-The save file's expected bytes are the Linux case's in every case.
+The save file's expected bytes are the Linux case's in every case. One fault of its own
+(windows_faults): the file appears between the open that found none and the create, which
+the wineserver is held back at (strace's delay) while the file is written.
 """
 
 import dataclasses
@@ -29,13 +31,14 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "e2e"))
 sys.path.insert(0, str(HERE.parent / "faults"))
 
-from cases import level_was, report  # noqa: E402
-from run_faults import FAULTS, FULL_PATCH, Method, Run, missing_needs, run_fault, then  # noqa: E402
+from cases import SAVE, level_was, patched, report  # noqa: E402
+from run_faults import FAULTS, FULL_PATCH, Fault, Method, Run, missing_needs, run_fault, then  # noqa: E402
 from wine import Wine, windows_path  # noqa: E402
 
 SKIPPED = 77
@@ -117,6 +120,67 @@ def on_server(wine: Wine, inject: str, path: str, command: list) -> int:
     return status
 
 
+OPENAT = 257  # the system call's number on x86-64
+CREATE_DELAY_US = 1_000_000
+
+
+def server_creating(pid: int, path: str) -> bool:
+    """Whether the server is stopped by its tracer at the entry of an openat that creates
+    `path` (read from the call's arguments in the server's memory)."""
+    try:
+        state = pathlib.Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0]
+        call = pathlib.Path(f"/proc/{pid}/syscall").read_text().split()
+        if state != "t" or call[0] != str(OPENAT) or not int(call[3], 16) & os.O_CREAT:
+            return False
+        with open(f"/proc/{pid}/mem", "rb") as memory:
+            memory.seek(int(call[2], 16))
+            return memory.read(len(path) + 1) == path.encode() + b"\0"
+    except (OSError, IndexError, ValueError):
+        return False
+
+
+def appearing(wine: Wine, path: str, file: pathlib.Path, command: list) -> int:
+    """Runs `command` with the wineserver's first open of `path` (the create, since the
+    program found no file) held back until `file` has appeared with the sample save's bytes."""
+    pid = wine.server_pid()
+    if pid is None:
+        sys.exit("no wineserver runs for the prefix")
+    tracer = subprocess.Popen(["strace", "-f", "-o", "/dev/null", "-P", path, "-e", "trace=openat",
+                               "-e", f"inject=openat:delay_enter={CREATE_DELAY_US}:when=1", "-p", str(pid)],
+                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    try:
+        for line in tracer.stderr:
+            if b"attached" in line:
+                break
+        program = subprocess.Popen(command)
+        while program.poll() is None and not server_creating(pid, path):
+            time.sleep(0.002)
+        file.write_bytes(SAVE)
+        status = program.wait()
+    finally:
+        tracer.send_signal(signal.SIGINT)
+        tracer.wait(ATTACH_TIMEOUT)
+    return status
+
+
+def appears_before_create(wine: Wine) -> Method:
+    def command(r: Run):
+        server_path = str(wine.prefix / "dosdevices" / "z:") + str(r.file)
+        return ([sys.executable, __file__, "--appearing", str(wine.prefix), server_path, str(r.file), "--"]
+                + r.program(), r.folder, r.file)
+    return Method(("strace", "root"), command)
+
+
+def windows_faults(wine: Wine) -> list:
+    """Faults that only Windows's way of creating a file meets."""
+    return [
+        # The file appears between the open that found none and the create: the create
+        # (CREATE_NEW) does not truncate it, and it is patched as found.
+        Fault("file_appears_before_create", appears_before_create(wine), None, 69, FULL_PATCH, 0,
+              patched(SAVE, 69)),
+    ]
+
+
 def wine_method(fault, wine: Wine) -> Method:
     """The fault's method for tierfix.exe under wine."""
     linux = fault.method
@@ -148,6 +212,10 @@ def wine_method(fault, wine: Wine) -> Method:
 
 
 def main() -> None:
+    if len(sys.argv) > 1 and sys.argv[1] == "--appearing":
+        prefix, path, file, dash, *command = sys.argv[2:]
+        assert dash == "--"
+        sys.exit(appearing(Wine(prefix), path, pathlib.Path(file), command))
     if len(sys.argv) > 1 and sys.argv[1] == "--on-server":
         prefix, inject, path, dash, *command = sys.argv[2:]
         assert dash == "--"
@@ -162,7 +230,7 @@ def main() -> None:
     try:
         with tempfile.TemporaryDirectory(prefix="tierfix-wine-faults-") as temp:
             run_as = str(wrapper(pathlib.Path(temp), wine, program, launcher))
-            for fault in FAULTS:
+            for fault in FAULTS + windows_faults(wine):
                 if fault.name in NOT_UNDER_WINE:
                     print(f"skip {fault.name}: {NOT_UNDER_WINE[fault.name]}")
                     skipped += 1
