@@ -58,8 +58,9 @@ WINE_OUTPUT = {
     # EFBIG and EMEDIUMTYPE have no Windows error in wine: a general failure.
     "write_file_too_big": then(level_was(3), "Device I/O error"),
     "open_unknown_media": report("Device I/O error"),
-    # EROFS is STATUS_ACCESS_DENIED (Windows gives ERROR_WRITE_PROTECT): the file is opened
-    # for reading, as a read-only file is, and the write is refused.
+    # EROFS is STATUS_ACCESS_DENIED (Windows gives ERROR_WRITE_PROTECT): on a read-only
+    # mount the file opens for reading only, as a read-only file does, and the write is
+    # refused; the create, and an open refused for every access, are refused at once.
     "read_only_file_system": then(level_was(3), "Path/File access error"),
     "read_only_file_system_missing_file": report("Path/File access error"),
     "open_write_protected": report("Path/File access error"),
