@@ -5,8 +5,8 @@ ends with 0 when the machine took it as it should.
 
     process_wine.py TIERFIX_EXE HELPER_FOLDER WINE_PREFIX
 
-Not here: Ctrl-C and Ctrl-Break while the program runs. Wine's GenerateConsoleCtrlEvent
-fails even on a terminal; key_prompt_wine types Ctrl-C at the key prompt instead.
+Not here: Ctrl-C and Ctrl-Break, since wine's GenerateConsoleCtrlEvent fails even on a
+terminal; key_prompt_wine types Ctrl-C on the terminal during a patch and at the key prompt.
 """
 
 import pathlib
