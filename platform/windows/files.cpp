@@ -74,7 +74,8 @@ DosAnswer answerFor(DWORD e, Call call) {
       if (call == Call::other) return refused(uint16_t(e));
       return refused(dos_error::accessDenied, dos_error::sharingViolation);
     case ERROR_FILE_NOT_FOUND: case ERROR_PATH_NOT_FOUND: case ERROR_TOO_MANY_OPEN_FILES:
-    case ERROR_ACCESS_DENIED: case ERROR_INVALID_HANDLE: case ERROR_LOCK_VIOLATION: case ERROR_FILE_EXISTS: case ERROR_INVALID_DRIVE:
+    case ERROR_ACCESS_DENIED: case ERROR_INVALID_HANDLE: case ERROR_LOCK_VIOLATION:
+    case ERROR_FILE_EXISTS: case ERROR_INVALID_DRIVE:
       return refused(uint16_t(e));
     // Names that the system cannot hold: no such path.
     case ERROR_INVALID_NAME: case ERROR_BAD_PATHNAME: case ERROR_DIRECTORY:

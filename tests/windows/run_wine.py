@@ -59,8 +59,8 @@ def run(wine: Wine, program: pathlib.Path, launcher: pathlib.Path, case, launche
         output_path = pathlib.Path(temp) / "stdout"
         try:
             with open(output_path, "wb") as output:
-                finished = wine.run([launcher, *launcher_args(folder), windows_path(tail_file), windows_path(program)], cwd=folder,
-                                    env=dict(case.env or {}), stdin=subprocess.DEVNULL, stdout=output,
+                finished = wine.run([launcher, *launcher_args(folder), windows_path(tail_file), windows_path(program)],
+                                    cwd=folder, env=dict(case.env or {}), stdin=subprocess.DEVNULL, stdout=output,
                                     stderr=subprocess.PIPE, timeout=RUN_TIMEOUT)
         except subprocess.TimeoutExpired:
             return [f"did not end within {RUN_TIMEOUT} s"]
