@@ -5,11 +5,12 @@
 // DOS's 64 bytes even so counts as one the system cannot give. Paths are in the program's
 // code page (the console's OEM code page) and are converted to UTF-16 for the system.
 //
-// Win32's error codes are DOS's extended errors: 2, 3, 4, 5, 6, 32, 33 and 80 come back as
-// they are. Those of a device failure (19 to 31, and the newer ones for a missing medium,
-// an I/O error, ...) are critical errors on a disk drive, and the call fails with 83, as DOS
-// does after its critical-error handler answered "fail". A full disk makes a write short,
-// and a create fail with access denied and extended error 82 (no room for a directory entry).
+// Win32's error codes are DOS's extended errors: 2, 3, 4, 5, 6, 33 and 80 come back as they
+// are, and 32 on an open as access denied with the extended error 32. Those of a device
+// failure (19 to 31, and the newer ones for a missing medium, an I/O error, ...) are critical
+// errors on a disk drive, and the call fails with 83, as DOS does after its critical-error
+// handler answered "fail". A full disk makes a write short, and a create fail with access
+// denied and extended error 82 (no room for a directory entry).
 //
 // A handle of this machine is 5 or more: an index into the file table, which holds the
 // Win32 handle and whether anything was written, so that only a written file is flushed
@@ -24,6 +25,7 @@ constexpr uint16_t GENERAL_FAILURE = 31;
 constexpr uint16_t FIRST_CRITICAL_EXTENDED_ERROR = 19;
 constexpr uint16_t FIRST_FILE_HANDLE = 5;
 constexpr uint16_t FILE_TABLE_SIZE = 250;
+constexpr DWORD NO_SUCH_DEVICE = 433;  // ERROR_NO_SUCH_DEVICE, which mingw-w64's headers lack
 
 struct OpenFile {
   HANDLE handle = INVALID_HANDLE_VALUE;
@@ -57,7 +59,8 @@ DosAnswer deviceFailure(uint8_t code) {
   return a;
 }
 
-bool isFullDisk(DWORD e) { return e == ERROR_HANDLE_DISK_FULL || e == ERROR_DISK_FULL; }
+// A file that may not grow any further is full as a full disk is.
+bool isFullDisk(DWORD e) { return e == ERROR_HANDLE_DISK_FULL || e == ERROR_DISK_FULL || e == ERROR_FILE_TOO_LARGE; }
 
 enum class Call : uint8_t { open, create, other };
 
@@ -65,9 +68,14 @@ DosAnswer answerFor(DWORD e, Call call) {
   uint8_t code;
   if (criticalCodeFor(e, code)) return deviceFailure(code);
   switch (e) {
+    // DOS refuses the open of a file that another program holds in a mode that forbids it
+    // as access denied, and tells the sharing violation in the extended error.
+    case ERROR_SHARING_VIOLATION:
+      if (call == Call::other) return refused(uint16_t(e));
+      return refused(dos_error::accessDenied, dos_error::sharingViolation);
     case ERROR_FILE_NOT_FOUND: case ERROR_PATH_NOT_FOUND: case ERROR_TOO_MANY_OPEN_FILES:
-    case ERROR_ACCESS_DENIED: case ERROR_INVALID_HANDLE: case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION: case ERROR_FILE_EXISTS: case ERROR_INVALID_DRIVE:
+    case ERROR_ACCESS_DENIED: case ERROR_INVALID_HANDLE: case ERROR_LOCK_VIOLATION:
+    case ERROR_FILE_EXISTS: case ERROR_INVALID_DRIVE:
       return refused(uint16_t(e));
     // Names that the system cannot hold: no such path.
     case ERROR_INVALID_NAME: case ERROR_BAD_PATHNAME: case ERROR_DIRECTORY:
@@ -146,7 +154,7 @@ bool criticalCodeFor(DWORD e, uint8_t& code) {
   }
   switch (e) {
     case ERROR_NOT_READY: case ERROR_NO_MEDIA_IN_DRIVE: case ERROR_DEV_NOT_EXIST:
-    case ERROR_DEVICE_NOT_CONNECTED:
+    case ERROR_DEVICE_NOT_CONNECTED: case NO_SUCH_DEVICE:
       code = critical_error::notReady;
       return true;
     case ERROR_UNRECOGNIZED_MEDIA: case ERROR_MEDIA_CHANGED:

@@ -118,8 +118,9 @@ PVOID trapsTaken = nullptr;
 LONG WINAPI onException(EXCEPTION_POINTERS* info) {
   Trap trap;
   switch (info->ExceptionRecord->ExceptionCode) {
-    case EXCEPTION_INT_DIVIDE_BY_ZERO: trap = Trap::divideError; break;
-    case EXCEPTION_INT_OVERFLOW: trap = Trap::overflow; break;
+    // x86-64 has no INTO: Windows raises the overflow for a quotient that does not fit,
+    // which DOS's divide-error trap (INT 0) takes as it takes a divide by zero.
+    case EXCEPTION_INT_DIVIDE_BY_ZERO: case EXCEPTION_INT_OVERFLOW: trap = Trap::divideError; break;
     case EXCEPTION_FLT_DIVIDE_BY_ZERO: trap = Trap::floatDivideByZero; break;
     case EXCEPTION_FLT_OVERFLOW: trap = Trap::floatOverflow; break;
     case EXCEPTION_FLT_INVALID_OPERATION: trap = Trap::floatInvalid; break;

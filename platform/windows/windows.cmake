@@ -8,6 +8,7 @@ endif()
 
 include(ExternalProject)
 set(TIERFIX_EXE ${CMAKE_BINARY_DIR}/tierfix.exe)
+set(TIERFIX_EXE_WITH_SYMBOLS ${CMAKE_BINARY_DIR}/windows-build/tierfix.exe)  # the same image, not stripped
 set(TIERFIX_WINDOWS_HELPERS ${CMAKE_BINARY_DIR}/tests/windows)
 ExternalProject_Add(tierfix_exe
   SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}
@@ -20,4 +21,4 @@ ExternalProject_Add(tierfix_exe
     -DTIERFIX_HELPER_DIR=${TIERFIX_WINDOWS_HELPERS}
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON  # the sub-build itself finds out what changed
-  BUILD_BYPRODUCTS ${TIERFIX_EXE})
+  BUILD_BYPRODUCTS ${TIERFIX_EXE} ${TIERFIX_EXE_WITH_SYMBOLS})

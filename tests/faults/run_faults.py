@@ -63,6 +63,11 @@ class Method:
     # Gives the command, the folder to run it in, and where the save file is found afterwards.
     command: Callable[[Run], tuple]
     output_to_full_device: bool = False
+    # What the method does, for a runner of another program that makes the same fault its
+    # own way: "strace", "strace_on_output", "mount", "size_limit" or "full_device", with
+    # the injection, the mount commands or the limit.
+    kind: str = ""
+    argument: object = None
 
 
 def strace(inject: str) -> Method:
@@ -71,7 +76,7 @@ def strace(inject: str) -> Method:
         log = r.folder.parent / "strace.log"
         return (["strace", "-f", "-qq", "-o", str(log), "-P", str(r.file), "-e", "inject=" + inject]
                 + r.program(), r.folder, r.file)
-    return Method(("strace",), command)
+    return Method(("strace",), command, kind="strace", argument=inject)
 
 
 def strace_on_output(inject: str) -> Method:
@@ -80,7 +85,7 @@ def strace_on_output(inject: str) -> Method:
     def command(r: Run):
         return (["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=write", "-e", "inject=" + inject]
                 + r.program(), r.folder, r.file)
-    return Method(("strace",), command)
+    return Method(("strace",), command, kind="strace_on_output", argument=inject)
 
 
 def in_mount_namespace(mount: str, prepare: str = "") -> Method:
@@ -104,17 +109,17 @@ if [ -e {SAVE_NAME} ]; then cp {SAVE_NAME} {shlex.quote(str(copy))}; fi
 exit $status
 """
         return (["unshare", "-m", "--propagation", "private", "sh", "-c", script], r.folder, copy)
-    return Method(("root", "unshare", "mount"), command)
+    return Method(("root", "unshare", "mount"), command, kind="mount", argument=(mount, prepare))
 
 
 def file_size_limit(limit: int) -> Method:
     def command(r: Run):
         return (["prlimit", f"--fsize={limit}"] + r.program(), r.folder, r.file)
-    return Method(("prlimit",), command)
+    return Method(("prlimit",), command, kind="size_limit", argument=limit)
 
 
 def output_on_full_device() -> Method:
-    return Method((), lambda r: (r.program(), r.folder, r.file), output_to_full_device=True)
+    return Method((), lambda r: (r.program(), r.folder, r.file), output_to_full_device=True, kind="full_device")
 
 
 # A tmpfs of 64 KiB, filled up. The save file must be sparse: rewriting a block that is

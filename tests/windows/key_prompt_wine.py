@@ -11,13 +11,15 @@ settings: a key is typed once the prompt shows and a moment has passed, and type
 should it still meet the time before the flush of typed-ahead keys. Before the program the
 terminal is cleared: wine's console starts blank with its cursor at the top left.
 
-Left out: a signal during the wait. A Windows program is ended from outside by
+One case of its own: Ctrl-C typed while the program is held in its read of the save, which
+must change nothing. Left out: a signal during the wait. A Windows program is ended from outside by
 TerminateProcess, which gives it no chance to act.
 """
 
 import os
 import pathlib
 import shlex
+import shutil
 import sys
 import tempfile
 import time
@@ -27,6 +29,7 @@ sys.path.insert(0, str(HERE.parent / "e2e"))
 sys.path.insert(0, str(HERE.parent / "terminal"))
 
 import key_prompt_tmux as terminal  # noqa: E402
+from cases import SAVE_NAME  # noqa: E402
 from wine import Wine, windows_path  # noqa: E402
 
 # From the prompt to the key wait the program pauses briefly and flushes the input.
@@ -61,6 +64,47 @@ CASES = [case for case in terminal.CASES
          if case[1] is not terminal.case_terminated_while_waiting and case[0] not in LINUX_TERMINAL_ONLY]
 
 
+# Ctrl-C during a run: the program's first read of the save is held back (strace's delay)
+# while Ctrl-C is typed, and the patch goes on to its end.
+HELD_READ_US = 2_000_000
+
+
+def held_at_read(command_for):
+    def command(folder, args):
+        strace = shlex.join(["strace", "-f", "-qq", "-o", "/dev/null", "-P", str(pathlib.Path(folder) / SAVE_NAME),
+                             "-e", f"inject=read:delay_enter={HELD_READ_US}:when=1"])
+        return command_for(folder, args).replace("; env ", f"; {strace} env ", 1)
+    return command
+
+
+def held_in_read(path: str) -> bool:
+    """Whether a process that has `path` open (the program; the wineserver has it open too)
+    is stopped by its tracer."""
+    for proc in pathlib.Path("/proc").iterdir():
+        if not proc.name.isdigit():
+            continue
+        try:
+            if (any(os.readlink(fd) == path for fd in (proc / "fd").iterdir())
+                    and (proc / "stat").read_text().rsplit(")", 1)[1].split()[0] == "t"):
+                return True
+        except OSError:
+            continue
+    return False
+
+
+def case_ctrl_c_during_a_patch(session):
+    session.start()
+    if not terminal.wait_until(lambda: held_in_read(os.path.join(session.folder, SAVE_NAME)), 20):
+        return ["the program's read of the save was not held back"]
+    session.keys("C-c")
+    problems = terminal.end_problems(session, 0)
+    if session.read(SAVE_NAME) != terminal.patched(terminal.SAVE, 5):
+        problems.append("the save was not patched")
+    if not any(row.startswith("Ready.") for row in session.rows()):
+        problems.append("no Ready. on the screen")
+    return problems
+
+
 def main():
     if len(sys.argv) != 4:
         sys.exit("usage: key_prompt_wine.py TIERFIX_EXE HELPER_FOLDER WINE_PREFIX")
@@ -72,9 +116,14 @@ def main():
     failed = 0
     try:
         with tempfile.TemporaryDirectory(prefix="tierfix-wine-keys-") as base:
-            for name, run, redirect, save, *before in CASES:
-                session = WineSession(base, name, str(program), redirect, save, *before,
-                                      command_for=command_for)
+            cases = [(c, command_for) for c in CASES]
+            if shutil.which("strace"):
+                cases.append((("ctrl_c_during_a_patch", case_ctrl_c_during_a_patch, "", "patch"),
+                              held_at_read(command_for)))
+            else:
+                print("skip ctrl_c_during_a_patch: needs strace")
+            for (name, run, redirect, save, *before), command in cases:
+                session = WineSession(base, name, str(program), redirect, save, *before, command_for=command)
                 try:
                     problems = run(session)
                 finally:

@@ -44,7 +44,9 @@ def read_only_files(case, folder: pathlib.Path):
 SETUPS = {"readonly": read_only_files}
 
 
-def run(wine: Wine, program: pathlib.Path, launcher: pathlib.Path, case) -> list:
+def run(wine: Wine, program: pathlib.Path, launcher: pathlib.Path, case, launcher_args=lambda folder: []) -> list:
+    """Runs the case; `launcher_args` gives the arguments that come before the tail file's for
+    the case's folder (a launcher of another kind may take more)."""
     if b"\0" in case.tail:
         return ["a Windows command line cannot hold a zero byte"]
     with tempfile.TemporaryDirectory(prefix="tierfix-wine-") as temp:
@@ -57,8 +59,8 @@ def run(wine: Wine, program: pathlib.Path, launcher: pathlib.Path, case) -> list
         output_path = pathlib.Path(temp) / "stdout"
         try:
             with open(output_path, "wb") as output:
-                finished = wine.run([launcher, windows_path(tail_file), windows_path(program)], cwd=folder,
-                                    env=dict(case.env or {}), stdin=subprocess.DEVNULL, stdout=output,
+                finished = wine.run([launcher, *launcher_args(folder), windows_path(tail_file), windows_path(program)],
+                                    cwd=folder, env=dict(case.env or {}), stdin=subprocess.DEVNULL, stdout=output,
                                     stderr=subprocess.PIPE, timeout=RUN_TIMEOUT)
         except subprocess.TimeoutExpired:
             return [f"did not end within {RUN_TIMEOUT} s"]

@@ -63,6 +63,21 @@ class Wine:
         self._quiet(["wine", "cmd", "/c", "exit"], timeout=120)
         return started
 
+    def server_pid(self):
+        """The process id of the prefix's running wineserver, or None. The server works in
+        a folder named after the prefix's device and inode."""
+        st = self.prefix.stat()
+        suffix = f"/server-{st.st_dev:x}-{st.st_ino:x}"
+        for proc in pathlib.Path("/proc").iterdir():
+            if not proc.name.isdigit():
+                continue
+            try:
+                if os.readlink(proc / "cwd").endswith(suffix) and (proc / "comm").read_text().startswith("wineserver"):
+                    return int(proc.name)
+            except OSError:
+                continue
+        return None
+
     def stop(self) -> None:
         self._quiet(["wineserver", "-k"], timeout=60)
 

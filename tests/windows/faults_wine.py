@@ -1,0 +1,266 @@
+#!/usr/bin/env python3
+"""The fault cases of the Linux program (tests/faults/run_faults.py) against tierfix.exe
+under wine.
+
+    faults_wine.py TIERFIX_EXE HELPER_FOLDER WINE_PREFIX
+
+Each fault is made as for the Linux program, with tierfix.exe in its place: a small shell
+program joins the arguments into the command tail as the Linux program does and runs
+tierfix.exe through launch.exe. What differs under wine:
+  - the wineserver opens the files and hands the program the descriptor; the program reads,
+    writes, flushes and closes it itself. So an injected open fault is injected into the
+    running wineserver (strace -p, aimed at the path by which wine opens the file), every
+    other call's fault into the program's processes as on Linux;
+  - the server, which must see the file systems the program works on, runs outside any
+    namespace of a case: the full tmpfs and the read-only mount are mounted in the case's
+    folder for the run and taken away after it;
+  - standard output goes to a file for the faults on its writes (strace aims at it by path),
+    since wine's processes write to their server too;
+  - wine turns some Linux errors into other Windows errors than the system's own driver
+    would give: WINE_OUTPUT below holds the report such a fault gives here, with the reason.
+The save file's expected bytes are the Linux case's in every case. One fault of its own
+(windows_faults): the file appears between the open that found none and the create, which
+the wineserver is held back at (strace's delay) while the file is written.
+"""
+
+import dataclasses
+import os
+import pathlib
+import shlex
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = pathlib.Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent / "e2e"))
+sys.path.insert(0, str(HERE.parent / "faults"))
+
+from cases import SAVE, level_was, patched, report  # noqa: E402
+from run_faults import FAULTS, FULL_PATCH, Fault, Method, Run, missing_needs, run_fault, then  # noqa: E402
+from wine import Wine, windows_path  # noqa: E402
+
+SKIPPED = 77
+ATTACH_TIMEOUT = 20  # seconds for strace to attach to the wineserver
+
+# Faults that give another report under wine, and why: wine turns some Linux errors into
+# other Windows errors than Windows's own drivers give for such a fault.
+WINE_OUTPUT = {
+    # EIO is STATUS_DEVICE_NOT_READY (Windows's drivers give ERROR_IO_DEVICE or a CRC error).
+    "read_io_error": report("Disk not ready"),
+    "read_back_io_error": then(level_was(3), "Disk not ready"),
+    "write_io_error": then(level_was(3), "Disk not ready"),
+    "sync_io_error": then(FULL_PATCH, "Disk not ready"),
+    # Standard output is a file here (see above): a device on a disk drive.
+    "output_io_error": then(b"Le", "Disk not ready"),
+    "output_device_not_ready": then(b"Le", "Disk not ready"),
+    # EFBIG and EMEDIUMTYPE have no Windows error in wine: a general failure.
+    "write_file_too_big": then(level_was(3), "Device I/O error"),
+    "open_unknown_media": report("Device I/O error"),
+    # EROFS is STATUS_ACCESS_DENIED (Windows gives ERROR_WRITE_PROTECT): on a read-only
+    # mount the file opens for reading only, as a read-only file does, and the write is
+    # refused; the create, and an open refused for every access, are refused at once.
+    "read_only_file_system": then(level_was(3), "Path/File access error"),
+    "read_only_file_system_missing_file": report("Path/File access error"),
+    "open_write_protected": report("Path/File access error"),
+}
+
+# Injections that must count otherwise under wine.
+WINE_INJECT = {
+    # wine finds the file missing without asking the server, so the create is the
+    # server's first open of it.
+    "create_no_directory_entry": "openat:error=ENOSPC:when=1",
+}
+
+# Faults that cannot be made under wine, and why.
+NOT_UNDER_WINE = {
+    "write_short_count": "wine writes the rest itself after a short count, as Windows never "
+                         "gives one for a disk file but when it is full (size_limit_part_written "
+                         "makes a real one)",
+    "close_io_error": "wine ignores the result of closing the program's descriptor, and the "
+                      "wineserver closes its own: CloseHandle cannot fail for a device",
+}
+
+
+def wrapper(folder: pathlib.Path, wine: Wine, program: pathlib.Path, launcher: pathlib.Path) -> pathlib.Path:
+    """A shell program that takes the Linux program's arguments and runs tierfix.exe with
+    them as its command tail. SIGXFSZ is ignored for it, as no Windows program can be
+    killed by it; a file size limit then makes writes short or refused, as on Linux."""
+    tail = folder / "tail"
+    env = " ".join(f"{k}={shlex.quote(v)}" for k, v in wine.env().items())
+    script = f"""#!/bin/sh
+trap '' XFSZ
+: > {shlex.quote(str(tail))}
+for a; do printf ' %s' "$a" >> {shlex.quote(str(tail))}; done
+exec env {env} wine {shlex.quote(str(launcher))} {shlex.quote(windows_path(tail))} {shlex.quote(windows_path(program))}
+"""
+    path = folder / "tierfix-wine"
+    path.write_text(script)
+    path.chmod(0o755)
+    return path
+
+
+def on_server(wine: Wine, inject: str, path: str, command: list) -> int:
+    """Runs `command` with strace injecting `inject` into the wineserver's calls on `path`;
+    gives the command's status."""
+    pid = wine.server_pid()
+    if pid is None:
+        sys.exit("no wineserver runs for the prefix")
+    tracer = subprocess.Popen(["strace", "-f", "-o", "/dev/null", "-P", path, "-e", "trace=openat",
+                               "-e", "inject=" + inject, "-p", str(pid)],
+                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    try:
+        for line in tracer.stderr:  # "strace: Process N attached" once per thread of the server
+            if b"attached" in line:
+                break
+        status = subprocess.run(command).returncode
+    finally:
+        tracer.send_signal(signal.SIGINT)  # detaches and lets the server go on
+        tracer.wait(ATTACH_TIMEOUT)
+    return status
+
+
+OPENAT = 257  # the system call's number on x86-64
+CREATE_DELAY_US = 1_000_000
+
+
+def server_creating(pid: int, path: str) -> bool:
+    """Whether the server is stopped by its tracer at the entry of an openat that creates
+    `path` (read from the call's arguments in the server's memory)."""
+    try:
+        state = pathlib.Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0]
+        call = pathlib.Path(f"/proc/{pid}/syscall").read_text().split()
+        if state != "t" or call[0] != str(OPENAT) or not int(call[3], 16) & os.O_CREAT:
+            return False
+        with open(f"/proc/{pid}/mem", "rb") as memory:
+            memory.seek(int(call[2], 16))
+            return memory.read(len(path) + 1) == path.encode() + b"\0"
+    except (OSError, IndexError, ValueError):
+        return False
+
+
+def appearing(wine: Wine, path: str, file: pathlib.Path, command: list) -> int:
+    """Runs `command` with the wineserver's first open of `path` (the create, since the
+    program found no file) held back until `file` has appeared with the sample save's bytes."""
+    pid = wine.server_pid()
+    if pid is None:
+        sys.exit("no wineserver runs for the prefix")
+    tracer = subprocess.Popen(["strace", "-f", "-o", "/dev/null", "-P", path, "-e", "trace=openat",
+                               "-e", f"inject=openat:delay_enter={CREATE_DELAY_US}:when=1", "-p", str(pid)],
+                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    try:
+        for line in tracer.stderr:
+            if b"attached" in line:
+                break
+        program = subprocess.Popen(command)
+        while program.poll() is None and not server_creating(pid, path):
+            time.sleep(0.002)
+        file.write_bytes(SAVE)
+        status = program.wait()
+    finally:
+        tracer.send_signal(signal.SIGINT)
+        tracer.wait(ATTACH_TIMEOUT)
+    return status
+
+
+def appears_before_create(wine: Wine) -> Method:
+    def command(r: Run):
+        server_path = str(wine.prefix / "dosdevices" / "z:") + str(r.file)
+        return ([sys.executable, __file__, "--appearing", str(wine.prefix), server_path, str(r.file), "--"]
+                + r.program(), r.folder, r.file)
+    return Method(("strace", "root"), command)
+
+
+def windows_faults(wine: Wine) -> list:
+    """Faults that only Windows's way of creating a file meets."""
+    return [
+        # The file appears between the open that found none and the create: the create
+        # (CREATE_NEW) does not truncate it, and it is patched as found.
+        Fault("file_appears_before_create", appears_before_create(wine), None, 69, FULL_PATCH, 0,
+              patched(SAVE, 69)),
+    ]
+
+
+def wine_method(fault, wine: Wine) -> Method:
+    """The fault's method for tierfix.exe under wine."""
+    linux = fault.method
+    if linux.kind == "strace" and linux.argument.startswith("openat:"):
+        inject = WINE_INJECT.get(fault.name, linux.argument)
+
+        def command(r: Run):
+            server_path = str(wine.prefix / "dosdevices" / "z:") + str(r.file)
+            return ([sys.executable, __file__, "--on-server", str(wine.prefix), inject, server_path, "--"]
+                    + r.program(), r.folder, r.file)
+        return Method(("strace",), command)
+    if linux.kind == "strace_on_output":
+        def command(r: Run):
+            out = r.folder.parent / "stdout"
+            run = shlex.join(["strace", "-f", "-qq", "-o", "/dev/null", "-P", str(out),
+                              "-e", "inject=" + linux.argument] + r.program())
+            return (["sh", "-c", f"{run} >{shlex.quote(str(out))}; s=$?; cat {shlex.quote(str(out))}; exit $s"],
+                    r.folder, r.file)
+        return Method(linux.needs, command)
+    if linux.kind == "mount":
+        def command(r: Run):
+            unshared, cwd, after = linux.command(r)
+            script = unshared[-1]  # the commands that the Linux case runs in its namespace
+            mnt = shlex.quote(str(r.folder / "mnt"))
+            return (["sh", "-c", f'sh -c "$0"; s=$?; while umount {mnt} 2>/dev/null; do :; done; exit $s', script],
+                    cwd, after)
+        return Method(("root", "mount"), command)
+    return linux
+
+
+def main() -> None:
+    if len(sys.argv) > 1 and sys.argv[1] == "--appearing":
+        prefix, path, file, dash, *command = sys.argv[2:]
+        assert dash == "--"
+        sys.exit(appearing(Wine(prefix), path, pathlib.Path(file), command))
+    if len(sys.argv) > 1 and sys.argv[1] == "--on-server":
+        prefix, inject, path, dash, *command = sys.argv[2:]
+        assert dash == "--"
+        sys.exit(on_server(Wine(prefix), inject, path, command))
+    if len(sys.argv) != 4:
+        sys.exit("usage: faults_wine.py TIERFIX_EXE HELPER_FOLDER WINE_PREFIX")
+    program = pathlib.Path(sys.argv[1]).resolve()
+    launcher = pathlib.Path(sys.argv[2]).resolve() / "launch.exe"
+    wine = Wine(sys.argv[3])
+    started = wine.start()
+    passed = failed = skipped = 0
+    try:
+        with tempfile.TemporaryDirectory(prefix="tierfix-wine-faults-") as temp:
+            run_as = str(wrapper(pathlib.Path(temp), wine, program, launcher))
+            for fault in FAULTS + windows_faults(wine):
+                if fault.name in NOT_UNDER_WINE:
+                    print(f"skip {fault.name}: {NOT_UNDER_WINE[fault.name]}")
+                    skipped += 1
+                    continue
+                method = wine_method(fault, wine)
+                missing = missing_needs(method)
+                if missing:
+                    print(f"skip {fault.name}: needs {', '.join(missing)}")
+                    skipped += 1
+                    continue
+                here = dataclasses.replace(fault, method=method, output=WINE_OUTPUT.get(fault.name, fault.output))
+                problems = run_fault(run_as, here)
+                if problems:
+                    failed += 1
+                    print(f"FAIL {fault.name}: {problems[0]}")
+                    for line in problems[1:]:
+                        print("    " + line)
+                else:
+                    passed += 1
+                    print(f"ok   {fault.name}")
+                sys.stdout.flush()
+    finally:
+        if started:
+            wine.stop()
+    print(f"{passed} passed, {failed} failed, {skipped} skipped")
+    if failed:
+        sys.exit(1)
+    sys.exit(SKIPPED if passed == 0 else 0)
+
+
+if __name__ == "__main__":
+    main()

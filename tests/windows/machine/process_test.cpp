@@ -1,0 +1,78 @@
+// The Windows machine's traps, on a real process under wine (tests/windows/process_wine.py).
+//
+//     process_test.exe divide | raise N | given_back
+//
+// Ends with 0 when the case holds, else with a status that names what went wrong: 2 the
+// fault's address outside the dividing function, 40 + the trap's number another trap, 3 to 7 no trap.
+#include "platform/windows/win32.h"
+
+namespace {
+
+constexpr int TRAP_STATUS = 40;
+
+// Volatile: the compiler must divide at run time. The processor's fault is the point.
+volatile int dividend = 7;
+volatile int zero = 0;
+
+[[gnu::noinline]] int divideByZero() { return dividend / zero; }
+
+platform::Trap expected;
+bool faultInDivide;  // the fault's address must lie in divideByZero
+
+// 0 when the trap is the one expected, at the right place; else 40 + the trap's number.
+[[noreturn]] void exitWithTrap(platform::Trap trap, const void* faultAddress) {
+  constexpr uintptr_t FUNCTION_SIZE_MAX = 64;
+  auto function = reinterpret_cast<uintptr_t>(&divideByZero);
+  auto at = reinterpret_cast<uintptr_t>(faultAddress);
+  if (faultInDivide && !(at >= function && at - function < FUNCTION_SIZE_MAX)) ExitProcess(2);
+  ExitProcess(trap == expected ? 0 : TRAP_STATUS + static_cast<int>(trap));
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 2) return 3;
+  const wchar_t* which = argv[1];
+  platform::WindowsMachine m;
+  if (lstrcmpW(which, L"divide") == 0) {
+    // An integer divide by zero becomes the divide-error trap, at the dividing instruction.
+    expected = platform::Trap::divideError;
+    faultInDivide = true;
+    m.takeOverTraps(exitWithTrap);
+    volatile int quotient = divideByZero();
+    (void)quotient;
+    return 4;
+  }
+  // "raise N": the system's Nth arithmetic exception becomes its trap.
+  const struct { DWORD code; platform::Trap trap; } kinds[] = {
+      {EXCEPTION_INT_DIVIDE_BY_ZERO, platform::Trap::divideError},
+      {EXCEPTION_INT_OVERFLOW, platform::Trap::divideError},  // a quotient that does not fit
+      {EXCEPTION_FLT_DIVIDE_BY_ZERO, platform::Trap::floatDivideByZero},
+      {EXCEPTION_FLT_OVERFLOW, platform::Trap::floatOverflow},
+      {EXCEPTION_FLT_INVALID_OPERATION, platform::Trap::floatInvalid},
+      {EXCEPTION_FLT_STACK_CHECK, platform::Trap::floatStackFault},
+  };
+  if (argc == 3 && lstrcmpW(which, L"raise") == 0) {
+    unsigned n = unsigned(argv[2][0] - L'0');
+    if (n >= sizeof(kinds) / sizeof(kinds[0])) return 3;
+    expected = kinds[n].trap;
+    m.takeOverTraps(exitWithTrap);
+    RaiseException(kinds[n].code, 0, 0, nullptr);
+    return 5;
+  }
+  if (lstrcmpW(which, L"given_back") == 0) {
+    // Given back, the traps take no fault: a handler of the program's own, called after
+    // any other, sees it.
+    expected = platform::Trap::floatStackFault;
+    m.takeOverTraps(exitWithTrap);
+    m.giveBackTraps();
+    PVOID own = AddVectoredExceptionHandler(0, [](EXCEPTION_POINTERS* info) -> LONG {
+      ExitProcess(info->ExceptionRecord->ExceptionCode == EXCEPTION_INT_DIVIDE_BY_ZERO ? 0 : 6);
+    });
+    (void)own;
+    volatile int quotient = divideByZero();
+    (void)quotient;
+    return 7;
+  }
+  return 3;
+}

@@ -1,0 +1,56 @@
+#!/usr/bin/env python3
+"""The Windows machine's traps on a real process under wine: process_test.exe (built from
+tests/windows/machine/process_test.cpp with the machine's sources) makes each fault and
+ends with 0 when the machine took it as it should.
+
+    process_wine.py TIERFIX_EXE HELPER_FOLDER WINE_PREFIX
+
+Not here: Ctrl-C and Ctrl-Break, since wine's GenerateConsoleCtrlEvent fails even on a
+terminal; key_prompt_wine types Ctrl-C on the terminal during a patch and at the key prompt.
+"""
+
+import pathlib
+import subprocess
+import sys
+
+HERE = pathlib.Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent / "e2e"))
+
+from harness import Tally  # noqa: E402
+from wine import Wine  # noqa: E402
+
+# (name, arguments); the exit statuses are explained in process_test.cpp.
+CASES = [
+    ("integer_divide_is_the_divide_trap", ["divide"]),
+    # Raised by RaiseException, since wine cannot make every kind of fault: it turns a
+    # quotient that does not fit into a divide by zero, as Linux reports it, where Windows
+    # raises an integer overflow; and floating-point faults are masked.
+    ("int_divide_by_zero", ["raise", "0"]),
+    ("int_overflow_is_the_divide_trap", ["raise", "1"]),
+    ("float_divide_by_zero", ["raise", "2"]),
+    ("float_overflow", ["raise", "3"]),
+    ("float_invalid", ["raise", "4"]),
+    ("float_stack_check", ["raise", "5"]),
+    ("traps_given_back", ["given_back"]),
+]
+
+
+def main() -> None:
+    if len(sys.argv) != 4:
+        sys.exit("usage: process_wine.py TIERFIX_EXE HELPER_FOLDER WINE_PREFIX")
+    program = pathlib.Path(sys.argv[2]).resolve() / "process_test.exe"
+    wine = Wine(sys.argv[3])
+    started = wine.start()
+    tally = Tally()
+    try:
+        for name, arguments in CASES:
+            run = wine.run([program, *arguments], stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
+            tally.add(name, [] if run.returncode == 0 else [f"status {run.returncode}"])
+    finally:
+        if started:
+            wine.stop()
+    tally.finish()
+
+
+if __name__ == "__main__":
+    main()

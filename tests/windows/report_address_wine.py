@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""The address in tierfix.exe's run-time error report, under wine: each call site of the
+tool reports its own address, and the code base stays the same for every run (the checks of
+tests/e2e/report_address.py, on the Windows program).
+
+    report_address_wine.py TIERFIX_EXE TIERFIX_EXE_WITH_SYMBOLS HELPER_FOLDER WINE_PREFIX
+
+The report's base is the 64 KiB unit in which the program image lies, its offset the return
+point's distance from the image's start. TIERFIX_EXE_WITH_SYMBOLS is the same image before
+it was stripped: its disassembly names the functions, and its code must be the code of
+TIERFIX_EXE byte for byte.
+"""
+
+import pathlib
+import re
+import subprocess
+import sys
+import tempfile
+
+HERE = pathlib.Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent / "e2e"))
+
+from cases import SAVE, SAVE_NAME  # noqa: E402
+from report_address import CASES, by_offset, disassembly, site_problems  # noqa: E402
+from wine import Wine, windows_path  # noqa: E402
+
+OBJDUMP = "x86_64-w64-mingw32-objdump"
+RUN_TIMEOUT = 30
+
+
+def image_base(program) -> int:
+    header = subprocess.run([OBJDUMP, "-p", str(program)], capture_output=True, text=True, check=True).stdout
+    return int(re.search(r"^ImageBase\s+([0-9a-fA-F]+)$", header, re.MULTILINE).group(1), 16)
+
+
+def code(program) -> bytes:
+    """The contents of the program's code section."""
+    with tempfile.NamedTemporaryFile() as out:
+        subprocess.run([OBJDUMP.replace("objdump", "objcopy"), "-O", "binary", "-j", ".text", str(program), out.name],
+                       check=True)
+        return pathlib.Path(out.name).read_bytes()
+
+
+def main():
+    if len(sys.argv) != 5:
+        sys.exit("usage: report_address_wine.py TIERFIX_EXE TIERFIX_EXE_WITH_SYMBOLS HELPER_FOLDER WINE_PREFIX")
+    program, with_symbols, helpers = (pathlib.Path(a).resolve() for a in sys.argv[1:4])
+    wine = Wine(sys.argv[4])
+    problems = []
+    if code(program) != code(with_symbols):
+        problems.append(f"{with_symbols} holds other code than {program}")
+    image = image_base(with_symbols)
+    points = by_offset(disassembly(with_symbols, []), image)
+    started = wine.start()
+    bases = set()
+    try:
+        with tempfile.TemporaryDirectory(prefix="tierfix-wine-address-") as temp:
+            folder = pathlib.Path(temp)
+            for case in CASES:
+                (folder / SAVE_NAME).write_bytes(SAVE)
+                tail = folder.parent / (folder.name + ".tail")
+                tail.write_bytes(case[0].encode())
+                try:
+                    run = wine.run([helpers / "launch.exe", windows_path(tail), windows_path(program)], cwd=folder,
+                                   stdin=subprocess.DEVNULL, capture_output=True, timeout=RUN_TIMEOUT)
+                finally:
+                    tail.unlink()
+                found, base = site_problems(f"windows {case[0]!r}", run.stdout, case, points)
+                problems += found
+                bases.add(base)
+    finally:
+        if started:
+            wine.stop()
+    if bases != {(image >> 16) & 0xFFFF}:
+        problems.append(f"bases {sorted(b for b in bases if b is not None)}: one, the image's at {image:X}, "
+                        "was expected")
+    for p in problems:
+        print("FAIL " + p)
+    print(f"{len(problems)} problems" if problems else "all passed")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
