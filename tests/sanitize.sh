@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build-sanitize}"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE= -DTIERFIX_SANITIZE=ON -DTIERFIX_DOS=OFF -DTIERFIX_WEB=OFF -DTIERFIX_FUZZ=OFF
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE= -DTIERFIX_SANITIZE=ON -DTIERFIX_DOS=OFF -DTIERFIX_WINDOWS=OFF -DTIERFIX_WEB=OFF -DTIERFIX_FUZZ=OFF
 cmake --build "$build" -j"$(nproc)"
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1

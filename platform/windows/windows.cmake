@@ -1,5 +1,9 @@
 # tierfix.exe: a sub-build with the mingw-w64 toolchain, since one CMake build has one
 # compiler for C++. The test helpers of tests/windows are built along with it.
+option(TIERFIX_WINDOWS "Build the Windows program tierfix.exe" ON)
+if(NOT TIERFIX_WINDOWS)
+  return()
+endif()
 find_program(TIERFIX_MINGW_CXX x86_64-w64-mingw32-g++)
 if(NOT TIERFIX_MINGW_CXX)
   tierfix_skip_program("tierfix.exe" "g++-mingw-w64-x86-64")

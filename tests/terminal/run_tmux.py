@@ -156,8 +156,8 @@ def wait_for(path, seconds):
     return False
 
 
-def capture(tmux, session):
-    """The pane once it has settled: the same rows and cursor twice in a row."""
+def capture(tmux, session, settle=0.15):
+    """The pane once it has settled: the same rows and cursor twice, `settle` seconds apart."""
     last = None
     deadline = time.monotonic() + 5
     while True:
@@ -169,11 +169,12 @@ def capture(tmux, session):
         if now == last or time.monotonic() > deadline:
             return now
         last = now
-        time.sleep(0.15)
+        time.sleep(settle)
 
 
-def run_case(tmux, case, program, base, script=case_script):
-    """Runs `case` in a session of its own; `script` gives the shell script that runs it."""
+def run_case(tmux, case, program, base, script=case_script, settle=0.15):
+    """Runs `case` in a session of its own; `script` gives the shell script that runs it,
+    `settle` how long the pane must stay the same before it is read."""
     folder = os.path.join(base, case.name)
     os.mkdir(folder)
     if case.save_file:
@@ -190,9 +191,9 @@ def run_case(tmux, case, program, base, script=case_script):
     problems = []
     try:
         if not wait_for(os.path.join(folder, "done"), 20):
-            rows, _ = capture(tmux, session)
+            rows, _ = capture(tmux, session, settle)
             return ["did not finish; pane:\n" + "\n".join(rows)]
-        rows, cursor = capture(tmux, session)
+        rows, cursor = capture(tmux, session, settle)
     finally:
         tmux.run("kill-session", "-t", session, check=False)
 

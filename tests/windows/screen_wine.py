@@ -29,6 +29,10 @@ from screens import (LEVEL_WAS, SAVE, SAVE_NAME, USAGE_BYTES, markers,  # noqa: 
                      write_refused_after_column_70, write_refused_through_dos_from_last_row)
 from wine import Wine, windows_path  # noqa: E402
 
+# Wine's console draws on the terminal after the program's own writes, later still on a
+# busy machine: the pane must stay the same this long (seconds) before it is read.
+WINE_SETTLE = 0.5
+
 
 def cases():
     out = []
@@ -120,7 +124,7 @@ def main():
             try:
                 tmux.start_server()
                 for case in cases():
-                    problems = run_case(tmux, case, program, base, script_maker(wine, helpers))
+                    problems = run_case(tmux, case, program, base, script_maker(wine, helpers), WINE_SETTLE)
                     print(("FAIL " if problems else "ok   ") + case.name, flush=True)
                     for p in problems:
                         print("     " + p.replace("\n", "\n     "))
