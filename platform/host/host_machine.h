@@ -1,7 +1,7 @@
 // The Linux machine: the nearest real equivalent of each DOS and BIOS service.
 #pragma once
 
-#include "platform/machine.h"
+#include "platform/os_machine.h"
 
 namespace platform {
 
@@ -18,32 +18,22 @@ void giveBackScreen();
 // print window must scroll the window, not reach the last row, also before any drawing.
 void keepConsoleOutputInPrintWindow();
 
-class HostMachine final : public Machine {
+class HostMachine final : public OsMachine {
  public:
   HostMachine(int argc, char** argv, char** envp);
 
-  uint16_t dosVersion() override { return 0x0500; }
-  const uint8_t* commandTail() override { return tail_; }
   uint8_t environmentByte(uint16_t offset) override;
-  uint16_t equipmentWord() override { return 0x0002; }
   CodeAddress codeAddress(const void* returnAddress) override;
   [[noreturn]] void terminate(uint8_t status) override;
   [[noreturn]] void terminateOldStyle() override;
 
-  DosAnswer trimMemoryBlock() override { return {}; }
-  DosAnswer growMemoryBlock() override { return {}; }
   MemoryArea textSpaceArea() override;
-  bool stackHasRoom(uint16_t) override { return true; }
 
-  void saveDivideTrap() override {}
   void setUpFloatingPoint(bool useCoprocessor, TrapHandler onFault) override;
-  void resetFloatingPoint() override {}
   void giveBackFloatingPoint() override;
   void installBreakHandler() override;
   void takeOverTraps(TrapHandler onTrap) override;
   void giveBackTraps() override;
-  uint8_t breakChecking() override { return breakChecking_; }
-  void setBreakChecking(uint8_t on) override { breakChecking_ = on; }
 
   uint16_t deviceInfo(uint16_t handle) override;
   void writeByte(uint16_t handle, uint8_t byte) override;
@@ -75,14 +65,9 @@ class HostMachine final : public Machine {
   void setCursorRecord(uint8_t page, uint8_t row, uint8_t column) override;
   void scrollUp(uint8_t top, uint8_t bottom, uint8_t columns, uint8_t fillAttribute) override;
   void setTextMode(uint8_t columns, uint8_t rows) override;
-  void loadTextPalette() override {}
   void writeCells(uint8_t page, uint8_t row, uint8_t column, const uint8_t* characters,
                   uint16_t count, uint8_t attribute) override;
   void releaseScreen() override;
-
- private:
-  uint8_t tail_[128];
-  uint8_t breakChecking_ = 0;
 };
 
 }  // namespace platform

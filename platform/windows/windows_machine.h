@@ -3,7 +3,7 @@
 // whose names would meet its macros (IN, OUT, ...).
 #pragma once
 
-#include "platform/machine.h"
+#include "platform/os_machine.h"
 
 namespace platform {
 
@@ -11,32 +11,22 @@ namespace platform {
 // once, at the first question about the screen); anything else gets standard output as bytes.
 bool standardOutputIsScreen();
 
-class WindowsMachine final : public Machine {
+class WindowsMachine final : public OsMachine {
  public:
   WindowsMachine();
 
-  uint16_t dosVersion() override { return 0x0500; }
-  const uint8_t* commandTail() override { return tail_; }
   uint8_t environmentByte(uint16_t offset) override;
-  uint16_t equipmentWord() override { return 0x0002; }
   CodeAddress codeAddress(const void* returnAddress) override;
   [[noreturn]] void terminate(uint8_t status) override;
   [[noreturn]] void terminateOldStyle() override;
 
-  DosAnswer trimMemoryBlock() override { return {}; }
-  DosAnswer growMemoryBlock() override { return {}; }
   MemoryArea textSpaceArea() override;
-  bool stackHasRoom(uint16_t) override { return true; }
 
-  void saveDivideTrap() override {}
   void setUpFloatingPoint(bool, TrapHandler) override {}
-  void resetFloatingPoint() override {}
   void giveBackFloatingPoint() override {}
   void installBreakHandler() override;
   void takeOverTraps(TrapHandler onTrap) override;
   void giveBackTraps() override;
-  uint8_t breakChecking() override { return breakChecking_; }
-  void setBreakChecking(uint8_t on) override { breakChecking_ = on; }
 
   uint16_t deviceInfo(uint16_t handle) override;
   void writeByte(uint16_t handle, uint8_t byte) override;
@@ -68,14 +58,9 @@ class WindowsMachine final : public Machine {
   void setCursorRecord(uint8_t page, uint8_t row, uint8_t column) override;
   void scrollUp(uint8_t top, uint8_t bottom, uint8_t columns, uint8_t fillAttribute) override;
   void setTextMode(uint8_t columns, uint8_t rows) override;
-  void loadTextPalette() override {}
   void writeCells(uint8_t page, uint8_t row, uint8_t column, const uint8_t* characters,
                   uint16_t count, uint8_t attribute) override;
   void releaseScreen() override {}
-
- private:
-  uint8_t tail_[128];
-  uint8_t breakChecking_ = 0;
 };
 
 }  // namespace platform

@@ -28,7 +28,7 @@ from screens import (LEVEL_WAS, SAVE, SAVE_NAME, USAGE_BYTES, WRITE_REFUSED, mar
                      patch_after_cursor_at_column_70, patch_from_last_row, patch_with_label_filling_the_row,
                      patched, printed_from_last_row,
                      report_from_mid_row, screen_problems, usage_as_bytes_from_last_row, usage_from_last_row,
-                     usage_from_mid_row, write_refused_after_column_70)
+                     usage_from_mid_row, write_refused_after_column_70, write_refused_through_dos_from_last_row)
 
 
 @dataclass
@@ -48,7 +48,9 @@ class Case:
     read_only: bool = False  # ... and can be read, not written
 
 
-def cases():
+def cases(wine=False):
+    """The screen cases of the Linux program on a terminal; with `wine`, those of tierfix.exe
+    on wine's console, where screen.exe hides the cursor and there is no TERM to be dumb."""
     out = []
     for columns in (80, 40):
         screen, final = usage_from_mid_row(25, 5)
@@ -60,7 +62,8 @@ def cases():
     screen, final = usage_from_last_row(30)
     out.append(Case("usage_80x30_last_row", 80, 30, (30, 1), [], screen, final))
     screen, final = usage_from_mid_row(25, 2)
-    out.append(Case("cursor_hidden_at_start", 80, 25, (2, 1), [], screen, final, before="printf '\\033[?25l'"))
+    hide = "hide" if wine else "printf '\\033[?25l'"
+    out.append(Case("cursor_hidden_at_start", 80, 25, (2, 1), [], screen, final, before=hide))
     screen, final = usage_from_mid_row(25, 1)
     out.append(Case("standard_input_not_the_terminal", 80, 25, (1, 1), [], screen, final, redirect="</dev/null"))
     # Redirected output leaves the screen as it was.
@@ -68,8 +71,9 @@ def cases():
         files = {"out.txt": USAGE_BYTES} if "out.txt" in redirect else {}
         out.append(Case(f"redirected_{name}", 80, 25, (25, 5), [], markers(25), (25, 5), redirect=redirect,
                         files=files))
-    screen, final = usage_as_bytes_from_last_row(25)
-    out.append(Case("dumb_terminal_gets_bytes", 80, 25, (25, 5), [], screen, final, before="export TERM=dumb"))
+    if not wine:
+        screen, final = usage_as_bytes_from_last_row(25)
+        out.append(Case("dumb_terminal_gets_bytes", 80, 25, (25, 5), [], screen, final, before="export TERM=dumb"))
     # A level outside the 16-bit range stops with a run-time error before anything is
     # printed. Standard input is not the terminal, so no key is waited for.
     screen, final = report_from_mid_row(25, 5)
@@ -95,12 +99,16 @@ def cases():
                     save_file=True, files=patched_file))
     # A save file that cannot be written: the report follows the screen output, from the
     # print position. At the bottom the report's own line ends scroll only the print
-    # window, which is the terminal's scroll region until the end.
+    # window, which is the terminal's scroll region until the end; on wine's console, which
+    # has no print window, they scroll the whole screen, as DOS's do.
     unchanged = {SAVE_NAME: SAVE}
+    if wine:
+        refused_from_last_row = write_refused_through_dos_from_last_row(25, 5)
+    else:
+        refused_from_last_row = printed_from_last_row(25, ["    " + LEVEL_WAS, "", "", WRITE_REFUSED])
     out.append(Case("write_refused_80x25_column_70", 80, 25, (5, 70), patch, *write_refused_after_column_70(25, 5),
                     status=255, redirect="</dev/null", save_file=True, read_only=True, files=unchanged))
-    out.append(Case("write_refused_80x25_last_row", 80, 25, (25, 5), patch,
-                    *printed_from_last_row(25, ["    " + LEVEL_WAS, "", "", WRITE_REFUSED]),
+    out.append(Case("write_refused_80x25_last_row", 80, 25, (25, 5), patch, *refused_from_last_row,
                     status=255, redirect="</dev/null", save_file=True, read_only=True, files=unchanged))
     return out
 
