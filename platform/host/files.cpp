@@ -47,33 +47,10 @@ namespace {
 constexpr uint8_t DRIVE_C = 3;
 constexpr uint16_t GENERAL_FAILURE = 31;
 constexpr uint16_t INVALID_FUNCTION = 1;
-constexpr uint16_t FIRST_CRITICAL_EXTENDED_ERROR = 19;
 
-uint16_t lastExtendedError = 0;
-
-DosAnswer succeeded(uint16_t value) {
-  DosAnswer a;
-  a.value = value;
-  return a;
-}
-
-DosAnswer refused(uint16_t error, uint16_t extendedError) {
-  lastExtendedError = extendedError;
-  DosAnswer a;
-  a.failed = true;
-  a.error = error;
-  return a;
-}
-
-DosAnswer refused(uint16_t error) { return refused(error, error); }
-
-DosAnswer deviceFailure(uint8_t code) {
-  DosAnswer a = refused(dos_error::failOnCriticalError, FIRST_CRITICAL_EXTENDED_ERROR + code);
-  a.critical.happened = true;
-  a.critical.code = code;
-  a.critical.onDiskDrive = true;
-  return a;
-}
+using os_answer::deviceFailure;
+using os_answer::refused;
+using os_answer::succeeded;
 
 enum class Call : uint8_t { open, create, move, transfer, close };
 
@@ -316,8 +293,6 @@ DosAnswer HostMachine::writeHandle(uint16_t handle, const void* bytes, uint16_t 
   if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) return succeeded(0);
   return answerForErrno(errno, Call::transfer);
 }
-
-uint16_t HostMachine::extendedError() { return lastExtendedError; }
 
 // DOS writes its disk buffers out; the host writes every file system's.
 void HostMachine::resetDiskBuffers() { sync(); }

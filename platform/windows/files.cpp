@@ -22,7 +22,6 @@ namespace platform {
 namespace {
 
 constexpr uint16_t GENERAL_FAILURE = 31;
-constexpr uint16_t FIRST_CRITICAL_EXTENDED_ERROR = 19;
 constexpr uint16_t FIRST_FILE_HANDLE = 5;
 constexpr uint16_t FILE_TABLE_SIZE = 250;
 constexpr DWORD NO_SUCH_DEVICE = 433;  // ERROR_NO_SUCH_DEVICE, which mingw-w64's headers lack
@@ -33,31 +32,9 @@ struct OpenFile {
 };
 OpenFile fileTable[FILE_TABLE_SIZE];
 
-uint16_t lastExtendedError = 0;
-
-DosAnswer succeeded(uint16_t value) {
-  DosAnswer a;
-  a.value = value;
-  return a;
-}
-
-DosAnswer refused(uint16_t error, uint16_t extendedError) {
-  lastExtendedError = extendedError;
-  DosAnswer a;
-  a.failed = true;
-  a.error = error;
-  return a;
-}
-
-DosAnswer refused(uint16_t error) { return refused(error, error); }
-
-DosAnswer deviceFailure(uint8_t code) {
-  DosAnswer a = refused(dos_error::failOnCriticalError, FIRST_CRITICAL_EXTENDED_ERROR + code);
-  a.critical.happened = true;
-  a.critical.code = code;
-  a.critical.onDiskDrive = true;
-  return a;
-}
+using os_answer::deviceFailure;
+using os_answer::refused;
+using os_answer::succeeded;
 
 // A file that may not grow any further is full as a full disk is.
 bool isFullDisk(DWORD e) { return e == ERROR_HANDLE_DISK_FULL || e == ERROR_DISK_FULL || e == ERROR_FILE_TOO_LARGE; }
@@ -283,7 +260,5 @@ DosAnswer WindowsMachine::writeHandle(uint16_t handle, const void* bytes, uint16
   if (isFullDisk(e)) return succeeded(uint16_t(n));
   return answerFor(e, Call::other);
 }
-
-uint16_t WindowsMachine::extendedError() { return lastExtendedError; }
 
 }  // namespace platform

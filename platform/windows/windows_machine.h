@@ -45,7 +45,6 @@ class WindowsMachine final : public OsMachine {
   DosAnswer movePointer(uint16_t handle, uint32_t offset) override;
   DosAnswer readHandle(uint16_t handle, void* bytes, uint16_t length) override;
   DosAnswer writeHandle(uint16_t handle, const void* bytes, uint16_t length) override;
-  uint16_t extendedError() override;
   void resetDiskBuffers() override {}
 
   VideoMode videoMode() override;
