@@ -288,15 +288,17 @@ def run_fault(binary: str, fault: Fault) -> list:
         return problems
 
 
-def main() -> None:
-    if len(sys.argv) != 2:
-        sys.exit("usage: run_faults.py TIERFIX_BINARY")
-    binary = os.path.abspath(sys.argv[1])
+def run_table(binary: str, faults, cannot=None) -> int:
+    """Runs each fault against `binary` and prints its result; `cannot` names the faults
+    that cannot be made there, with the reason. Gives the exit status: 1 when one failed,
+    SKIPPED when none could run."""
+    cannot = cannot or {}
     passed = failed = skipped = 0
-    for fault in FAULTS:
+    for fault in faults:
         missing = missing_needs(fault.method)
-        if missing:
-            print(f"skip {fault.name}: needs {', '.join(missing)}")
+        reason = cannot.get(fault.name) or (f"needs {', '.join(missing)}" if missing else None)
+        if reason:
+            print(f"skip {fault.name}: {reason}")
             skipped += 1
             continue
         problems = run_fault(binary, fault)
@@ -308,11 +310,18 @@ def main() -> None:
         else:
             passed += 1
             print(f"ok   {fault.name}")
+        sys.stdout.flush()
     print(f"{passed} passed, {failed} failed, {skipped} skipped")
     sys.stdout.flush()
     if failed:
-        sys.exit(1)
-    sys.exit(SKIPPED if passed == 0 else 0)
+        return 1
+    return SKIPPED if passed == 0 else 0
+
+
+def main() -> None:
+    if len(sys.argv) != 2:
+        sys.exit("usage: run_faults.py TIERFIX_BINARY")
+    sys.exit(run_table(os.path.abspath(sys.argv[1]), FAULTS))
 
 
 if __name__ == "__main__":

@@ -359,17 +359,14 @@ CASES = [
 ]
 
 
-def main():
-    if len(sys.argv) != 2:
-        sys.exit("usage: key_prompt_tmux.py path/to/tierfix")
-    program = os.path.abspath(sys.argv[1])
-    if shutil.which("tmux") is None:
-        print("SKIP: tmux is not installed, so the key prompt is not tested on a terminal")
-        return 0
+def run_sessions(cases, make_session, prefix) -> int:
+    """Runs each case of a table like CASES in the session that `make_session(base, case)`
+    makes in a scratch folder, and prints its result; gives the exit status."""
     failed = 0
-    with tempfile.TemporaryDirectory(prefix="tierfix-keys-") as base:
-        for name, run, redirect, save, *before in CASES:
-            session = Session(base, name, program, redirect, save, *before)
+    with tempfile.TemporaryDirectory(prefix=prefix) as base:
+        for case in cases:
+            name, run = case[0], case[1]
+            session = make_session(base, case)
             try:
                 problems = run(session)
             finally:
@@ -380,6 +377,16 @@ def main():
             failed += bool(problems)
     print(f"{failed} failed" if failed else "all passed")
     return 1 if failed else 0
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit("usage: key_prompt_tmux.py path/to/tierfix")
+    program = os.path.abspath(sys.argv[1])
+    if shutil.which("tmux") is None:
+        print("SKIP: tmux is not installed, so the key prompt is not tested on a terminal")
+        return 0
+    return run_sessions(CASES, lambda base, case: Session(base, case[0], program, *case[2:]), "tierfix-keys-")
 
 
 if __name__ == "__main__":

@@ -38,10 +38,9 @@ sys.path.insert(0, str(HERE.parent / "e2e"))
 sys.path.insert(0, str(HERE.parent / "faults"))
 
 from cases import SAVE, level_was, patched, report  # noqa: E402
-from run_faults import FAULTS, FULL_PATCH, Fault, Method, Run, missing_needs, run_fault, then  # noqa: E402
-from wine import Wine, windows_path  # noqa: E402
+from run_faults import FAULTS, FULL_PATCH, Fault, Method, Run, run_table, then  # noqa: E402
+from wine import Wine, running, windows_path  # noqa: E402
 
-SKIPPED = 77
 ATTACH_TIMEOUT = 20  # seconds for strace to attach to the wineserver
 
 # Faults that give another report under wine, and why: wine turns some Linux errors into
@@ -225,41 +224,14 @@ def main() -> None:
         sys.exit("usage: faults_wine.py TIERFIX_EXE HELPER_FOLDER WINE_PREFIX")
     program = pathlib.Path(sys.argv[1]).resolve()
     launcher = pathlib.Path(sys.argv[2]).resolve() / "launch.exe"
-    wine = Wine(sys.argv[3])
-    started = wine.start()
-    passed = failed = skipped = 0
-    try:
+    with running(sys.argv[3]) as wine:
         with tempfile.TemporaryDirectory(prefix="tierfix-wine-faults-") as temp:
             run_as = str(wrapper(pathlib.Path(temp), wine, program, launcher))
-            for fault in FAULTS + windows_faults(wine):
-                if fault.name in NOT_UNDER_WINE:
-                    print(f"skip {fault.name}: {NOT_UNDER_WINE[fault.name]}")
-                    skipped += 1
-                    continue
-                method = wine_method(fault, wine)
-                missing = missing_needs(method)
-                if missing:
-                    print(f"skip {fault.name}: needs {', '.join(missing)}")
-                    skipped += 1
-                    continue
-                here = dataclasses.replace(fault, method=method, output=WINE_OUTPUT.get(fault.name, fault.output))
-                problems = run_fault(run_as, here)
-                if problems:
-                    failed += 1
-                    print(f"FAIL {fault.name}: {problems[0]}")
-                    for line in problems[1:]:
-                        print("    " + line)
-                else:
-                    passed += 1
-                    print(f"ok   {fault.name}")
-                sys.stdout.flush()
-    finally:
-        if started:
-            wine.stop()
-    print(f"{passed} passed, {failed} failed, {skipped} skipped")
-    if failed:
-        sys.exit(1)
-    sys.exit(SKIPPED if passed == 0 else 0)
+            faults = [dataclasses.replace(fault, method=wine_method(fault, wine),
+                                          output=WINE_OUTPUT.get(fault.name, fault.output))
+                      for fault in FAULTS + windows_faults(wine)]
+            status = run_table(run_as, faults, NOT_UNDER_WINE)
+    sys.exit(status)
 
 
 if __name__ == "__main__":

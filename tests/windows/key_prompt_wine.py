@@ -21,7 +21,6 @@ import pathlib
 import shlex
 import shutil
 import sys
-import tempfile
 import time
 
 HERE = pathlib.Path(__file__).resolve().parent
@@ -30,7 +29,7 @@ sys.path.insert(0, str(HERE.parent / "terminal"))
 
 import key_prompt_tmux as terminal  # noqa: E402
 from cases import SAVE_NAME  # noqa: E402
-from wine import Wine, windows_path  # noqa: E402
+from wine import Wine, running, windows_path  # noqa: E402
 
 # From the prompt to the key wait the program pauses briefly and flushes the input.
 PROMPT_TO_WAIT_SECONDS = 0.5
@@ -110,33 +109,20 @@ def main():
         sys.exit("usage: key_prompt_wine.py TIERFIX_EXE HELPER_FOLDER WINE_PREFIX")
     program = pathlib.Path(sys.argv[1]).resolve()
     helpers = pathlib.Path(sys.argv[2]).resolve()
-    wine = Wine(sys.argv[3])
-    started = wine.start()
-    command_for = command_maker(wine, helpers, program)
-    failed = 0
-    try:
-        with tempfile.TemporaryDirectory(prefix="tierfix-wine-keys-") as base:
-            cases = [(c, command_for) for c in CASES]
-            if shutil.which("strace"):
-                cases.append((("ctrl_c_during_a_patch", case_ctrl_c_during_a_patch, "", "patch"),
-                              held_at_read(command_for)))
-            else:
-                print("skip ctrl_c_during_a_patch: needs strace")
-            for (name, run, redirect, save, *before), command in cases:
-                session = WineSession(base, name, str(program), redirect, save, *before, command_for=command)
-                try:
-                    problems = run(session)
-                finally:
-                    session.close()
-                print(("FAIL " if problems else "ok   ") + name, flush=True)
-                for p in problems:
-                    print("     " + p.replace("\n", "\n     "))
-                failed += bool(problems)
-    finally:
-        if started:
-            wine.stop()
-    print(f"{failed} failed" if failed else "all passed")
-    return 1 if failed else 0
+    with running(sys.argv[3]) as wine:
+        command_for = command_maker(wine, helpers, program)
+        cases = list(CASES)
+        commands = {}
+        if shutil.which("strace"):
+            cases.append(("ctrl_c_during_a_patch", case_ctrl_c_during_a_patch, "", "patch"))
+            commands["ctrl_c_during_a_patch"] = held_at_read(command_for)
+        else:
+            print("skip ctrl_c_during_a_patch: needs strace")
+
+        def session(base, case):
+            return WineSession(base, case[0], str(program), *case[2:],
+                               command_for=commands.get(case[0], command_for))
+        return terminal.run_sessions(cases, session, "tierfix-wine-keys-")
 
 
 if __name__ == "__main__":

@@ -17,7 +17,7 @@ HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "e2e"))
 
 from harness import Tally  # noqa: E402
-from wine import Wine  # noqa: E402
+from wine import running  # noqa: E402
 
 # (name, arguments); the exit statuses are explained in process_test.cpp.
 CASES = [
@@ -39,16 +39,11 @@ def main() -> None:
     if len(sys.argv) != 4:
         sys.exit("usage: process_wine.py TIERFIX_EXE HELPER_FOLDER WINE_PREFIX")
     program = pathlib.Path(sys.argv[2]).resolve() / "process_test.exe"
-    wine = Wine(sys.argv[3])
-    started = wine.start()
     tally = Tally()
-    try:
+    with running(sys.argv[3]) as wine:
         for name, arguments in CASES:
             run = wine.run([program, *arguments], stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
             tally.add(name, [] if run.returncode == 0 else [f"status {run.returncode}"])
-    finally:
-        if started:
-            wine.stop()
     tally.finish()
 
 

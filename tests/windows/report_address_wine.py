@@ -22,7 +22,7 @@ sys.path.insert(0, str(HERE.parent / "e2e"))
 
 from cases import SAVE, SAVE_NAME  # noqa: E402
 from report_address import CASES, by_offset, disassembly, site_problems  # noqa: E402
-from wine import Wine, windows_path  # noqa: E402
+from wine import running, windows_path  # noqa: E402
 
 OBJDUMP = "x86_64-w64-mingw32-objdump"
 RUN_TIMEOUT = 30
@@ -45,15 +45,13 @@ def main():
     if len(sys.argv) != 5:
         sys.exit("usage: report_address_wine.py TIERFIX_EXE TIERFIX_EXE_WITH_SYMBOLS HELPER_FOLDER WINE_PREFIX")
     program, with_symbols, helpers = (pathlib.Path(a).resolve() for a in sys.argv[1:4])
-    wine = Wine(sys.argv[4])
     problems = []
     if code(program) != code(with_symbols):
         problems.append(f"{with_symbols} holds other code than {program}")
     image = image_base(with_symbols)
     points = by_offset(disassembly(with_symbols, []), image)
-    started = wine.start()
     bases = set()
-    try:
+    with running(sys.argv[4]) as wine:
         with tempfile.TemporaryDirectory(prefix="tierfix-wine-address-") as temp:
             folder = pathlib.Path(temp)
             for case in CASES:
@@ -68,9 +66,6 @@ def main():
                 found, base = site_problems(f"windows {case[0]!r}", run.stdout, case, points)
                 problems += found
                 bases.add(base)
-    finally:
-        if started:
-            wine.stop()
     if bases != {(image >> 16) & 0xFFFF}:
         problems.append(f"bases {sorted(b for b in bases if b is not None)}: one, the image's at {image:X}, "
                         "was expected")

@@ -22,7 +22,7 @@ sys.path.insert(0, str(HERE.parent / "e2e"))
 
 from cases import cases_for  # noqa: E402
 from harness import Tally, lay_out, problems, read_folder  # noqa: E402
-from wine import Wine, windows_path  # noqa: E402
+from wine import Wine, running, windows_path  # noqa: E402
 
 RUN_TIMEOUT = 30  # seconds; only a hung program gets near it
 
@@ -76,15 +76,10 @@ def main() -> None:
         sys.exit("usage: run_wine.py TIERFIX_EXE HELPER_FOLDER WINE_PREFIX")
     program = pathlib.Path(sys.argv[1]).resolve()
     launcher = pathlib.Path(sys.argv[2]).resolve() / "launch.exe"
-    wine = Wine(sys.argv[3])
-    started = wine.start()
     tally = Tally()
-    try:
+    with running(sys.argv[3]) as wine:
         for case in cases_for("windows"):
             tally.add(case.name, run(wine, program, launcher, case))
-    finally:
-        if started:
-            wine.stop()
     tally.finish()
 
 

@@ -23,7 +23,7 @@ sys.path.insert(0, str(HERE.parent / "e2e"))
 sys.path.insert(0, str(HERE.parent / "terminal"))
 
 from run_tmux import Tmux, cases, run_case  # noqa: E402
-from wine import Wine, windows_path  # noqa: E402
+from wine import Wine, running, windows_path  # noqa: E402
 
 # Wine's console draws on the terminal after the program's own writes, later still on a
 # busy machine: the pane must stay the same this long (seconds) before it is read.
@@ -61,10 +61,8 @@ def main():
         sys.exit("usage: screen_wine.py TIERFIX_EXE HELPER_FOLDER WINE_PREFIX")
     program = os.path.abspath(sys.argv[1])
     helpers = pathlib.Path(sys.argv[2]).resolve()
-    wine = Wine(sys.argv[3])
-    started = wine.start()
     failed = 0
-    try:
+    with running(sys.argv[3]) as wine:
         with tempfile.TemporaryDirectory(prefix="tierfix-wine-tmux-") as base:
             tmux = Tmux(base)
             try:
@@ -77,9 +75,6 @@ def main():
                     failed += bool(problems)
             finally:
                 tmux.kill_server()
-    finally:
-        if started:
-            wine.stop()
     print(f"{failed} failed" if failed else "all passed")
     return 1 if failed else 0
 

@@ -18,7 +18,7 @@ sys.path.insert(0, str(HERE.parent / "e2e"))
 from cases import SAVE, SAVE_NAME, accepted, after_lines, failure, level_was, Case  # noqa: E402
 from harness import Tally  # noqa: E402
 from run_wine import run  # noqa: E402
-from wine import Wine, windows_path  # noqa: E402
+from wine import running, windows_path  # noqa: E402
 
 # (the holder's share mode, the case)
 CASES = [
@@ -38,16 +38,11 @@ def main() -> None:
         sys.exit("usage: sharing_wine.py TIERFIX_EXE HELPER_FOLDER WINE_PREFIX")
     program = pathlib.Path(sys.argv[1]).resolve()
     holder = pathlib.Path(sys.argv[2]).resolve() / "hold.exe"
-    wine = Wine(sys.argv[3])
-    started = wine.start()
     tally = Tally()
-    try:
+    with running(sys.argv[3]) as wine:
         for share, case in CASES:
             tally.add(case.name, run(wine, program, holder, case,
                                      lambda folder: [windows_path(folder / SAVE_NAME), share]))
-    finally:
-        if started:
-            wine.stop()
     tally.finish()
 
 

@@ -5,8 +5,8 @@ lasts the whole test run.
     wine.py start PREFIX    create the prefix when it is missing, start the server, warm up
     wine.py stop PREFIX     stop the server
 
-CTest runs these as the fixture around the Windows tests; a runner started by hand calls
-Wine.start itself and stops the server again if it was the one that started it.
+CTest runs these as the fixture around the Windows tests; a runner works inside running(),
+which also starts the server when the runner is started by hand, and then stops it again.
 
 Each wine program's wineserver would inherit the caller's standard error and hold it while
 it lingers, so the server is started first with its output on /dev/null, and one warm-up run
@@ -16,6 +16,7 @@ file modes, so that a read-only file is one for the program too. No DISPLAY: win
 headless.
 """
 
+import contextlib
 import os
 import pathlib
 import subprocess
@@ -85,6 +86,18 @@ class Wine:
         """Runs `wine ARGS`; `more` as for subprocess.run (env= adds to the wine environment)."""
         more["env"] = self.env(more.get("env"))
         return subprocess.run(["wine", *map(str, args)], **more)
+
+
+@contextlib.contextmanager
+def running(prefix):
+    """The prefix's Wine, made ready; its server is stopped afterwards if it was started here."""
+    wine = Wine(prefix)
+    started = wine.start()
+    try:
+        yield wine
+    finally:
+        if started:
+            wine.stop()
 
 
 def main():
