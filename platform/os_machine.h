@@ -4,6 +4,8 @@
 // break flag kept for the program alone.
 #pragma once
 
+#include <string.h>
+
 #include "platform/machine.h"
 
 namespace platform {
@@ -63,10 +65,21 @@ class OsMachine : public Machine {
   void loadTextPalette() override {}
 
  protected:
-  // The command tail as DOS keeps it: at most 127 bytes, then CR.
-  uint8_t tail_[128] = {};
+  static constexpr size_t TAIL_MAX = 127;  // DOS's room for a command tail, before its CR
+
+  // Takes the command tail made from the system's longer command line. One that would not
+  // fit DOS's 127 bytes is refused whole, as an empty tail (the usage text): cut, it could
+  // name another file or read as another level. `bytes` need hold only the first TAIL_MAX
+  // + 1 of the `length` bytes: a longer tail is never read.
+  void setCommandTail(const uint8_t* bytes, size_t length) {
+    if (length > TAIL_MAX) length = 0;
+    memcpy(tail_, bytes, length);
+    tail_[length] = '\r';
+  }
 
  private:
+  uint8_t tail_[TAIL_MAX + 1] = {'\r'};
+
   uint8_t breakChecking_ = 0;
 };
 

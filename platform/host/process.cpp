@@ -32,14 +32,18 @@ void buildEnvironmentBlock(char** envp) {
 }  // namespace
 
 HostMachine::HostMachine(int argc, char** argv, char** envp) {
-  // The DOS command tail: a blank before each argument, at most 127 bytes, then CR.
-  constexpr int TAIL_MAX = 127;
-  int length = 0;
-  for (int i = 1; i < argc && length < TAIL_MAX; ++i) {
-    tail_[length++] = ' ';
-    for (const char* c = argv[i]; *c != 0 && length < TAIL_MAX; ++c) tail_[length++] = uint8_t(*c);
+  // The DOS command tail: a blank before each argument.
+  uint8_t tail[TAIL_MAX + 1];
+  size_t length = 0;
+  auto append = [&](char c) {
+    if (length < sizeof(tail)) tail[length] = uint8_t(c);
+    ++length;
+  };
+  for (int i = 1; i < argc; ++i) {
+    append(' ');
+    for (const char* c = argv[i]; *c != 0; ++c) append(*c);
   }
-  tail_[length] = '\r';
+  setCommandTail(tail, length);
   buildEnvironmentBlock(envp);
   // A closed pipe loses the output silently, as a full disk does.
   signal(SIGPIPE, SIG_IGN);

@@ -4,10 +4,11 @@
 
 #include "platform/web/web_machine.h"
 
-// The command tail as typed (at most 127 bytes, without CR) into `into`; gives its length.
-EM_JS(int, pcCommandTail, (uint8_t* into), {
+// The command tail as typed (without CR): gives its length, and copies it into `into` when
+// it fits `room`.
+EM_JS(int, pcCommandTail, (uint8_t* into, int room), {
   const tail = Module.pc.tail;
-  HEAPU8.set(tail, into);
+  if (tail.length <= room) HEAPU8.set(tail, into);
   return tail.length;
 });
 
@@ -39,8 +40,8 @@ uint8_t textSpace[65520];
 }  // namespace
 
 WebMachine::WebMachine() {
-  int length = pcCommandTail(tail_);
-  tail_[length] = '\r';
+  uint8_t tail[TAIL_MAX + 1];
+  setCommandTail(tail, size_t(pcCommandTail(tail, sizeof(tail))));
   pcEnvironment(environmentBlock, sizeof(environmentBlock));
 }
 

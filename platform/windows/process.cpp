@@ -68,13 +68,15 @@ UINT byteCodePage() {
   return page;
 }
 
-// The raw command line after the program's name, as typed: no splitting, no quote handling,
-// at most 127 bytes, then CR.
+// The raw command line after the program's name, as typed: no splitting, no quote handling.
 WindowsMachine::WindowsMachine() {
-  constexpr int TAIL_MAX = 127;
   const wchar_t* rest = afterProgramName(GetCommandLineW());
-  int length = toBytes(rest, lstrlenW(rest), reinterpret_cast<char*>(tail_), TAIL_MAX);
-  tail_[length] = '\r';
+  int wideLength = lstrlenW(rest);
+  int needed = wideLength == 0 ? 0
+      : WideCharToMultiByte(byteCodePage(), 0, rest, wideLength, nullptr, 0, "?", nullptr);
+  char tail[TAIL_MAX + 1];
+  int length = needed <= int(TAIL_MAX) ? toBytes(rest, wideLength, tail, TAIL_MAX) : needed;
+  setCommandTail(reinterpret_cast<const uint8_t*>(tail), size_t(length));
   buildEnvironmentBlock();
 }
 

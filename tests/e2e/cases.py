@@ -203,11 +203,14 @@ CASES = [
     # Bytes above 127 are kept as they are: no blank, no letter.
     accepted("high_byte_after_level", b" ROVAKE00.GAM 5\xe9", 5),
     usage("high_byte_ends_name", b" ROVAKE00.GAM\xa0 5"),
-    # The tail's 127th byte still counts; a 128th is cut off. A DOS command tail cannot
-    # hold more than 127 bytes, so only the host, Windows and the page (which cut it) can be
-    # given the longer one.
+    # The tail's 127th byte still counts. A longer command line is refused whole, never cut
+    # to a tail that reads as another level. A DOS command tail cannot hold more than 127
+    # bytes, so only the host, Windows and the page can be given the longer one.
     usage("tail_of_127_bytes", _PADDED_7[:-1] + b"0"),
-    accepted("tail_cut_at_127", _PADDED_7 + b"0", 7, targets=("host", "web", "windows")),
+    accepted("level_ends_at_byte_127", b" ROVAKE00.GAM".ljust(125) + b"69", 69),
+    usage("tail_of_128_bytes", _PADDED_7 + b"0", targets=("host", "web", "windows")),
+    usage("level_past_byte_127", b" ROVAKE00.GAM".ljust(126) + b"69",
+          targets=("host", "web", "windows")),
 
     # The level text: blanks, exponent letters, ranges.
     accepted("blank_inside_number", b" ROVAKE00.GAM 6 9", 69),
