@@ -1,52 +1,118 @@
-// Headless Chromium with the page, for the page's tests: how to start it, and what the
-// page asked of the network.
+// The page in a browser for the page's tests, through one set of calls that every engine
+// offers. engines/ holds what differs between the engines: how to start one, and how it
+// clicks, types, chooses files and reads back a download, the page's requests and its errors.
+//
+//   const page = await openPage('firefox', 'build/tierfix.html');
+//   await page.type('[aria-label="Command line"]', 'ROVAKE00.GAM 69', {replace: true});
+//   await page.press('Enter');
+//   await page.waitFor(() => document.querySelector('[role=status]').textContent === 'Exit status 0');
+//   await page.close();
+//
+// Elements are named by CSS selectors; keys by their KeyboardEvent.key names ('Enter',
+// 'Shift', 'x'). Functions given to evaluate and waitFor run in the page and must be
+// self-contained; their arguments and results are JSON values.
 'use strict';
-const fs = require('fs');
-const os = require('os');
 const path = require('path');
 
 const REPO = path.resolve(__dirname, '..', '..');
-const puppeteer = require(path.join(REPO, '.tools', 'puppeteer', 'node_modules', 'puppeteer-core'));
+const ENGINES = ['chromium', 'firefox', 'webkit'];
+const WAIT_MS = 15000;
+const POLL_MS = 25;
 
-function chromiumPath() {
-  if (process.env.TIERFIX_CHROMIUM) return process.env.TIERFIX_CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      const candidate = path.join(dir, name);
-      if (fs.existsSync(candidate)) return candidate;
+// The phones an engine may emulate, by name: the viewport, touch and user agent of the
+// device (puppeteer's list of known devices holds them for Chromium).
+const PHONES = ['iPhone 13'];
+
+class Page {
+  constructor(engine, url, driver) {
+    this.engine = engine;
+    this.url = url;
+    this.driver = driver;
+  }
+
+  // What this engine can do beyond the calls every engine has: {phone, touch}.
+  get can() { return canOf(this.engine); }
+
+  evaluate(fn, ...args) { return this.driver.evaluate(fn, args); }
+
+  // Chooses the files at `paths` (on this machine) in the file input at `selector`.
+  chooseFiles(selector, paths) { return this.driver.chooseFiles(selector, paths.map(p => path.resolve(p))); }
+
+  // Types `text` key by key into the element; `replace` first empties it.
+  type(selector, text, {replace = false} = {}) { return this.driver.type(selector, text, replace); }
+
+  // Presses and releases one key where the focus is.
+  press(key) { return this.driver.press(key); }
+
+  click(selector) { return this.driver.click(selector); }
+
+  // A touch on the element: only where `can.touch`.
+  tap(selector) {
+    if (!this.can.touch) throw new Error(`${this.engine} cannot tap`);
+    return this.driver.tap(selector);
+  }
+
+  // Picks the option of value `value` in a <select>, as a user's choice does: the value
+  // changes, then input and change are sent.
+  select(selector, value) {
+    return this.evaluate((selector, value) => {
+      const element = document.querySelector(selector);
+      if (!element) throw new Error('no element ' + selector);
+      element.value = value;
+      element.dispatchEvent(new Event('input', {bubbles: true}));
+      element.dispatchEvent(new Event('change', {bubbles: true}));
+    }, selector, value);
+  }
+
+  // Waits until `fn(...args)` in the page gives a true value, and gives that value.
+  async waitFor(fn, ...args) {
+    const until = Date.now() + WAIT_MS;
+    for (;;) {
+      const value = await this.evaluate(fn, ...args);
+      if (value) return value;
+      if (Date.now() > until) throw new Error(`waited ${WAIT_MS} ms for ${fn.toString()} ${JSON.stringify(args)}`);
+      await new Promise(r => setTimeout(r, POLL_MS));
     }
   }
-  throw new Error('chromium not found on PATH (or set TIERFIX_CHROMIUM)');
+
+  // Clicks the download link at `selector` and gives what the user gets: {name, bytes}.
+  async download(selector) {
+    const got = await this.driver.download(selector);
+    return {name: got.name, bytes: Buffer.from(got.bytes)};
+  }
+
+  // A PNG picture of the page, after the window's inner size is set to width x height.
+  screenshot(file, {width = 860, height = 600} = {}) { return this.driver.screenshot(path.resolve(file), width, height); }
+
+  // The URLs the page asked for since it opened, apart from the page itself and the data:
+  // and blob: URLs it makes from its own bytes.
+  async requests() {
+    return (await this.driver.requests()).filter(u => u !== this.url && !u.startsWith('data:') && !u.startsWith('blob:'));
+  }
+
+  // The errors the page's scripts raised or logged since it opened.
+  errors() { return this.driver.errors(); }
+
+  close() { return this.driver.close(); }
 }
 
-// Opens `page` (a file path) in a new headless Chromium with an empty profile. Every request
-// the page makes is kept in `requests`, apart from the page itself and the data: and blob:
-// URLs it makes from its own bytes.
-async function openPage(pageFile) {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tierfix-chromium-'));
-  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync',
-    `--user-data-dir=${profile}`];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({executablePath: chromiumPath(), ignoreDefaultArgs: true, args, pipe: true});
-  const page = await browser.newPage();
+function engineModule(engine) {
+  if (!ENGINES.includes(engine)) throw new Error(`no engine ${engine}: one of ${ENGINES.join(', ')}`);
+  return require(`./engines/${engine}`);
+}
+
+// What `engine` can do beyond the calls every engine has: {phone: it emulates PHONES,
+// touch: tap works}.
+const canOf = engine => engineModule(engine).can;
+
+// Opens `pageFile` in a new browser of `engine` with an empty profile. `phone` names a
+// device of PHONES to emulate, where the engine can (`can.phone`).
+async function openPage(engine, pageFile, {phone = null} = {}) {
+  if (phone && !PHONES.includes(phone)) throw new Error(`no phone ${phone}: one of ${PHONES.join(', ')}`);
+  if (phone && !canOf(engine).phone) throw new Error(`${engine} cannot emulate a phone`);
   const url = 'file://' + path.resolve(pageFile);
-  const requests = [];
-  const errors = [];
-  page.on('request', r => {
-    const u = r.url();
-    if (u !== url && !u.startsWith('data:') && !u.startsWith('blob:')) requests.push(u);
-  });
-  page.on('pageerror', e => errors.push(String(e)));
-  page.on('console', m => { if (m.type() === 'error') errors.push(m.text()); });
-  await page.goto(url, {waitUntil: 'load'});
-  return {
-    browser, page, requests, errors, profile,
-    async close() {
-      await browser.close();
-      fs.rmSync(profile, {recursive: true, force: true});
-    },
-  };
+  const driver = await engineModule(engine).open(url, {phone});
+  return new Page(engine, url, driver);
 }
 
-module.exports = {openPage, REPO};
+module.exports = {openPage, canOf, ENGINES, PHONES, REPO, WAIT_MS};

@@ -1,5 +1,5 @@
-"""The page in headless Chromium, driven through tests/web/run_cases.js: one browser for
-many runs, each on a fresh drive C:."""
+"""The page in a browser engine (chromium, firefox or webkit), driven through
+tests/web/run_cases.js: one browser for many runs, each on a fresh drive C:."""
 
 import json
 import os
@@ -10,8 +10,8 @@ HERE = pathlib.Path(__file__).resolve().parent
 
 
 class PageRunner:
-    def __init__(self, page: pathlib.Path):
-        self.process = subprocess.Popen([os.environ.get("TIERFIX_NODE", "node"), str(HERE / "run_cases.js"), str(page)],
+    def __init__(self, page: pathlib.Path, engine: str = "chromium"):
+        self.process = subprocess.Popen([os.environ.get("TIERFIX_NODE", "node"), str(HERE / "run_cases.js"), engine, str(page)],
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
 
     def run(self, tail: bytes, files=None, env=None, read_only=False, redirect=True) -> dict:

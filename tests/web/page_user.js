@@ -1,19 +1,19 @@
-// The page used as a user uses it, in headless Chromium: choose a file, type the command
+// The page used as a user uses it, in one browser engine: choose a file, type the command
 // line, press Enter, read the screen's cells, press a key at the prompt, download the file.
 //
-//   node page_user.js TIERFIX_HTML [PICTURE.png]
+//   node page_user.js ENGINE TIERFIX_HTML [PICTURE.png]
 //
+// ENGINE is chromium, firefox or webkit (tests/web/browser.js).
 // PICTURE.png, when given, gets a picture of the page after a patch. Every run must leave
 // the page's list of requests empty: it works offline, from the one file.
 'use strict';
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const {openPage, REPO} = require('./browser');
+const {openPage, canOf, ENGINES, REPO} = require('./browser');
 
 const SAVE = fs.readFileSync(path.join(REPO, 'samples', 'ROVAKE00.GAM'));
 const LEVEL_OFFSET = 102;
-const WAIT_MS = 15000;
 
 const patched = (bytes, level) => {
   const copy = Buffer.from(bytes);
@@ -45,55 +45,43 @@ async function readScreen(page) {
   });
 }
 
-const status = page => page.$eval('[role=status]', e => e.textContent);
-const waitForStatus = (page, text) => page.waitForFunction(
-  t => document.querySelector('[role=status]').textContent === t, {timeout: WAIT_MS}, text);
+const status = page => page.evaluate(() => document.querySelector('[role=status]').textContent);
+const waitForStatus = (page, text) => page.waitFor(
+  t => document.querySelector('[role=status]').textContent === t, text);
 
 async function choose(page, folder, name, bytes) {
   const file = path.join(folder, name);
   fs.writeFileSync(file, bytes);
-  const chooser = await page.$('input[type=file][aria-label="Choose files for drive C:"]');
-  await chooser.uploadFile(file);
-  await page.waitForFunction(n => [...document.querySelectorAll('#files tbody td:first-child')]
-    .some(td => td.textContent === n), {timeout: WAIT_MS}, name.toUpperCase());
+  await page.chooseFiles('input[type=file][aria-label="Choose files for drive C:"]', [file]);
+  await page.waitFor(n => [...document.querySelectorAll('#files tbody td:first-child')]
+    .some(td => td.textContent === n), name.toUpperCase());
 }
 
 async function command(page, text) {
-  const line = await page.$('[aria-label="Command line"]');
-  await line.click({clickCount: 3});
-  await page.keyboard.press('Backspace');
-  await line.type(text);
-  await page.keyboard.press('Enter');
+  await page.type('[aria-label="Command line"]', text, {replace: true});
+  await page.press('Enter');
 }
 
-async function listing(page) {
-  return page.$$eval('#files tbody tr', rows => rows.map(r => [r.cells[0].textContent, r.cells[1].textContent]));
+const listing = page => page.evaluate(() =>
+  [...document.querySelectorAll('#files tbody tr')].map(r => [r.cells[0].textContent, r.cells[1].textContent]));
+
+const downloadNames = page => page.evaluate(() =>
+  [...document.querySelectorAll('[aria-label="Changed files"] a')].map(a => a.download));
+
+// Clicks the download link of `name` and gives the file the user gets.
+async function download(page, name) {
+  const got = await page.download(`[aria-label="Changed files"] a[download=${JSON.stringify(name)}]`);
+  assertEqual(got.name, name, 'name of the downloaded file');
+  return got.bytes;
 }
 
-// Clicks the download link of `name` and gives the bytes that arrive in `folder`.
-async function download(opened, folder, name) {
-  const session = await opened.browser.target().createCDPSession();
-  await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: folder});
-  const links = await opened.page.$$('[aria-label="Changed files"] a');
-  let clicked = false;
-  for (const link of links) {
-    if (await link.evaluate(a => a.download) === name) { await link.click(); clicked = true; }
-  }
-  if (!clicked) throw new Error(`no download link for ${name}`);
-  const file = path.join(folder, name);
-  const until = Date.now() + WAIT_MS;
-  while (!fs.existsSync(file) || fs.existsSync(file + '.crdownload')) {
-    if (Date.now() > until) throw new Error(`${name} was not downloaded`);
-    await new Promise(r => setTimeout(r, 50));
-  }
-  await new Promise(r => setTimeout(r, 100));
-  return fs.readFileSync(file);
-}
+// A check run on the page opened as `phone` (one of browser.js's PHONES); engines that
+// cannot emulate one skip it.
+const onPhone = (phone, check) => Object.assign(check, {phone});
 
 const CHECKS = {
   // A file in lower case: the drive shows it as DOS does, and keeps its name for the download.
-  async patch_chosen_file(opened, folder, picture) {
-    const {page} = opened;
+  async patch_chosen_file(page, folder, picture) {
     await choose(page, folder, 'rovake00.gam', SAVE);
     assertEqual(await listing(page), [['ROVAKE00.GAM', '200']], 'drive C:');
     await command(page, 'rovake00.gam 69');
@@ -103,19 +91,15 @@ const CHECKS = {
       'Level is now :  69', ' 69', '', 'Ready.', '', 'C:\\>', ''], 'screen');
     assertEqual([screen.widths.length, Math.max(...screen.widths), Math.min(...screen.widths)], [25, 80, 80], 'screen size');
     assertEqual(screen.cursor, [8, 4], 'cursor shown after the run');
-    if (picture) {
-      await page.setViewport({width: 860, height: 600});
-      await page.screenshot({path: picture, fullPage: true});
-    }
-    const bytes = await download(opened, path.join(folder, 'downloads'), 'rovake00.gam');
+    if (picture) await page.screenshot(picture, {width: 860, height: 600});
+    const bytes = await download(page, 'rovake00.gam');
     assertEqual(bytes.equals(patched(SAVE, 69)), true, 'downloaded bytes are the patched file');
   },
 
   // After a report on the console the program waits for a key press on the page. A save file
   // marked read-only on the drive: the stored level is shown, the write is refused.
-  async key_prompt(opened) {
-    const {page} = opened;
-    await choose(page, opened.folder, 'ROVAKE00.GAM', SAVE);
+  async key_prompt(page, folder) {
+    await choose(page, folder, 'ROVAKE00.GAM', SAVE);
     await page.click('[aria-label="Read-only ROVAKE00.GAM"]');
     await command(page, 'ROVAKE00.GAM 5');
     await waitForStatus(page, 'Waiting for a key');
@@ -128,20 +112,19 @@ const CHECKS = {
     assertEqual(screen.cursor, null, 'cursor hidden while the program waits');
     await new Promise(r => setTimeout(r, 300));
     assertEqual(await status(page), 'Waiting for a key', 'still waiting');
-    await page.keyboard.press('Shift');  // a shift key alone is no key press
+    await page.press('Shift');  // a shift key alone is no key press
     assertEqual(await status(page), 'Waiting for a key', 'waiting after Shift');
-    await page.keyboard.press('x');
+    await page.press('x');
     await waitForStatus(page, 'Exit status 255');
     screen = await readScreen(page);
     assertEqual(screen.rows.slice(6, 9), ['Hit any key to return to system', 'C:\\>', ''], 'after the key');
     assertEqual(screen.cursor, [7, 4], 'cursor shown again');
-    assertEqual(await page.$$eval('[aria-label="Changed files"] a', a => a.length), 0, 'no file changed');
+    assertEqual(await downloadNames(page), [], 'no file changed');
   },
 
   // A report before anything was printed goes through DOS alone: the cursor was never
   // hidden and stands after the prompt.
-  async key_prompt_before_output(opened) {
-    const {page} = opened;
+  async key_prompt_before_output(page) {
     await command(page, 'ROVAKE00.GAM 40000');
     await waitForStatus(page, 'Waiting for a key');
     const screen = await readScreen(page);
@@ -149,13 +132,12 @@ const CHECKS = {
       throw new Error('report: ' + screen.rows[2]);
     }
     assertEqual([screen.rows[4], screen.cursor], ['Hit any key to return to system', [4, 31]], 'prompt and cursor');
-    await page.keyboard.press('Enter');
+    await page.press('Enter');
     await waitForStatus(page, 'Exit status 255');
   },
 
   // "> TIERFIX.OUT": the lines go to the file on the drive, the screen shows none of them.
-  async output_to_file(opened, folder) {
-    const {page} = opened;
+  async output_to_file(page, folder) {
     await choose(page, folder, 'ROVAKE00.GAM', SAVE);
     await page.click('#redirect');
     await command(page, 'ROVAKE00.GAM 5');
@@ -163,29 +145,27 @@ const CHECKS = {
     const screen = await readScreen(page);
     assertEqual(screen.rows.slice(0, 3), ['C:\\>TIERFIX ROVAKE00.GAM 5', 'C:\\>', ''], 'screen');
     assertEqual(await listing(page), [['ROVAKE00.GAM', '200'], ['TIERFIX.OUT', '59']], 'drive C:');
-    const output = await download(opened, path.join(folder, 'downloads'), 'TIERFIX.OUT');
+    const output = await download(page, 'TIERFIX.OUT');
     assertEqual(output.toString('latin1'),
       'Level was    :  3 \r\n\r\nLevel is now :  5 \r\n 5 \r\n\r\nReady.\r\n\r\n', 'TIERFIX.OUT');
-    const save = await download(opened, path.join(folder, 'downloads'), 'ROVAKE00.GAM');
+    const save = await download(page, 'ROVAKE00.GAM');
     assertEqual(save.equals(patched(SAVE, 5)), true, 'downloaded save file');
   },
 
   // Files dropped on the page join drive C:, listed under their DOS names with their sizes;
   // a name's letters beyond ASCII are shown in code page 437.
-  async drop_files(opened) {
-    const {page} = opened;
+  async drop_files(page) {
     await page.evaluate(() => {
       const dropped = new DataTransfer();
       dropped.items.add(new File([new Uint8Array(104)], 'Rovake07.gam'));
       dropped.items.add(new File([new Uint8Array(3)], 'notés.txt'));
       document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: dropped, bubbles: true, cancelable: true}));
     });
-    await page.waitForFunction(() => document.querySelectorAll('#files tbody tr').length === 2, {timeout: WAIT_MS});
+    await page.waitFor(() => document.querySelectorAll('#files tbody tr').length === 2);
     assertEqual(await listing(page), [['ROVAKE07.GAM', '104'], ['NOTéS.TXT', '3']], 'drive C:');
     await command(page, 'ROVAKE07.GAM 2');
     await waitForStatus(page, 'Exit status 0');
-    assertEqual(await page.$$eval('[aria-label="Changed files"] a', a => a.map(l => l.download)), ['Rovake07.gam'],
-      'download links');
+    assertEqual(await downloadNames(page), ['Rovake07.gam'], 'download links');
     await command(page, 'NOTéS.TXT 2');  // a name in code page 437, which the tool refuses
     await waitForStatus(page, 'Exit status 0');
     const rows = (await readScreen(page)).rows;
@@ -194,8 +174,7 @@ const CHECKS = {
   },
 
   // 40 columns: W is 40, the usage text's lines fit.
-  async columns_40(opened) {
-    const {page} = opened;
+  async columns_40(page) {
     await page.select('[aria-label="Screen columns"]', '40');
     await command(page, '');
     await waitForStatus(page, 'Exit status 0');
@@ -206,8 +185,7 @@ const CHECKS = {
 
   // 43 rows, filled by several runs: printing scrolls the window above the last row, which
   // stays empty, and the prompt comes back on the row above it.
-  async rows_43_scroll(opened) {
-    const {page} = opened;
+  async rows_43_scroll(page) {
     await page.select('[aria-label="Screen rows"]', '43');
     for (let i = 0; i < 8; i++) {
       await command(page, 'X');
@@ -222,27 +200,37 @@ const CHECKS = {
 };
 
 async function main() {
-  const [pageFile, picture] = process.argv.slice(2);
-  let failed = 0;
+  const [engine, pageFile, picture] = process.argv.slice(2);
+  if (!ENGINES.includes(engine) || !pageFile) {
+    console.error(`usage: node page_user.js ${ENGINES.join('|')} TIERFIX_HTML [PICTURE.png]`);
+    process.exit(2);
+  }
+  let failed = 0, skipped = 0;
   for (const [name, check] of Object.entries(CHECKS)) {
+    if (check.phone && !canOf(engine).phone) {
+      skipped++;
+      console.log(`SKIP ${name}: ${engine} cannot emulate a phone`);
+      continue;
+    }
     const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tierfix-page-'));
-    fs.mkdirSync(path.join(folder, 'downloads'));
-    const opened = await openPage(pageFile);
-    opened.folder = folder;
+    let page = null;
     try {
-      await check(opened, folder, picture);
-      if (opened.requests.length) throw new Error('the page made requests: ' + opened.requests.join(', '));
-      if (opened.errors.length) throw new Error('errors on the page: ' + opened.errors.join('; '));
+      page = await openPage(engine, pageFile, {phone: check.phone});
+      await check(page, folder, picture);
+      const requests = await page.requests();
+      if (requests.length) throw new Error('the page made requests: ' + requests.join(', '));
+      const errors = await page.errors();
+      if (errors.length) throw new Error('errors on the page: ' + errors.join('; '));
       console.log(`PASS ${name}`);
     } catch (e) {
       failed++;
       console.log(`FAIL ${name}: ${e.message}`);
     } finally {
-      await opened.close();
+      if (page) await page.close();
       fs.rmSync(folder, {recursive: true, force: true});
     }
   }
-  console.log(`${Object.keys(CHECKS).length - failed} passed, ${failed} failed`);
+  console.log(`${Object.keys(CHECKS).length - failed - skipped} passed, ${failed} failed, ${skipped} skipped`);
   process.exit(failed ? 1 : 0);
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Runs the end-to-end cases for the web target against the page in headless Chromium.
+"""Runs the end-to-end cases for the web target against the page in one browser engine.
 
-    run_page.py TIERFIX_HTML
+    run_page.py ENGINE TIERFIX_HTML      (ENGINE: chromium, firefox or webkit)
 
 Each case runs on an empty drive C: that holds the case's files, with standard output
 redirected to TIERFIX.OUT on the drive (the page's "> TIERFIX.OUT"), which is the output the
@@ -40,10 +40,10 @@ def check(runner: PageRunner, case) -> list:
 
 
 def main() -> None:
-    if len(sys.argv) != 2:
-        sys.exit("usage: run_page.py TIERFIX_HTML")
+    if len(sys.argv) != 3:
+        sys.exit("usage: run_page.py ENGINE TIERFIX_HTML")
     tally = Tally()
-    with PageRunner(pathlib.Path(sys.argv[1]).resolve()) as runner:
+    with PageRunner(pathlib.Path(sys.argv[2]).resolve(), sys.argv[1]) as runner:
         for case in cases_for("web"):
             if case.setup is not None and case.setup not in SETUPS:
                 tally.add(case.name, [f"no arrangement {case.setup!r} for the page"])

@@ -1,0 +1,43 @@
+// Headless Chromium through puppeteer-core: downloads really land in a folder, and a phone
+// is emulated through the DevTools protocol.
+'use strict';
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const {puppeteer, driver, arrivingFile} = require('./puppeteer');
+const {WAIT_MS} = require('../browser');
+
+function executable() {
+  if (process.env.TIERFIX_CHROMIUM) return process.env.TIERFIX_CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const candidate = path.join(dir, name);
+      if (fs.existsSync(candidate)) return candidate;
+    }
+  }
+  throw new Error('chromium not found on PATH (or set TIERFIX_CHROMIUM)');
+}
+
+async function open(url, {phone}) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tierfix-chromium-'));
+  const downloads = path.join(profile, 'downloads');
+  fs.mkdirSync(downloads);
+  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    `--user-data-dir=${path.join(profile, 'user')}`];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({executablePath: executable(), ignoreDefaultArgs: true, args, pipe: true});
+  const page = await browser.newPage();
+  const d = await driver(browser, page, profile);
+  if (phone) await page.emulate(puppeteer.KnownDevices[phone]);
+  const session = await browser.target().createCDPSession();
+  await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+  d.download = async selector => {
+    await page.click(selector);
+    return arrivingFile(downloads, name => name.endsWith('.crdownload'), WAIT_MS);
+  };
+  await page.goto(url, {waitUntil: 'load'});
+  return d;
+}
+
+module.exports = {open, can: {phone: true, touch: true}};

@@ -1,0 +1,74 @@
+// The calls that Chromium and Firefox share: both are driven by puppeteer-core, Chromium
+// over the DevTools protocol and Firefox over WebDriver BiDi.
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const {REPO} = require('../browser');
+
+const puppeteer = require(path.join(REPO, '.tools', 'puppeteer', 'node_modules', 'puppeteer-core'));
+
+async function element(page, selector) {
+  const found = await page.$(selector);
+  if (!found) throw new Error('no element ' + selector);
+  return found;
+}
+
+// A driver over a puppeteer `browser` with one `page` (not yet at any URL); `profile` is
+// the folder removed when it closes. `download` comes from the engine.
+async function driver(browser, page, profile) {
+  const requests = [];
+  const errors = [];
+  page.on('request', r => requests.push(r.url()));
+  page.on('pageerror', e => errors.push(String(e)));
+  page.on('console', m => { if (m.type() === 'error') errors.push(m.text()); });
+  return {
+    browser, page,
+    evaluate: (fn, args) => page.evaluate(fn, ...args),
+    async chooseFiles(selector, paths) { await (await element(page, selector)).uploadFile(...paths); },
+    async type(selector, text, replace) {
+      const field = await element(page, selector);
+      if (replace) {
+        await field.click({clickCount: 3});
+        await page.keyboard.press('Backspace');
+      }
+      await field.type(text);
+    },
+    press: key => page.keyboard.press(key),
+    click: selector => page.click(selector),
+    tap: selector => page.tap(selector),
+    async screenshot(file, width, height) {
+      await page.setViewport({width, height});
+      await page.screenshot({path: file, fullPage: true});
+    },
+    requests: () => requests.slice(),
+    errors: () => errors.slice(),
+    async close() {
+      await browser.close();
+      fs.rmSync(profile, {recursive: true, force: true});
+    },
+  };
+}
+
+// Waits until the one file that comes into `folder` is complete and gives {name, bytes}.
+// `partial` tells a file the browser is still writing.
+async function arrivingFile(folder, partial, waitMs) {
+  const until = Date.now() + waitMs;
+  for (;;) {
+    const names = fs.readdirSync(folder);
+    if (names.length === 1 && !partial(names[0])) {
+      const file = path.join(folder, names[0]);
+      const size = fs.statSync(file).size;
+      await new Promise(r => setTimeout(r, 100));
+      if (fs.existsSync(file) && fs.statSync(file).size === size) {
+        const bytes = fs.readFileSync(file);
+        fs.rmSync(file);
+        return {name: names[0], bytes};
+      }
+    }
+    if (names.length > 1) throw new Error('more than one download: ' + names.join(', '));
+    if (Date.now() > until) throw new Error('nothing was downloaded');
+    await new Promise(r => setTimeout(r, 50));
+  }
+}
+
+module.exports = {puppeteer, driver, element, arrivingFile};
