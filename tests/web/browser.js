@@ -8,6 +8,9 @@
 //   await page.waitFor(() => document.querySelector('[role=status]').textContent === 'Exit status 0');
 //   await page.close();
 //
+// openBrowser(engine) keeps one browser for many pages (browser.openPage(file)), which
+// saves starting one for each; each page is then closed on its own, and the browser last.
+//
 // Elements are named by CSS selectors; keys by their KeyboardEvent.key names ('Enter',
 // 'Shift', 'x'). Functions given to evaluate and waitFor run in the page and must be
 // self-contained; their arguments and results are JSON values.
@@ -105,14 +108,36 @@ function engineModule(engine) {
 // touch: tap works}.
 const canOf = engine => engineModule(engine).can;
 
-// Opens `pageFile` in a new browser of `engine` with an empty profile. `phone` names a
-// device of PHONES to emulate, where the engine can (`can.phone`).
-async function openPage(engine, pageFile, {phone = null} = {}) {
-  if (phone && !PHONES.includes(phone)) throw new Error(`no phone ${phone}: one of ${PHONES.join(', ')}`);
-  if (phone && !canOf(engine).phone) throw new Error(`${engine} cannot emulate a phone`);
-  const url = 'file://' + path.resolve(pageFile);
-  const driver = await engineModule(engine).open(url, {phone});
-  return new Page(engine, url, driver);
+// A browser of `engine` started with an empty profile, for pages opened one after another.
+async function openBrowser(engine) {
+  const launched = await engineModule(engine).launch();
+  return {
+    engine,
+    // Opens `pageFile` in a new page (tab or window); `phone` names a device of PHONES to
+    // emulate, where the engine can (`can.phone`).
+    async openPage(pageFile, {phone = null} = {}) {
+      if (phone && !PHONES.includes(phone)) throw new Error(`no phone ${phone}: one of ${PHONES.join(', ')}`);
+      if (phone && !canOf(engine).phone) throw new Error(`${engine} cannot emulate a phone`);
+      const url = 'file://' + path.resolve(pageFile);
+      return new Page(engine, url, await launched.openPage(url, {phone}));
+    },
+    close: () => launched.close(),
+  };
 }
 
-module.exports = {openPage, canOf, ENGINES, PHONES, REPO, WAIT_MS};
+// Opens `pageFile` in a browser of its own; closing the page closes the browser.
+async function openPage(engine, pageFile, options = {}) {
+  const browser = await openBrowser(engine);
+  let page;
+  try {
+    page = await browser.openPage(pageFile, options);
+  } catch (e) {
+    await browser.close();
+    throw e;
+  }
+  const closePage = page.close.bind(page);
+  page.close = async () => { try { await closePage(); } finally { await browser.close(); } };
+  return page;
+}
+
+module.exports = {openPage, openBrowser, canOf, ENGINES, PHONES, REPO, WAIT_MS};

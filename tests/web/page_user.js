@@ -10,7 +10,7 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const {openPage, canOf, ENGINES, REPO} = require('./browser');
+const {openBrowser, canOf, ENGINES, REPO} = require('./browser');
 
 const SAVE = fs.readFileSync(path.join(REPO, 'samples', 'ROVAKE00.GAM'));
 const LEVEL_OFFSET = 102;
@@ -205,6 +205,7 @@ async function main() {
     console.error(`usage: node page_user.js ${ENGINES.join('|')} TIERFIX_HTML [PICTURE.png]`);
     process.exit(2);
   }
+  const browser = await openBrowser(engine);
   let failed = 0, skipped = 0;
   for (const [name, check] of Object.entries(CHECKS)) {
     if (check.phone && !canOf(engine).phone) {
@@ -215,7 +216,7 @@ async function main() {
     const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tierfix-page-'));
     let page = null;
     try {
-      page = await openPage(engine, pageFile, {phone: check.phone});
+      page = await browser.openPage(pageFile, {phone: check.phone});
       await check(page, folder, picture);
       const requests = await page.requests();
       if (requests.length) throw new Error('the page made requests: ' + requests.join(', '));
@@ -230,6 +231,7 @@ async function main() {
       fs.rmSync(folder, {recursive: true, force: true});
     }
   }
+  await browser.close();
   console.log(`${Object.keys(CHECKS).length - failed - skipped} passed, ${failed} failed, ${skipped} skipped`);
   process.exit(failed ? 1 : 0);
 }

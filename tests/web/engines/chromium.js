@@ -4,7 +4,7 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const {puppeteer, driver, arrivingFile} = require('./puppeteer');
+const {puppeteer, driver, closing, arrivingFile} = require('./puppeteer');
 const {WAIT_MS} = require('../browser');
 
 function executable() {
@@ -18,7 +18,7 @@ function executable() {
   throw new Error('chromium not found on PATH (or set TIERFIX_CHROMIUM)');
 }
 
-async function open(url, {phone}) {
+async function launch() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tierfix-chromium-'));
   const downloads = path.join(profile, 'downloads');
   fs.mkdirSync(downloads);
@@ -27,17 +27,28 @@ async function open(url, {phone}) {
     `--user-data-dir=${path.join(profile, 'user')}`];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({executablePath: executable(), ignoreDefaultArgs: true, args, pipe: true});
-  const page = await browser.newPage();
-  const d = await driver(browser, page, profile);
-  if (phone) await page.emulate(puppeteer.KnownDevices[phone]);
-  const session = await browser.target().createCDPSession();
-  await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
-  d.download = async selector => {
-    await page.click(selector);
-    return arrivingFile(downloads, name => name.endsWith('.crdownload'), WAIT_MS);
+  const close = closing(browser, profile);
+  try {
+    const session = await browser.target().createCDPSession();
+    await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+  } catch (e) {
+    await close();
+    throw e;
+  }
+  return {
+    async openPage(url, {phone}) {
+      const page = await browser.newPage();
+      const d = driver(page);
+      d.download = async selector => {
+        await page.click(selector);
+        return arrivingFile(downloads, name => name.endsWith('.crdownload'), WAIT_MS);
+      };
+      if (phone) await page.emulate(puppeteer.KnownDevices[phone]);
+      await page.goto(url, {waitUntil: 'load'});
+      return d;
+    },
+    close,
   };
-  await page.goto(url, {waitUntil: 'load'});
-  return d;
 }
 
-module.exports = {open, can: {phone: true, touch: true}};
+module.exports = {launch, can: {phone: true, touch: true}};

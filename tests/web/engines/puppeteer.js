@@ -13,22 +13,22 @@ async function element(page, selector) {
   return found;
 }
 
-// A driver over a puppeteer `browser` with one `page` (not yet at any URL); `profile` is
-// the folder removed when it closes. `download` comes from the engine.
-async function driver(browser, page, profile) {
+// A driver over a puppeteer `page` not yet at any URL. `download` comes from the engine.
+function driver(page) {
   const requests = [];
   const errors = [];
   page.on('request', r => requests.push(r.url()));
   page.on('pageerror', e => errors.push(String(e)));
   page.on('console', m => { if (m.type() === 'error') errors.push(m.text()); });
   return {
-    browser, page,
     evaluate: (fn, args) => page.evaluate(fn, ...args),
     async chooseFiles(selector, paths) { await (await element(page, selector)).uploadFile(...paths); },
     async type(selector, text, replace) {
       const field = await element(page, selector);
       if (replace) {
-        await field.click({clickCount: 3});
+        // Firefox over BiDi does not select a field's text on a triple click.
+        await field.click();
+        await field.evaluate(e => e.select());
         await page.keyboard.press('Backspace');
       }
       await field.type(text);
@@ -42,15 +42,18 @@ async function driver(browser, page, profile) {
     },
     requests: () => requests.slice(),
     errors: () => errors.slice(),
-    async close() {
-      await browser.close();
-      fs.rmSync(profile, {recursive: true, force: true});
-    },
+    close: () => page.close(),
   };
 }
 
-// Waits until the one file that comes into `folder` is complete and gives {name, bytes}.
-// `partial` tells a file the browser is still writing.
+// A launched puppeteer `browser` whose profile and downloads are under `profile`, removed
+// when it closes.
+const closing = (browser, profile) => async () => {
+  try { await browser.close(); } finally { fs.rmSync(profile, {recursive: true, force: true}); }
+};
+
+// Waits until the one file that comes into `folder` is complete and gives {name, bytes},
+// removing it. `partial` tells a file the browser is still writing.
 async function arrivingFile(folder, partial, waitMs) {
   const until = Date.now() + waitMs;
   for (;;) {
@@ -71,4 +74,4 @@ async function arrivingFile(folder, partial, waitMs) {
   }
 }
 
-module.exports = {puppeteer, driver, element, arrivingFile};
+module.exports = {puppeteer, driver, closing, arrivingFile};
