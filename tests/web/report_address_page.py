@@ -2,12 +2,12 @@
 """The address in the page's run-time error report names the tool's own call into the
 failing service.
 
-    report_address_page.py TIERFIX_HTML
+    report_address_page.py ENGINE TIERFIX_HTML      (ENGINE: chromium or firefox)
 
 The page reports the byte offset of the call in its WebAssembly module, as the browser's
 stack trace gives it: the high half as base, the low half as offset. Each case of
-report_address.py makes a different call of the tool fail, in the page in headless
-Chromium; the instruction at the reported offset of the module embedded in the page must
+report_address.py makes a different call of the tool fail, in the page in the browser
+engine; the instruction at the reported offset of the module embedded in the page must
 be a call of the named service, inside the named function of the tool (function names from
 the symbol map tierfix.html.symbols beside the page; instructions from llvm-objdump).
 """
@@ -127,15 +127,15 @@ def instructions(module: bytes, symbols: dict) -> dict:
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.exit("usage: report_address_page.py TIERFIX_HTML")
-    page = pathlib.Path(sys.argv[1]).resolve()
+    if len(sys.argv) != 3:
+        sys.exit("usage: report_address_page.py ENGINE TIERFIX_HTML")
+    engine, page = sys.argv[1], pathlib.Path(sys.argv[2]).resolve()
     module = embedded_module(page)
     symbols = read_symbols(page.with_name(page.name + ".symbols"))
     at = instructions(module, symbols)
     problems = []
     addresses = set()
-    with PageRunner(page) as runner:
+    with PageRunner(page, engine) as runner:
         for tail, message, function, service in CASES:
             answer = runner.run(tail.encode(), {SAVE_NAME: SAVE})
             output = answer["files"].get("TIERFIX.OUT", b"")
