@@ -4,8 +4,7 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const {puppeteer, driver, closing, arrivingFile} = require('./puppeteer');
-const {WAIT_MS} = require('../browser');
+const {puppeteer, driver, closing} = require('./puppeteer');
 
 function executable() {
   if (process.env.TIERFIX_CHROMIUM) return process.env.TIERFIX_CHROMIUM;
@@ -38,11 +37,7 @@ async function launch() {
   return {
     async openPage(url, {phone}) {
       const page = await browser.newPage();
-      const d = driver(page);
-      d.download = async selector => {
-        await page.click(selector);
-        return arrivingFile(downloads, name => name.endsWith('.crdownload'), WAIT_MS);
-      };
+      const d = driver(page, downloads, '.crdownload');
       if (phone) await page.emulate(puppeteer.KnownDevices[phone]);
       await page.goto(url, {waitUntil: 'load'});
       return d;

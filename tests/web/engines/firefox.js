@@ -1,13 +1,12 @@
-// Firefox ESR, headless, through puppeteer-core over WebDriver BiDi. BiDi has no call that
-// sets where downloads go, so the profile's preferences send them to a folder without asking.
+// Firefox ESR, headless, through puppeteer-core over WebDriver BiDi. puppeteer sets no
+// download folder over BiDi, so the profile's preferences send downloads to one without asking.
 // No phone and no tap: puppeteer 23 over BiDi sets no user agent or touch support, and
 // Firefox ESR refuses touch actions on the desktop (NS_ERROR_ILLEGAL_VALUE).
 'use strict';
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const {puppeteer, driver, closing, arrivingFile} = require('./puppeteer');
-const {WAIT_MS} = require('../browser');
+const {puppeteer, driver, closing} = require('./puppeteer');
 
 const EXECUTABLE = process.env.TIERFIX_FIREFOX || '/usr/bin/firefox-esr';
 
@@ -30,11 +29,7 @@ async function launch() {
   return {
     async openPage(url) {
       const page = await browser.newPage();
-      const d = driver(page);
-      d.download = async selector => {
-        await page.click(selector);
-        return arrivingFile(downloads, name => name.endsWith('.part'), WAIT_MS);
-      };
+      const d = driver(page, downloads, '.part');
       await page.goto(url, {waitUntil: 'load'});
       return d;
     },

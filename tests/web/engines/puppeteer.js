@@ -3,7 +3,7 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const {REPO} = require('../browser');
+const {REPO, WAIT_MS} = require('../browser');
 
 const puppeteer = require(path.join(REPO, '.tools', 'puppeteer', 'node_modules', 'puppeteer-core'));
 
@@ -13,8 +13,9 @@ async function element(page, selector) {
   return found;
 }
 
-// A driver over a puppeteer `page` not yet at any URL. `download` comes from the engine.
-function driver(page) {
+// A driver over a puppeteer `page` not yet at any URL. The browser puts downloads into
+// `downloads`, naming a file it is still writing with the ending `partial`.
+function driver(page, downloads, partial) {
   const requests = [];
   const errors = [];
   page.on('request', r => requests.push(r.url()));
@@ -36,6 +37,10 @@ function driver(page) {
     press: key => page.keyboard.press(key),
     click: selector => page.click(selector),
     tap: selector => page.tap(selector),
+    async download(selector) {
+      await page.click(selector);
+      return arrivingFile(downloads, name => name.endsWith(partial), WAIT_MS);
+    },
     async screenshot(file, width, height) {
       await page.setViewport({width, height});
       await page.screenshot({path: file, fullPage: true});
@@ -74,4 +79,4 @@ async function arrivingFile(folder, partial, waitMs) {
   }
 }
 
-module.exports = {puppeteer, driver, closing, arrivingFile};
+module.exports = {puppeteer, driver, closing};
