@@ -23,6 +23,7 @@ const DRIVER = process.env.TIERFIX_WEBKIT_DRIVER || '/usr/bin/WebKitWebDriver';
 const BROWSER = process.env.TIERFIX_MINIBROWSER || '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 const START_MS = 20000;
+const STOP_MS = 5000;
 // WebDriver's codes for the keys that are not characters.
 const KEYS = {Enter: '\uE007', Shift: '\uE008', Control: '\uE009', Alt: '\uE00A', Escape: '\uE00C',
   Backspace: '\uE003', Tab: '\uE004', Delete: '\uE017', ' ': ' ',
@@ -51,7 +52,15 @@ function startXvfb() {
   });
 }
 
-const stop = child => { if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM'); };
+// Ends a process we started and waits for it, so that none outlives the test.
+async function stop(child) {
+  if (child.exitCode !== null || child.signalCode !== null) return;
+  const ended = new Promise(resolve => child.once('exit', resolve));
+  child.kill('SIGTERM');
+  const timer = setTimeout(() => child.kill('SIGKILL'), STOP_MS);
+  await ended;
+  clearTimeout(timer);
+}
 
 // Set up in the page once it has loaded; see the top of this file.
 function installHooks() {
@@ -77,7 +86,10 @@ function installHooks() {
 async function launch() {
   const [xvfb, display] = await startXvfb();
   let webDriver = null;
-  const close = async () => { if (webDriver) stop(webDriver); stop(xvfb); };
+  const close = async () => {
+    if (webDriver) await stop(webDriver);
+    await stop(xvfb);
+  };
   try {
     const port = await freePort();
     webDriver = spawn(DRIVER, [`--port=${port}`], {env: {...process.env, DISPLAY: display}, stdio: ['ignore', 'ignore', 'inherit']});
