@@ -45,9 +45,12 @@ async function readScreen(page) {
   });
 }
 
-const status = page => page.evaluate(() => document.querySelector('[role=status]').textContent);
+// The status: "Exit status 0", "Waiting for a key", ...; `outcome` gives the words beside it
+// that say what the run did. Both are in the one status region a screen reader announces.
+const status = page => page.evaluate(() => document.querySelector('[role=status] #exit-status').textContent);
+const outcome = page => page.evaluate(() => document.querySelector('[role=status] #outcome').textContent);
 const waitForStatus = (page, text) => page.waitFor(
-  t => document.querySelector('[role=status]').textContent === t, text);
+  t => document.querySelector('[role=status] #exit-status').textContent === t, text);
 
 async function choose(page, folder, name, bytes) {
   const file = path.join(folder, name);
@@ -65,12 +68,14 @@ async function command(page, text) {
 const listing = page => page.evaluate(() =>
   [...document.querySelectorAll('#files tbody tr')].map(r => [r.cells[0].textContent, r.cells[1].textContent]));
 
-const downloadNames = page => page.evaluate(() =>
-  [...document.querySelectorAll('[aria-label="Changed files"] a')].map(a => a.download));
+// The files the last run changed or made, with the mark their rows show.
+const marked = page => page.evaluate(() => [...document.querySelectorAll('#files tbody tr')]
+  .filter(r => r.cells[3].textContent).map(r => [r.cells[0].textContent, r.cells[3].textContent]));
 
-// Clicks the download link of `name` and gives the file the user gets.
-async function download(page, name) {
-  const got = await page.download(`[aria-label="Changed files"] a[download=${JSON.stringify(name)}]`);
+// Clicks the download link in the row of `dosName` on drive C: and gives the file the user
+// gets, which must arrive as `name`.
+async function download(page, dosName, name = dosName) {
+  const got = await page.download(`#files a[aria-label=${JSON.stringify('Download ' + dosName)}]`);
   assertEqual(got.name, name, 'name of the downloaded file');
   return got.bytes;
 }
@@ -92,7 +97,7 @@ const CHECKS = {
     assertEqual([screen.widths.length, Math.max(...screen.widths), Math.min(...screen.widths)], [25, 80, 80], 'screen size');
     assertEqual(screen.cursor, [8, 4], 'cursor shown after the run');
     if (picture) await page.screenshot(picture, {width: 860, height: 600});
-    const bytes = await download(page, 'rovake00.gam');
+    const bytes = await download(page, 'ROVAKE00.GAM', 'rovake00.gam');
     assertEqual(bytes.equals(patched(SAVE, 69)), true, 'downloaded bytes are the patched file');
   },
 
@@ -119,7 +124,7 @@ const CHECKS = {
     screen = await readScreen(page);
     assertEqual(screen.rows.slice(6, 9), ['Hit any key to return to system', 'C:\\>', ''], 'after the key');
     assertEqual(screen.cursor, [7, 4], 'cursor shown again');
-    assertEqual(await downloadNames(page), [], 'no file changed');
+    assertEqual(await marked(page), [], 'no file changed');
   },
 
   // A report before anything was printed goes through DOS alone: the cursor was never
@@ -165,7 +170,9 @@ const CHECKS = {
     assertEqual(await listing(page), [['ROVAKE07.GAM', '104'], ['NOTéS.TXT', '3']], 'drive C:');
     await command(page, 'ROVAKE07.GAM 2');
     await waitForStatus(page, 'Exit status 0');
-    assertEqual(await downloadNames(page), ['Rovake07.gam'], 'download links');
+    assertEqual(await marked(page), [['ROVAKE07.GAM', 'changed']], 'changed files');
+    assertEqual(await page.evaluate(() => document.querySelector('#files a[aria-label="Download ROVAKE07.GAM"]').download),
+      'Rovake07.gam', 'the download keeps the dropped file\'s name');
     await command(page, 'NOTéS.TXT 2');  // a name in code page 437, which the tool refuses
     await waitForStatus(page, 'Exit status 0');
     const rows = (await readScreen(page)).rows;
@@ -190,7 +197,7 @@ const CHECKS = {
     for (let i = 0; i < 8; i++) {
       await command(page, 'X');
       await waitForStatus(page, 'Exit status 0');
-      await page.evaluate(() => { document.querySelector('[role=status]').textContent = ''; });
+      await page.evaluate(() => { document.querySelector('[role=status] #exit-status').textContent = ''; });
     }
     const screen = await readScreen(page);
     assertEqual(screen.widths.length, 43, 'rows');
