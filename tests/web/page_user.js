@@ -1,5 +1,6 @@
 // The page used as a user uses it, in one browser engine: choose a file, type the command
-// line, press Enter, read the screen's cells, press a key at the prompt, download the file.
+// line, press Enter, read the screen's cells, press a key at the prompt, download the file;
+// and on a phone, where the engine can emulate one.
 //
 //   node page_user.js ENGINE TIERFIX_HTML [PICTURE.png]
 //
