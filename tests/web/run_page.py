@@ -6,7 +6,7 @@
 Each case runs on an empty drive C: that holds the case's files, with standard output
 redirected to TIERFIX.OUT on the drive (the page's "> TIERFIX.OUT"), which is the output the
 case checks and is left out of the files compared. The tail is given as bytes, as DOS hands
-it over; the page cuts it at 127 bytes. The page must make no network request.
+it over; a tail over 127 bytes gets the usage text. The page must make no network request.
 """
 
 import pathlib

@@ -62,18 +62,20 @@ const closing = (browser, profile) => async () => {
 async function arrivingFile(folder, partial, waitMs) {
   const until = Date.now() + waitMs;
   for (;;) {
+    // The browser may still hold its partial file for a moment after the whole one appears.
     const names = fs.readdirSync(folder);
-    if (names.length === 1 && !partial(names[0])) {
-      const file = path.join(folder, names[0]);
+    const whole = names.filter(n => !partial(n));
+    if (whole.length > 1) throw new Error('more than one download: ' + whole.join(', '));
+    if (whole.length === 1 && whole.length === names.length) {
+      const file = path.join(folder, whole[0]);
       const size = fs.statSync(file).size;
       await new Promise(r => setTimeout(r, 100));
-      if (fs.existsSync(file) && fs.statSync(file).size === size) {
+      if (fs.readdirSync(folder).length === 1 && fs.statSync(file).size === size) {
         const bytes = fs.readFileSync(file);
         fs.rmSync(file);
-        return {name: names[0], bytes};
+        return {name: whole[0], bytes};
       }
     }
-    if (names.length > 1) throw new Error('more than one download: ' + names.join(', '));
     if (Date.now() > until) throw new Error('nothing was downloaded');
     await new Promise(r => setTimeout(r, 50));
   }
