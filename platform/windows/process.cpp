@@ -212,10 +212,12 @@ CriticalError WindowsMachine::takeCriticalError() {
   return failure;
 }
 
-// The report's own output: nothing is examined, nothing is recorded.
+// The report's own output: nothing is examined, nothing is recorded. A line end on the
+// window's last row moves the window down.
 void WindowsMachine::directConsoleOutput(uint8_t character) {
   DWORD written;
   WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), &character, 1, &written, nullptr);
+  windowFollowsCursor();
 }
 
 // Long enough for keys already on their way to arrive, so that the flush discards them.

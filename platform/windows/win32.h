@@ -23,6 +23,10 @@ inline constexpr char NOT_IN_CODE_PAGE = '|';
 // most `room` bytes and gives the length of the whole conversion, which may be more.
 size_t exactBytes(const wchar_t* wide, size_t length, char* bytes, size_t room);
 
+// After output written through the system: where the console has moved the window to keep
+// the cursor in it, the screen's rows now count from.
+void windowFollowsCursor();
+
 // The Win32 handle behind a DOS handle: 0 to 2 are the standard handles, files have theirs
 // from the file table; INVALID_HANDLE_VALUE for none.
 HANDLE win32Handle(uint16_t handle);

@@ -15,7 +15,6 @@ Standard output goes to a file, so the output is the bytes of the shared table's
 
 import dataclasses
 import pathlib
-import shlex
 import shutil
 import sys
 import tempfile
@@ -26,8 +25,8 @@ sys.path.insert(0, str(HERE.parent / "terminal"))
 
 from cases import SAVE, SAVE_NAME, USAGE, Case, accepted, raised  # noqa: E402
 from harness import Tally, lay_out, problems, read_folder  # noqa: E402
-from run_tmux import Tmux, wait_for  # noqa: E402
-from wine import Wine, running, windows_path  # noqa: E402
+from run_tmux import Tmux  # noqa: E402
+from wine import Wine, run_in_pane, running, windows_path  # noqa: E402
 
 RUN_TIMEOUT = 30  # seconds; only a hung program gets near it
 
@@ -78,25 +77,13 @@ def run(tmux: Tmux, wine: Wine, program: pathlib.Path, launcher: pathlib.Path, t
         command = ["wine", "cmd", "/c", windows_path(temp / "run.bat")]
     else:
         (temp / "tail").write_bytes(case.tail)
-        command = ["wine", str(launcher), "--code-page", str(typed.code_page), windows_path(temp / "tail"),
+        command = ["wine", launcher, "--code-page", typed.code_page, windows_path(temp / "tail"),
                    windows_path(program)]
-    env = " ".join(f"{k}={shlex.quote(v)}" for k, v in {**wine.env(), **(case.env or {})}.items())
-    script = temp / "case.sh"
-    script.write_text(f"""cd {shlex.quote(str(folder))}
-env {env} {shlex.join(command)} >../stdout 2>../stderr
-echo $? >../status
-touch ../done
-exec sleep 600
-""")
-    session = case.name
-    tmux.run("new-session", "-d", "-s", session, "-x", "80", "-y", "25", f"bash --norc --noprofile {script}")
-    try:
-        if not wait_for(temp / "done", RUN_TIMEOUT):
-            return [f"did not end within {RUN_TIMEOUT} s"]
-    finally:
-        tmux.run("kill-session", "-t", session, check=False)
-    return problems(case, (temp / "stdout").read_bytes(), int((temp / "status").read_text()), read_folder(folder),
-                    (temp / "stderr").read_bytes())
+    ran = run_in_pane(tmux, wine, case.name, folder, command, case.env, timeout=RUN_TIMEOUT)
+    if ran is None:
+        return [f"did not end within {RUN_TIMEOUT} s"]
+    status, output, errors = ran
+    return problems(case, output, status, read_folder(folder), errors)
 
 
 def main() -> None:
