@@ -118,7 +118,32 @@ CodeAddress WindowsMachine::codeAddress(const void* returnAddress) {
   return {static_cast<uint16_t>(image >> 16), static_cast<uint16_t>(at - image)};
 }
 
+bool waitsBeforeClosing(DWORD attachedProcesses, bool inputIsConsole, bool outputIsConsole, bool handedHandles) {
+  return attachedProcesses == 1 && inputIsConsole && outputIsConsole && !handedHandles;
+}
+
+namespace {
+bool keyWaitedFor = false;
+}  // namespace
+
+// Opened from Explorer (or a file dropped on it), the program has a console of its own, which
+// closes as it ends: its last lines wait for a key, unless one was waited for already.
+void WindowsMachine::waitIfConsoleCloses() {
+  if (keyWaitedFor) return;
+  DWORD attached[2];
+  DWORD count = GetConsoleProcessList(attached, 2);
+  STARTUPINFOW start;
+  GetStartupInfoW(&start);
+  DWORD mode;
+  bool input = GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+  bool output = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+  if (!waitsBeforeClosing(count, input, output, (start.dwFlags & STARTF_USESTDHANDLES) != 0)) return;
+  for (const char* c = CLOSING_PROMPT; *c != 0; ++c) directConsoleOutput(uint8_t(*c));
+  flushAndReadKey();
+}
+
 void WindowsMachine::terminate(uint8_t status) {
+  waitIfConsoleCloses();
   for (;;) ExitProcess(status);
 }
 
@@ -293,6 +318,7 @@ void WindowsMachine::flushAndReadKey() {
   }
   InterlockedExchange(&waitingForKey, 0);
   SetConsoleMode(input, found);
+  keyWaitedFor = true;
 }
 
 }  // namespace platform

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The Windows machine's traps on a real process under wine: process_test.exe (built from
 tests/windows/machine/process_test.cpp with the machine's sources) makes each fault and
-ends with 0 when the machine took it as it should.
+ends with 0 when the machine took it as it should; and the decision to wait for a key
+before a console of the program's own closes, for what wine cannot start.
 
     process_wine.py TIERFIX_EXE HELPER_FOLDER WINE_PREFIX
 
@@ -32,6 +33,7 @@ CASES = [
     ("float_invalid", ["raise", "4"]),
     ("float_stack_check", ["raise", "5"]),
     ("traps_given_back", ["given_back"]),
+    ("waits_before_closing", ["waits_before_closing"]),
 ]
 
 
