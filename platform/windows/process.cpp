@@ -159,13 +159,22 @@ namespace {
 // them only through the handler.
 HANDLE breakDuringKeyWait = nullptr;
 volatile LONG waitingForKey = 0;
+}  // namespace
 
-BOOL WINAPI onBreak(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  if (waitingForKey != 0) SetEvent(breakDuringKeyWait);
-  return TRUE;
+// Ctrl-C and Ctrl-Break change nothing (during the key wait they end it, as keys). The
+// console closing, a log-off or a shut-down end the program once the handler returns: the
+// cursor is shown again first, so that a console that outlives the program (one that other
+// programs share) does not keep it hidden.
+BOOL WINAPI onConsoleEvent(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+    if (waitingForKey != 0) SetEvent(breakDuringKeyWait);
+    return TRUE;
+  }
+  showCursorAgain();
+  return FALSE;
 }
 
+namespace {
 TrapHandler trapHandler = nullptr;
 PVOID trapsTaken = nullptr;
 
@@ -191,7 +200,7 @@ LONG WINAPI onException(EXCEPTION_POINTERS* info) {
 // the handler even when the parent had them ignored, so that the key prompt can take them.
 void WindowsMachine::installBreakHandler() {
   SetConsoleCtrlHandler(nullptr, FALSE);
-  SetConsoleCtrlHandler(onBreak, TRUE);
+  SetConsoleCtrlHandler(onConsoleEvent, TRUE);
 }
 
 void WindowsMachine::takeOverTraps(TrapHandler onTrap) {

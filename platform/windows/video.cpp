@@ -26,6 +26,7 @@ struct Console {
   int startRow = 0;  // 0-based, in the window
   int startColumn = 0;
   CONSOLE_CURSOR_INFO foundCursor{};
+  volatile bool cursorHidden = false;  // by hideCursor; read by the control handler's thread too
 };
 
 Console console;
@@ -110,17 +111,21 @@ void WindowsMachine::setCursorPosition(uint8_t, uint8_t row, uint8_t column) {
 }
 
 // The console's own cursor size is kept: showing the cursor is all a shape does here.
-void WindowsMachine::setCursorShape(uint8_t, uint8_t) {
-  if (!console.isScreen) return;
+void WindowsMachine::setCursorShape(uint8_t, uint8_t) { showCursorAgain(); }
+
+void showCursorAgain() {
+  if (!console.cursorHidden) return;
   CONSOLE_CURSOR_INFO shown = console.foundCursor;
   shown.bVisible = TRUE;
   SetConsoleCursorInfo(console.output, &shown);
+  console.cursorHidden = false;
 }
 
 void WindowsMachine::hideCursor() {
   if (!console.isScreen) return;
   CONSOLE_CURSOR_INFO hidden = console.foundCursor;
   hidden.bVisible = FALSE;
+  console.cursorHidden = true;
   SetConsoleCursorInfo(console.output, &hidden);
 }
 

@@ -27,6 +27,12 @@ size_t exactBytes(const wchar_t* wide, size_t length, char* bytes, size_t room);
 // the cursor in it, the screen's rows now count from.
 void windowFollowsCursor();
 
+// The console's control handler, from the break handler's installation on.
+BOOL WINAPI onConsoleEvent(DWORD event);
+
+// Shows the console's cursor again if the screen path has hidden it; nothing else changes.
+void showCursorAgain();
+
 // Whether the program waits for a key before it ends, so that a console that closes with it
 // can be read: the console is its own (the only process attached), standard input and output
 // are that console, and no program handed it handles of its own.
