@@ -11,8 +11,9 @@ settings: a key is typed once the prompt shows and a moment has passed, and type
 should it still meet the time before the flush of typed-ahead keys. Before the program the
 terminal is cleared: wine's console starts blank with its cursor at the top left.
 
-One case of its own: Ctrl-C typed while the program is held in its read of the save, which
-must change nothing. Left out: a signal during the wait. A Windows program is ended from outside by
+Cases of its own: Ctrl-C typed while the program is held in its read of the save, which
+must change nothing; and the program on a console of its own (OWN_CONSOLE_CASES), which
+waits for a key before that console closes. Left out: a signal during the wait. A Windows program is ended from outside by
 TerminateProcess, which gives it no chance to act.
 """
 
