@@ -2,10 +2,11 @@
 """Whole-process benchmark of `tierfix ROVAKE00.GAM 5` on a 200-byte save file, against a
 minimal static C program that makes the same system calls, `dd conv=notrunc,fsync` writing the same
 two bytes, and the same patch in Python. Reports medians, ratios, peak memory, page faults,
-system calls and program sizes as a Markdown table, and the size of the page tierfix.html;
-asserts nothing.
+system calls and program sizes as a Markdown table, then the size of every program the build
+makes and of the page tierfix.html; asserts nothing.
 
     bench/bench.py [--build build] [--runs 2000] [--out bench/RESULTS.md]
+    bench/bench.py --sizes      # the programs' sizes alone
 
 Timing uses hyperfine when it is installed (-N: no shell, output to /dev/null), in rounds
 with the commands in a shuffled order each round, so that a slow spell of the machine or of
@@ -183,6 +184,21 @@ def page_size(page):
             f"gzip-compressed){module}.")
 
 
+# Every program the build makes, and where it runs.
+PROGRAMS = [("tierfix", f"Linux {platform.machine()} (static)"), ("TIERFIX.COM", "DOS"),
+            ("tierfix.exe", "Windows x64"), ("tierfix.html", "a browser")]
+
+
+def size_table(build):
+    """The size of each program's file, as shipped."""
+    lines = ["| program | runs on | size |", "|---|---|---:|"]
+    for name, runs_on in PROGRAMS:
+        path = build / name
+        size = f"{path.stat().st_size} bytes" if path.exists() else "not built"
+        lines.append(f"| {name} | {runs_on} | {size} |")
+    return lines
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--build", default="build", help="the build folder with tierfix and TIERFIX.COM")
@@ -193,10 +209,14 @@ def main():
     parser.add_argument("--rounds", type=int, default=100, help="hyperfine rounds")
     parser.add_argument("--dir", default=None, help="where the save file lies (default: a folder in the build folder)")
     parser.add_argument("--out", default=str(HERE / "RESULTS.md"))
+    parser.add_argument("--sizes", action="store_true", help="print the programs' sizes alone, time nothing")
     args = parser.parse_args()
 
     build = Path(args.build).resolve()
-    tierfix, com = build / "tierfix", build / "TIERFIX.COM"
+    if args.sizes:
+        print("\n".join(size_table(build)))
+        return
+    tierfix = build / "tierfix"
     base = Path(args.dir).resolve() if args.dir else build
     base.mkdir(parents=True, exist_ok=True)
     work = Path(tempfile.mkdtemp(prefix="bench-", dir=base))
@@ -261,10 +281,10 @@ def main():
                  "Python": "python3 bench/patch.py"}.get(name, name)
         lines.append(f"| {label} | {microseconds(median)} | {ratio:.2f} | {peak} KiB | {faults} | "
                      f"{calls if calls is not None else '?'} | {kib(size)} |")
-    lines += ["", f"Program size is the size of the file run: tierfix and minimal C are static, dd and python3 "
-                  f"load shared libraries besides. TIERFIX.COM: {os.path.getsize(com) if com.exists() else '?'} bytes; "
-                  f"tierfix: {os.path.getsize(tierfix)} bytes. Every command makes the two bytes durable (fsync) "
-                  f"before it ends, as tierfix does when it closes the file."]
+    lines += ["", "Program size is the size of the file run: tierfix and minimal C are static, dd and python3 "
+                  "load shared libraries besides. Every command makes the two bytes durable (fsync) "
+                  "before it ends, as tierfix does when it closes the file."]
+    lines += ["", "The programs' sizes:", ""] + size_table(build)
     lines += ["", page_size(build / "tierfix.html")]
     if warning:
         lines += ["", warning]

@@ -179,10 +179,16 @@ DosAnswer WindowsMachine::currentDirectory(uint8_t drive, char (&directory)[65])
   const wchar_t* rest = path + 3;
   int length = lstrlenW(rest);
   if (length > 0 && rest[length - 1] == L'\\') --length;
-  char bytes[65];
-  int count = length == 0 ? 0 : WideCharToMultiByte(byteCodePage(), 0, rest, length, bytes, 64, nullptr, nullptr);
-  if (length != 0 && count == 0) return refused(dos_error::invalidDrive);
-  for (int i = 0; i < count; ++i) directory[i] = bytes[i];
+  // Longer than DOS's 64 bytes, or with a character the code page cannot hold (Windows names
+  // never hold NOT_IN_CODE_PAGE): a directory that the system cannot give.
+  size_t count = exactBytes(rest, size_t(length), directory, 64);
+  if (count > 64) return refused(dos_error::invalidDrive);
+  for (size_t i = 0; i < count; ++i) {
+    if (directory[i] == NOT_IN_CODE_PAGE) {
+      directory[0] = 0;
+      return refused(dos_error::invalidDrive);
+    }
+  }
   directory[count] = 0;
   return {};
 }

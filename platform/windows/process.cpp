@@ -9,33 +9,18 @@ namespace {
 char environmentBlock[ENVIRONMENT_SIZE_MAX];
 uint8_t textSpace[65520];
 
-// Bytes of `wide` in the program's code page, at most `room`; the count written.
-int toBytes(const wchar_t* wide, int length, char* bytes, int room) {
-  if (length == 0) return 0;
-  int n = WideCharToMultiByte(byteCodePage(), 0, wide, length, bytes, room, "?", nullptr);
-  if (n == 0 && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
-    // Too long for the room: converted character by character up to the last one that fits.
-    int at = 0;
-    for (int i = 0; i < length; ++i) {
-      char one[8];
-      int k = WideCharToMultiByte(byteCodePage(), 0, wide + i, 1, one, sizeof(one), "?", nullptr);
-      if (at + k > room) break;
-      for (int j = 0; j < k; ++j) bytes[at++] = one[j];
-    }
-    return at;
-  }
-  return n;
-}
-
-// The command line after the program's name, as Windows splits off the name: up to the
-// closing quote when it begins with one, else up to the first blank or tab.
+// The command line after the program's name, split off as Windows splits it: a quote
+// anywhere in the name opens or closes a quoted part, and a blank or tab outside one ends
+// the name. The tail starts at that blank.
 const wchar_t* afterProgramName(const wchar_t* line) {
-  if (*line == L'"') {
-    ++line;
-    while (*line != 0 && *line != L'"') ++line;
-    return *line == L'"' ? line + 1 : line;
+  bool quoted = false;
+  for (; *line != 0; ++line) {
+    if (*line == L'"') {
+      quoted = !quoted;
+    } else if (!quoted && (*line == L' ' || *line == L'\t')) {
+      break;
+    }
   }
-  while (*line != 0 && *line != L' ' && *line != L'\t') ++line;
   return line;
 }
 
@@ -48,10 +33,10 @@ void buildEnvironmentBlock() {
   for (const wchar_t* e = strings; e != nullptr && *e != 0; e += lstrlenW(e) + 1) {
     if (*e == L'=') continue;
     char entry[ENVIRONMENT_SIZE_MAX];
-    int n = toBytes(e, lstrlenW(e), entry, sizeof(entry));
-    if (at + size_t(n) + 2 > sizeof(environmentBlock)) continue;
-    CopyMemory(environmentBlock + at, entry, size_t(n));
-    at += size_t(n);
+    size_t n = exactBytes(e, size_t(lstrlenW(e)), entry, sizeof(entry));
+    if (at + n + 2 > sizeof(environmentBlock)) continue;
+    CopyMemory(environmentBlock + at, entry, n);
+    at += n;
     environmentBlock[at++] = 0;
   }
   environmentBlock[at] = 0;
@@ -68,15 +53,58 @@ UINT byteCodePage() {
   return page;
 }
 
+namespace {
+// Code pages whose conversions take no flags at all (Windows documents these).
+bool takesNoFlags(UINT page) {
+  return page == CP_UTF7 || page == 42 || (page >= 50220 && page <= 50229) || (page >= 57002 && page <= 57011);
+}
+
+// One character (a surrogate pair is one) in the code page, or 0 bytes when the code page
+// cannot hold it exactly. No best fit (UTF-8 and GB18030 take only the flag that refuses
+// what they cannot encode), and the bytes must convert back to the same character, which
+// also finds a default character put in its place. The default-character arguments stay
+// null, as UTF-7 and UTF-8 require.
+int exactCharacter(UINT page, const wchar_t* character, int units, char (&bytes)[8]) {
+  DWORD toBytes = takesNoFlags(page) ? 0 : page == CP_UTF8 || page == 54936 ? WC_ERR_INVALID_CHARS
+                                                                            : WC_NO_BEST_FIT_CHARS;
+  int n = WideCharToMultiByte(page, toBytes, character, units, bytes, sizeof(bytes), nullptr, nullptr);
+  if (n <= 0) return 0;
+  wchar_t back[8];
+  int m = MultiByteToWideChar(page, takesNoFlags(page) ? 0 : MB_ERR_INVALID_CHARS, bytes, n, back, 8);
+  if (m != units) return 0;
+  for (int i = 0; i < units; ++i) {
+    if (back[i] != character[i]) return 0;
+  }
+  return n;
+}
+}  // namespace
+
+size_t exactBytes(const wchar_t* wide, size_t length, char* bytes, size_t room) {
+  UINT page = byteCodePage();
+  size_t at = 0;
+  for (size_t i = 0; i < length;) {
+    int units = i + 1 < length && IS_HIGH_SURROGATE(wide[i]) && IS_LOW_SURROGATE(wide[i + 1]) ? 2 : 1;
+    char one[8];
+    int n = exactCharacter(page, wide + i, units, one);
+    if (n == 0) {
+      one[0] = NOT_IN_CODE_PAGE;
+      n = 1;
+    }
+    for (int k = 0; k < n; ++k, ++at) {
+      if (at < room) bytes[at] = one[k];
+    }
+    i += size_t(units);
+  }
+  return at;
+}
+
 // The raw command line after the program's name, as typed: no splitting, no quote handling.
+// Its length is that of the whole conversion, so that a tail too long for DOS is refused.
 WindowsMachine::WindowsMachine() {
   const wchar_t* rest = afterProgramName(GetCommandLineW());
-  int wideLength = lstrlenW(rest);
-  int needed = wideLength == 0 ? 0
-      : WideCharToMultiByte(byteCodePage(), 0, rest, wideLength, nullptr, 0, "?", nullptr);
   char tail[TAIL_MAX + 1];
-  int length = needed <= int(TAIL_MAX) ? toBytes(rest, wideLength, tail, TAIL_MAX) : needed;
-  setCommandTail(reinterpret_cast<const uint8_t*>(tail), size_t(length));
+  size_t length = exactBytes(rest, size_t(lstrlenW(rest)), tail, sizeof(tail));
+  setCommandTail(reinterpret_cast<const uint8_t*>(tail), length);
   buildEnvironmentBlock();
 }
 
@@ -90,7 +118,32 @@ CodeAddress WindowsMachine::codeAddress(const void* returnAddress) {
   return {static_cast<uint16_t>(image >> 16), static_cast<uint16_t>(at - image)};
 }
 
+bool waitsBeforeClosing(DWORD attachedProcesses, bool inputIsConsole, bool outputIsConsole, bool handedHandles) {
+  return attachedProcesses == 1 && inputIsConsole && outputIsConsole && !handedHandles;
+}
+
+namespace {
+bool keyWaitedFor = false;
+}  // namespace
+
+// Opened from Explorer (or a file dropped on it), the program has a console of its own, which
+// closes as it ends: its last lines wait for a key, unless one was waited for already.
+void WindowsMachine::waitIfConsoleCloses() {
+  if (keyWaitedFor) return;
+  DWORD attached[2];
+  DWORD count = GetConsoleProcessList(attached, 2);
+  STARTUPINFOW start;
+  GetStartupInfoW(&start);
+  DWORD mode;
+  bool input = GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+  bool output = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+  if (!waitsBeforeClosing(count, input, output, (start.dwFlags & STARTF_USESTDHANDLES) != 0)) return;
+  for (const char* c = CLOSING_PROMPT; *c != 0; ++c) directConsoleOutput(uint8_t(*c));
+  flushAndReadKey();
+}
+
 void WindowsMachine::terminate(uint8_t status) {
+  waitIfConsoleCloses();
   for (;;) ExitProcess(status);
 }
 
@@ -106,13 +159,22 @@ namespace {
 // them only through the handler.
 HANDLE breakDuringKeyWait = nullptr;
 volatile LONG waitingForKey = 0;
+}  // namespace
 
-BOOL WINAPI onBreak(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  if (waitingForKey != 0) SetEvent(breakDuringKeyWait);
-  return TRUE;
+// Ctrl-C and Ctrl-Break change nothing (during the key wait they end it, as keys). The
+// console closing, a log-off or a shut-down end the program once the handler returns: the
+// cursor is shown again first, so that a console that outlives the program (one that other
+// programs share) does not keep it hidden.
+BOOL WINAPI onConsoleEvent(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+    if (waitingForKey != 0) SetEvent(breakDuringKeyWait);
+    return TRUE;
+  }
+  showCursorAgain();
+  return FALSE;
 }
 
+namespace {
 TrapHandler trapHandler = nullptr;
 PVOID trapsTaken = nullptr;
 
@@ -138,7 +200,7 @@ LONG WINAPI onException(EXCEPTION_POINTERS* info) {
 // the handler even when the parent had them ignored, so that the key prompt can take them.
 void WindowsMachine::installBreakHandler() {
   SetConsoleCtrlHandler(nullptr, FALSE);
-  SetConsoleCtrlHandler(onBreak, TRUE);
+  SetConsoleCtrlHandler(onConsoleEvent, TRUE);
 }
 
 void WindowsMachine::takeOverTraps(TrapHandler onTrap) {
@@ -184,10 +246,12 @@ CriticalError WindowsMachine::takeCriticalError() {
   return failure;
 }
 
-// The report's own output: nothing is examined, nothing is recorded.
+// The report's own output: nothing is examined, nothing is recorded. A line end on the
+// window's last row moves the window down.
 void WindowsMachine::directConsoleOutput(uint8_t character) {
   DWORD written;
   WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), &character, 1, &written, nullptr);
+  windowFollowsCursor();
 }
 
 // Long enough for keys already on their way to arrive, so that the flush discards them.
@@ -263,6 +327,7 @@ void WindowsMachine::flushAndReadKey() {
   }
   InterlockedExchange(&waitingForKey, 0);
   SetConsoleMode(input, found);
+  keyWaitedFor = true;
 }
 
 }  // namespace platform

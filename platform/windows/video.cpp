@@ -1,6 +1,12 @@
 // The PC screen on Windows: the console's screen buffer, seen through its window. Rows and
 // columns count from the window's top left corner; W and H come from the window's size.
 // Cells take the PC's attributes as they are: the console's colour bits are the PC's.
+//
+// The buffer is mostly taller than the window, and the rows above the window are the
+// console's history. The window is where it was at the start until output moves it: the
+// print window's scroll moves it down the buffer, as the console's own output does, and the
+// console moves it itself when output written through the system (the error report) passes
+// its last row.
 #include "platform/windows/win32.h"
 
 namespace platform {
@@ -15,9 +21,12 @@ struct Console {
   SHORT top = 0;
   int columns = 0;
   int rows = 0;
+  int bufferColumns = 0;
+  int bufferRows = 0;
   int startRow = 0;  // 0-based, in the window
   int startColumn = 0;
   CONSOLE_CURSOR_INFO foundCursor{};
+  volatile bool cursorHidden = false;  // by hideCursor; read by the control handler's thread too
 };
 
 Console console;
@@ -39,6 +48,8 @@ void probeConsole() {
   console.top = info.srWindow.Top;
   console.columns = columns;
   console.rows = rows > 255 ? 255 : rows;
+  console.bufferColumns = info.dwSize.X;
+  console.bufferRows = info.dwSize.Y;
   int row = info.dwCursorPosition.Y - info.srWindow.Top;
   int column = info.dwCursorPosition.X - info.srWindow.Left;
   console.startRow = row < 0 ? 0 : row >= console.rows ? console.rows - 1 : row;
@@ -52,6 +63,13 @@ COORD at(int row, int column) { return COORD{SHORT(console.left + column), SHORT
 bool standardOutputIsScreen() {
   probeConsole();
   return console.isScreen;
+}
+
+void windowFollowsCursor() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!console.isScreen || !GetConsoleScreenBufferInfo(console.output, &info)) return;
+  int below = info.dwCursorPosition.Y - (console.top + console.rows - 1);
+  if (below > 0) console.top = SHORT(console.top + below);
 }
 
 VideoMode WindowsMachine::videoMode() {
@@ -93,17 +111,21 @@ void WindowsMachine::setCursorPosition(uint8_t, uint8_t row, uint8_t column) {
 }
 
 // The console's own cursor size is kept: showing the cursor is all a shape does here.
-void WindowsMachine::setCursorShape(uint8_t, uint8_t) {
-  if (!console.isScreen) return;
+void WindowsMachine::setCursorShape(uint8_t, uint8_t) { showCursorAgain(); }
+
+void showCursorAgain() {
+  if (!console.cursorHidden) return;
   CONSOLE_CURSOR_INFO shown = console.foundCursor;
   shown.bVisible = TRUE;
   SetConsoleCursorInfo(console.output, &shown);
+  console.cursorHidden = false;
 }
 
 void WindowsMachine::hideCursor() {
   if (!console.isScreen) return;
   CONSOLE_CURSOR_INFO hidden = console.foundCursor;
   hidden.bVisible = FALSE;
+  console.cursorHidden = true;
   SetConsoleCursorInfo(console.output, &hidden);
 }
 
@@ -115,18 +137,37 @@ void WindowsMachine::setCursorRecord(uint8_t, uint8_t row, uint8_t column) {
   SetConsoleCursorPosition(console.output, at(row, c));
 }
 
-// Rows top+1..bottom move up one row inside the region, whatever lies outside it stays.
-void WindowsMachine::scrollUp(uint8_t top, uint8_t bottom, uint8_t columns, uint8_t fillAttribute) {
-  if (!console.isScreen || bottom <= top) return;
-  int width = columns < console.columns ? columns : console.columns;
-  SMALL_RECT region{SHORT(console.left), SHORT(console.top + top), SHORT(console.left + width - 1),
-                    SHORT(console.top + bottom)};
-  SMALL_RECT moved = region;
-  moved.Top = SHORT(region.Top + 1);
+namespace {
+// Buffer rows from..to move, whole, `by` rows down (up when negative): the rows they come to
+// are overwritten, and the rows they leave are filled with blanks.
+void moveRows(int from, int to, int by, uint8_t fillAttribute) {
+  SMALL_RECT moved{0, SHORT(from), SHORT(console.bufferColumns - 1), SHORT(to)};
   CHAR_INFO fill;
   fill.Char.UnicodeChar = L' ';
   fill.Attributes = fillAttribute;
-  ScrollConsoleScreenBufferW(console.output, &moved, &region, at(top, 0), &fill);
+  ScrollConsoleScreenBufferW(console.output, &moved, nullptr, COORD{0, SHORT(from + by)}, &fill);
+}
+}  // namespace
+
+// Rows top+1..bottom move up one row, whole rows as the console's own output moves them.
+// When the region is the print window (all the window's rows but its last), its top row goes
+// into the history above it: with room below the window, the window moves down one row and
+// takes its last row along; with none, the buffer's rows up to the region's bottom move up
+// and the oldest row of the history is lost. The window's last row shows the same in both.
+void WindowsMachine::scrollUp(uint8_t top, uint8_t bottom, uint8_t, uint8_t fillAttribute) {
+  if (!console.isScreen || bottom <= top) return;
+  bool printWindow = top == 0 && bottom == console.rows - 2;
+  int lastRow = console.top + console.rows - 1;
+  if (!printWindow) {
+    moveRows(console.top + top + 1, console.top + bottom, -1, fillAttribute);
+  } else if (lastRow + 1 < console.bufferRows) {
+    moveRows(lastRow, lastRow, 1, fillAttribute);
+    ++console.top;
+    SMALL_RECT window{console.left, console.top, SHORT(console.left + console.columns - 1), SHORT(lastRow + 1)};
+    SetConsoleWindowInfo(console.output, TRUE, &window);
+  } else {
+    moveRows(1, console.top + bottom, -1, fillAttribute);
+  }
 }
 
 void WindowsMachine::setTextMode(uint8_t, uint8_t) {

@@ -60,6 +60,9 @@ class WindowsMachine final : public OsMachine {
   void writeCells(uint8_t page, uint8_t row, uint8_t column, const uint8_t* characters,
                   uint16_t count, uint8_t attribute) override;
   void releaseScreen() override {}
+
+ private:
+  void waitIfConsoleCloses();
 };
 
 }  // namespace platform

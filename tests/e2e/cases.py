@@ -174,6 +174,8 @@ _HIGH_BYTE = patched(SAVE, 0x1234)
 
 # The level "7", then blanks up to the 127th byte: a "0" after it would make the level 70.
 _PADDED_7 = b" ROVAKE00.GAM 7".ljust(127)
+# 16 folders named ROVAKE and the save: 124 characters.
+_DEEP_SAVE = b"ROVAKE/" * 16 + SAVE_NAME.encode()
 
 CASES = [
     # The command line as it comes: empty, blanks, case, blanks around the name.
@@ -186,8 +188,10 @@ CASES = [
     accepted("trailing_blank", b" ROVAKE00.GAM 5 ", 5),
     accepted("two_blanks", b" ROVAKE00.GAM  69", 69),
     # The host's command tail always begins with a blank; DOS and the page take any tail. On
-    # Windows the tail starts right after the quoted program name.
-    accepted("no_blank_before_name", b"ROVAKE00.GAM 5", 5, targets=("dos", "web", "windows")),
+    # Windows what follows the quoted program name up to a blank is still the program's name,
+    # as Windows splits it off, so the tail is " 5".
+    accepted("no_blank_before_name", b"ROVAKE00.GAM 5", 5, targets=("dos", "web")),
+    usage("name_goes_on_from_the_program_name", b"ROVAKE00.GAM 5", targets=("windows",)),
     # A tab is no blank: it stays as the first character of the name.
     usage("tab_before_name", b" \tROVAKE00.GAM 5"),
     usage("tab_separator", b" ROVAKE00.GAM\t5"),
@@ -211,6 +215,13 @@ CASES = [
     usage("tail_of_128_bytes", _PADDED_7 + b"0", targets=("host", "web", "windows")),
     usage("level_past_byte_127", b" ROVAKE00.GAM".ljust(126) + b"69",
           targets=("host", "web", "windows")),
+    # A save 124 characters deep: with the level 5 the tail is 127 bytes; with 69, one more.
+    # On DOS and Windows the case's folder stands before the path, whose full form then passes
+    # DOS's 128 characters.
+    accepted("save_124_characters_deep", b" %s 5" % _DEEP_SAVE.replace(b"/", b"\\"), 5, file=_DEEP_SAVE.decode(),
+             targets=("host", "web")),
+    Case("save_124_characters_deep_level_69", b" %s 69" % _DEEP_SAVE.replace(b"/", b"\\"), USAGE,
+         files={_DEEP_SAVE.decode(): SAVE}, targets=("host", "web", "windows")),
 
     # The level text: blanks, exponent letters, ranges.
     accepted("blank_inside_number", b" ROVAKE00.GAM 6 9", 69),

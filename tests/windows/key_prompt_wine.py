@@ -11,8 +11,9 @@ settings: a key is typed once the prompt shows and a moment has passed, and type
 should it still meet the time before the flush of typed-ahead keys. Before the program the
 terminal is cleared: wine's console starts blank with its cursor at the top left.
 
-One case of its own: Ctrl-C typed while the program is held in its read of the save, which
-must change nothing. Left out: a signal during the wait. A Windows program is ended from outside by
+Cases of its own: Ctrl-C typed while the program is held in its read of the save, which
+must change nothing; and the program on a console of its own (OWN_CONSOLE_CASES), which
+waits for a key before that console closes. Left out: a signal during the wait. A Windows program is ended from outside by
 TerminateProcess, which gives it no chance to act.
 """
 
@@ -104,6 +105,65 @@ def case_ctrl_c_during_a_patch(session):
     return problems
 
 
+# A console of its own, as when the program is opened from Explorer: run by wine straight
+# from the terminal, the program is the only one on the console that wine makes for it. Its
+# last lines wait for a key, once: after a report the key prompt's key is enough.
+CLOSING_PROMPT = "Hit any key to close this window"
+
+
+def own_console(wine: Wine, program: pathlib.Path):
+    env = " ".join(f"{k}={shlex.quote(v)}" for k, v in wine.env().items() if k != "PATH")
+
+    def command_for(folder, args):
+        return f"printf '\\033[H\\033[2J'; env {env} wine {shlex.join([str(program), *args])}"
+    return command_for
+
+
+def closing_prompt_shown(session):
+    return any(row.rstrip() == CLOSING_PROMPT for row in session.rows())
+
+
+def case_own_console_waits_after_the_patch(session):
+    session.start()
+    if not terminal.wait_until(lambda: closing_prompt_shown(session), 10):
+        return ["no closing prompt; pane:", *session.rows()]
+    time.sleep(PROMPT_TO_WAIT_SECONDS + terminal.STILL_WAITING_SECONDS)
+    if session.exists("done"):
+        return ["the program ended with no key"]
+    terminal.press(session, "k")
+    problems = terminal.end_problems(session, 0)
+    if session.read(SAVE_NAME) != terminal.patched(terminal.SAVE, 5):
+        problems.append("the save was not patched")
+    return problems
+
+
+def case_own_console_waits_once_after_a_report(session):
+    session.start()
+    problems = terminal.wait_for_key_wait(session)
+    if problems:
+        return problems
+    terminal.press(session, "k")
+    problems = terminal.end_problems(session, 255)
+    if closing_prompt_shown(session):
+        problems.append("a second wait after the key prompt")
+    return problems
+
+
+def case_own_console_output_redirected(session):
+    session.start()
+    problems = terminal.end_problems(session, 0)
+    if session.read("out.txt").count(b"Ready.") != 1 or closing_prompt_shown(session):
+        problems += ["the output is not the patch's alone; pane:", *session.rows()]
+    return problems
+
+
+OWN_CONSOLE_CASES = [
+    ("own_console_waits_after_the_patch", case_own_console_waits_after_the_patch, "", "patch"),
+    ("own_console_waits_once_after_a_report", case_own_console_waits_once_after_a_report, "", None),
+    ("own_console_output_redirected", case_own_console_output_redirected, ">out.txt", "patch"),
+]
+
+
 def main():
     if len(sys.argv) != 4:
         sys.exit("usage: key_prompt_wine.py TIERFIX_EXE HELPER_FOLDER WINE_PREFIX")
@@ -111,8 +171,8 @@ def main():
     helpers = pathlib.Path(sys.argv[2]).resolve()
     with running(sys.argv[3]) as wine:
         command_for = command_maker(wine, helpers, program)
-        cases = list(CASES)
-        commands = {}
+        cases = list(CASES) + OWN_CONSOLE_CASES
+        commands = {case[0]: own_console(wine, program) for case in OWN_CONSOLE_CASES}
         if shutil.which("strace"):
             cases.append(("ctrl_c_during_a_patch", case_ctrl_c_during_a_patch, "", "patch"))
             commands["ctrl_c_during_a_patch"] = held_at_read(command_for)

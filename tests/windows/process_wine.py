@@ -1,23 +1,30 @@
 #!/usr/bin/env python3
 """The Windows machine's traps on a real process under wine: process_test.exe (built from
 tests/windows/machine/process_test.cpp with the machine's sources) makes each fault and
-ends with 0 when the machine took it as it should.
+ends with 0 when the machine took it as it should; and the decision to wait for a key
+before a console of the program's own closes, for what wine cannot start.
 
     process_wine.py TIERFIX_EXE HELPER_FOLDER WINE_PREFIX
 
-Not here: Ctrl-C and Ctrl-Break, since wine's GenerateConsoleCtrlEvent fails even on a
-terminal; key_prompt_wine types Ctrl-C on the terminal during a patch and at the key prompt.
+Not here: Ctrl-C and Ctrl-Break made by the system, since wine's GenerateConsoleCtrlEvent
+fails even on a terminal; key_prompt_wine types Ctrl-C on the terminal during a patch and at
+the key prompt. The console events (Ctrl-Break, the console closed, a log-off, a shut-down)
+are handed to the machine's handler as the system would call it, on wine's console in a tmux
+pane, where the cursor that the handler must show again exists.
 """
 
 import pathlib
 import subprocess
 import sys
+import tempfile
 
 HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "e2e"))
+sys.path.insert(0, str(HERE.parent / "terminal"))
 
 from harness import Tally  # noqa: E402
-from wine import running  # noqa: E402
+from run_tmux import Tmux  # noqa: E402
+from wine import run_in_pane, running  # noqa: E402
 
 # (name, arguments); the exit statuses are explained in process_test.cpp.
 CASES = [
@@ -32,7 +39,9 @@ CASES = [
     ("float_invalid", ["raise", "4"]),
     ("float_stack_check", ["raise", "5"]),
     ("traps_given_back", ["given_back"]),
+    ("waits_before_closing", ["waits_before_closing"]),
 ]
+ON_CONSOLE = [("console_events_show_the_cursor", ["console_events"])]
 
 
 def main() -> None:
@@ -44,6 +53,17 @@ def main() -> None:
         for name, arguments in CASES:
             run = wine.run([program, *arguments], stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
             tally.add(name, [] if run.returncode == 0 else [f"status {run.returncode}"])
+        with tempfile.TemporaryDirectory(prefix="tierfix-wine-process-") as base:
+            tmux = Tmux(base)
+            tmux.start_server()
+            try:
+                for name, arguments in ON_CONSOLE:
+                    folder = pathlib.Path(base) / name
+                    folder.mkdir()
+                    ran = run_in_pane(tmux, wine, name, folder, ["wine", program, *arguments], redirect="</dev/null")
+                    tally.add(name, ["did not end"] if ran is None else [] if ran[0] == 0 else [f"status {ran[0]}"])
+            finally:
+                tmux.kill_server()
     tally.finish()
 
 

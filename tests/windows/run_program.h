@@ -12,10 +12,10 @@ inline void say(const char* text) {
 }
 
 // Runs `program` with the command line made of its name in quotes and the bytes of
-// `tailFile` as they are, read in the console's code page (the one the program reads them
-// back in). The program inherits the standard handles and the console. Gives its exit
-// status, or 1 (with a word on standard error) when it cannot be started.
-inline int runWithTail(const wchar_t* tailFile, const wchar_t* program) {
+// `tailFile` as they are, read in `tailPage` (0: the console's code page, the one the program
+// reads them back in). The program inherits the standard handles and the console. Gives its
+// exit status, or 1 (with a word on standard error) when it cannot be started.
+inline int runWithTail(const wchar_t* tailFile, const wchar_t* program, UINT tailPage = 0) {
   HANDLE file = CreateFileW(tailFile, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     say("cannot open the tail file\n");
@@ -29,7 +29,7 @@ inline int runWithTail(const wchar_t* tailFile, const wchar_t* program) {
     say("cannot read the tail file\n");
     return 1;
   }
-  UINT page = GetConsoleCP();
+  UINT page = tailPage != 0 ? tailPage : GetConsoleCP();
   if (page == 0) page = GetOEMCP();
 
   static wchar_t line[8192];

@@ -19,8 +19,11 @@ headless.
 import contextlib
 import os
 import pathlib
+import shlex
 import subprocess
 import sys
+import tempfile
+import time
 
 # Root ignores file modes; without these two capabilities it obeys them like any user.
 WITHOUT_FILE_MODE_OVERRIDE = ["setpriv", "--bounding-set=-dac_override,-dac_read_search"]
@@ -86,6 +89,36 @@ class Wine:
         """Runs `wine ARGS`; `more` as for subprocess.run (env= adds to the wine environment)."""
         more["env"] = self.env(more.get("env"))
         return subprocess.run(["wine", *map(str, args)], **more)
+
+
+def run_in_pane(tmux, wine: Wine, name: str, folder: pathlib.Path, command, env=None, redirect=None, timeout=30):
+    """Runs `command` (wine and its arguments) in `folder`, in a tmux pane of its own (tests/
+    terminal/run_tmux.py's Tmux), where wine gives the program a console. `redirect` holds the
+    shell's redirections; by default standard output and error go to files and standard input
+    is the terminal. Gives (status, output, errors), or None when it does not end in `timeout` s."""
+    files = pathlib.Path(tempfile.mkdtemp(prefix="pane-", dir=folder.parent))
+    environment = " ".join(f"{k}={shlex.quote(str(v))}" for k, v in wine.env(env).items())
+    (files / "stdout").touch()
+    (files / "stderr").touch()
+    if redirect is None:
+        redirect = f">{files}/stdout 2>{files}/stderr"
+    script = files / "run.sh"
+    script.write_text(f"""cd {shlex.quote(str(folder))}
+env {environment} {shlex.join(map(str, command))} {redirect}
+echo $? >{files}/status
+touch {files}/done
+exec sleep 600
+""")
+    tmux.run("new-session", "-d", "-s", name, "-x", "80", "-y", "25", f"bash --norc --noprofile {script}")
+    try:
+        deadline = time.monotonic() + timeout
+        while not (files / "done").exists():
+            if time.monotonic() > deadline:
+                return None
+            time.sleep(0.05)
+    finally:
+        tmux.run("kill-session", "-t", name, check=False)
+    return int((files / "status").read_text()), (files / "stdout").read_bytes(), (files / "stderr").read_bytes()
 
 
 @contextlib.contextmanager

@@ -1,9 +1,11 @@
 // The Windows machine's traps, on a real process under wine (tests/windows/process_wine.py).
 //
-//     process_test.exe divide | raise N | given_back
+//     process_test.exe divide | raise N | given_back | waits_before_closing | console_events
 //
 // Ends with 0 when the case holds, else with a status that names what went wrong: 2 the
-// fault's address outside the dividing function, 40 + the trap's number another trap, 3 to 7 no trap.
+// fault's address outside the dividing function, 40 + the trap's number another trap, 3 to 7 no trap,
+// 10 + the row of the decision's table that it answers otherwise, 20 to 24 a console event
+// answered otherwise (8: standard output is no console screen).
 #include "platform/windows/win32.h"
 
 namespace {
@@ -73,6 +75,42 @@ int wmain(int argc, wchar_t** argv) {
     volatile int quotient = divideByZero();
     (void)quotient;
     return 7;
+  }
+  if (lstrcmpW(which, L"console_events") == 0) {
+    // With the cursor hidden by the screen path: Ctrl-Break changes nothing, and the events
+    // that end the program show the cursor before the system ends it.
+    if (!platform::standardOutputIsScreen()) return 8;
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    CONSOLE_CURSOR_INFO cursor;
+    m.hideCursor();
+    if (platform::onConsoleEvent(CTRL_BREAK_EVENT) != TRUE) return 20;
+    if (!GetConsoleCursorInfo(out, &cursor) || cursor.bVisible) return 21;
+    const DWORD endings[] = {CTRL_CLOSE_EVENT, CTRL_LOGOFF_EVENT, CTRL_SHUTDOWN_EVENT};
+    for (DWORD ending : endings) {
+      m.hideCursor();
+      if (platform::onConsoleEvent(ending) != FALSE) return 22;
+      if (!GetConsoleCursorInfo(out, &cursor)) return 23;
+      if (!cursor.bVisible) return 24;
+    }
+    return 0;
+  }
+  if (lstrcmpW(which, L"waits_before_closing") == 0) {
+    // The decision alone, for what wine cannot make: handles handed over with a console of
+    // the program's own, and a console that several programs share.
+    const struct { DWORD attached; bool input, output, handed, waits; } table[] = {
+        {1, true, true, false, true},    // opened from Explorer
+        {2, true, true, false, false},   // from cmd, in its console
+        {3, true, true, false, false},
+        {1, false, true, false, false},  // standard input redirected
+        {1, true, false, false, false},  // standard output redirected
+        {1, true, true, true, false},    // the starting program's own handles
+        {0, true, true, false, false},   // no console
+    };
+    for (int row = 0; row < int(sizeof(table) / sizeof(table[0])); ++row) {
+      const auto& t = table[row];
+      if (platform::waitsBeforeClosing(t.attached, t.input, t.output, t.handed) != t.waits) return 10 + row;
+    }
+    return 0;
   }
   return 3;
 }
