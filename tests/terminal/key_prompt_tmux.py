@@ -4,10 +4,10 @@
 With standard input and standard output both the terminal, a failing run shows the report,
 an empty line and "Hit any key to return to system", and waits: a key ends the wait (Ctrl-C
 too, as a plain key), and one typed with it is discarded rather than left for the shell.
-Keys typed before the program starts are the shell's: they stay in the terminal's input, and
-the program writes its output as bytes rather than ask the terminal where its cursor is
-behind them. Every case checks that the terminal is
-given back as it was: the same settings (`stty -a`), the whole screen as the scroll region
+Keys typed before the program starts are the shell's: the program writes its output as plain
+lines rather than ask the terminal where its cursor is behind them, and they stay in the
+terminal's input unless the key prompt's flush takes them. The prompt is due on any terminal,
+also one that cannot be drawn on. Every case checks that the terminal is given back as it was: the same settings (`stty -a`), the whole screen as the scroll region
 and a visible cursor, also when the run had drawn on the screen and when a signal ends the
 wait.
 
@@ -256,27 +256,33 @@ def case_keys_typed_ahead_of_a_patch(session):
 
 
 def case_keys_typed_ahead_of_a_report(session):
-    # With standard output taken as bytes, it is not the console: no key prompt, and the key
-    # typed ahead is the shell's.
-    problems = type_ahead(session, "x") or end_problems(session, 255, left="x")
-    if not problems and prompt_shown(session):
-        problems.append("the key prompt was shown")
-    if not problems and not any(OVERFLOW.fullmatch(row.rstrip()) for row in session.rows()):
-        problems += ["no report; pane:", *session.rows()]
-    return problems
+    # The prompt is due all the same, and its flush takes the key typed ahead, as on DOS.
+    problems = type_ahead(session, "x") or wait_for_key_wait(session)
+    if problems:
+        return problems
+    return still_waiting(session) or press_and_end(session)
+
+
+def still_waiting(session):
+    """Problems when the wait has ended though no key was typed since it began."""
+    time.sleep(STILL_WAITING_SECONDS)
+    return ["the wait ended with no key"] if session.exists("done") else []
+
+
+def press_and_end(session, keys="k"):
+    press(session, keys)
+    return end_problems(session, 255) or screen_problems(session)
+
+
+def case_key_ends_the_wait(session):
+    session.start()
+    return wait_for_key_wait(session) or still_waiting(session) or press_and_end(session)
 
 
 def case_two_keys_at_once(session):
-    session.start()
-    problems = wait_for_key_wait(session)
-    if problems:
-        return problems
-    time.sleep(STILL_WAITING_SECONDS)
-    if session.exists("done"):
-        return ["the wait ended with no key"]
     # The first ends the wait, the second is discarded.
-    press(session, "kj")
-    return end_problems(session, 255) or screen_problems(session)
+    session.start()
+    return wait_for_key_wait(session) or still_waiting(session) or press_and_end(session, "kj")
 
 
 def case_ctrl_c_is_a_key(session):
@@ -348,7 +354,10 @@ CASES = [
     ("two_keys_at_once", case_two_keys_at_once, "", None),
     # Regression: the cursor question read and threw away keys typed ahead.
     ("keys_typed_ahead_of_a_patch", case_keys_typed_ahead_of_a_patch, "", "patch"),
+    # Regression: keys typed ahead, a dumb terminal or one that did not answer the cursor
+    # question (tests/terminal/run_tmux.py) took the report's prompt away.
     ("keys_typed_ahead_of_a_report", case_keys_typed_ahead_of_a_report, "", None),
+    ("dumb_terminal", case_key_ends_the_wait, "", None, "export TERM=dumb"),
     ("ctrl_c_is_a_key", case_ctrl_c_is_a_key, "", None),
     ("key_after_drawing", case_key_after_drawing, "", "read_only"),
     ("terminated_while_waiting", case_terminated_while_waiting, "", None),

@@ -11,6 +11,7 @@ Usage: run_tmux.py path/to/tierfix
 import fcntl
 import os
 import pty
+import re
 import select
 import shlex
 import shutil
@@ -24,9 +25,9 @@ from dataclasses import dataclass, field
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 
-from screens import (LEVEL_WAS, SAVE, SAVE_NAME, USAGE_BYTES, WRITE_REFUSED, marker, markers,  # noqa: E402
+from screens import (KEY_PROMPT, LEVEL_WAS, SAVE, SAVE_NAME, USAGE_BYTES, WRITE_REFUSED, marker, markers,  # noqa: E402
                      patch_after_cursor_at_column_70, patch_from_last_row, patch_with_label_filling_the_row,
-                     patched, printed_from_last_row,
+                     patched, printed_from_last_row, report,
                      report_from_mid_row, screen_problems, usage_as_bytes_from_last_row, usage_from_last_row,
                      usage_from_mid_row, write_refused_after_column_70, write_refused_through_dos_from_last_row)
 
@@ -234,18 +235,23 @@ def run_case(tmux, case, program, base, script=case_script, settle=0.15):
     return problems
 
 
-def silent_terminal_case(program):
+def silent_terminal_case(program, args=(), key=None):
     """A terminal that never answers the cursor-position question: the program gives up
-    after a short wait and writes standard output as bytes."""
+    after a short wait and writes plain lines; after a report it waits for a key all the
+    same. `key` is typed once the output has stopped (the prompt shown). Gives the output
+    and the exit status."""
     pid, master = pty.fork()
     if pid == 0:
         fcntl.ioctl(1, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-        os.execve(program, [program], dict(os.environ, TERM="xterm"))
+        os.execve(program, [program, *args], dict(os.environ, TERM="xterm"))
     output = b""
     deadline = time.monotonic() + 10
     while time.monotonic() < deadline:
         ready, _, _ = select.select([master], [], [], 0.5)
         if not ready:
+            if key is not None:
+                os.write(master, key)
+                key = None
             continue
         try:
             chunk = os.read(master, 4096)
@@ -256,13 +262,22 @@ def silent_terminal_case(program):
         output += chunk
     _, wait_status = os.waitpid(pid, 0)
     os.close(master)
+    return output, os.waitstatus_to_exitcode(wait_status)
+
+
+def silent_terminal_problems(program):
     problems = []
     # The terminal's line discipline turns each line feed into CR LF.
-    expected = b"\x1b[6n" + USAGE_BYTES.replace(b"\n", b"\r\n")
-    if output != expected:
-        problems.append(f"output {output!r}, expected {expected!r}")
-    if os.waitstatus_to_exitcode(wait_status) != 0:
-        problems.append(f"exit status {os.waitstatus_to_exitcode(wait_status)}")
+    for name, args, key, expected, status in [
+            ("usage", (), None, rb"\x1b\[6n" + re.escape(USAGE_BYTES.replace(b"\n", b"\r\n")), 0),
+            ("report", ("ROVAKE00.GAM", "40000"), b"k",
+             rb"\x1b\[6n\r\r\n" + report("Overflow").pattern.encode() + rb"\r\r\n\r\r\n" +
+             KEY_PROMPT.encode() + rb"\r\r\n", 255)]:
+        output, got = silent_terminal_case(program, args, key)
+        if not re.fullmatch(expected, output):
+            problems.append(f"{name}: output {output!r}, expected {expected!r}")
+        if got != status:
+            problems.append(f"{name}: exit status {got}, expected {status}")
     return problems
 
 
@@ -284,7 +299,7 @@ def main():
                 failed += bool(problems)
         finally:
             tmux.kill_server()
-    problems = silent_terminal_case(program)
+    problems = silent_terminal_problems(program)
     print(("FAIL " if problems else "ok   ") + "silent_terminal")
     for p in problems:
         print("     " + p)
