@@ -32,7 +32,10 @@ struct Terminal {
   int columns = 0;
   int width = 80;          // W
   int rows = 25;           // H
-  int top = 0;             // the terminal's row that is the tool's first
+  int terminalRows = 0;
+  // The terminal's row that is the tool's first: above 0 on a terminal taller than 255
+  // rows, and after a stop wherever the shell left the cursor.
+  int top = 0;
   int startRow = 0;        // cursor position at start
   int startColumn = 0;
   // Where the terminal's cursor is: -1 when unknown. A column equal to `columns` is the
@@ -149,16 +152,40 @@ void setAttribute(Output& out, uint8_t attribute) {
   out.add('m');
 }
 
-// Setting the region moves the cursor home, the terminal's first row.
+// Setting the region moves the cursor home, the terminal's first row. The region never
+// reaches the terminal's last row, wherever the tool's rows lie on it.
 void setScrollRegion(Output& out, int top, int bottom) {
   if (terminal.regionTop == top && terminal.regionBottom == bottom) return;
+  int first = terminal.top + top;
+  int last = terminal.top + bottom;
   out.add("\x1b[");
-  out.addNumber(terminal.top + top + 1);
+  out.addNumber((first < 0 ? 0 : first) + 1);
   out.add(';');
-  out.addNumber(terminal.top + bottom + 1);
+  out.addNumber((last > terminal.terminalRows - 2 ? terminal.terminalRows - 2 : last) + 1);
   out.add('r');
   terminal.regionTop = top;
   terminal.regionBottom = bottom;
+  terminal.row = terminal.column = -1;
+}
+
+// After a stop the tool's rows may lie lower on the terminal than the tool's screen has
+// room for: as the print position comes to a row of the window below the terminal's
+// last-but-one, the window scrolls up on the terminal instead, and its rows move up with it.
+void keepRowOnTerminal(Output& out, int row) {
+  int over = terminal.top + row - (terminal.terminalRows - 2);
+  if (over <= 0 || row > terminal.rows - 2) return;
+  int first = terminal.top < 0 ? 0 : terminal.top;
+  out.add("\x1b[");
+  out.addNumber(first + 1);
+  out.add(';');
+  out.addNumber(terminal.terminalRows - 1);
+  out.add("r\x1b[");
+  out.addNumber(terminal.terminalRows - 1);
+  out.add(";1H");
+  for (int i = 0; i < over; ++i) out.add("\x1b" "D");
+  terminal.top -= over;
+  out.add("\x1b[r");
+  terminal.regionTop = terminal.regionBottom = -1;
   terminal.row = terminal.column = -1;
 }
 
@@ -302,23 +329,6 @@ bool canDraw(const winsize& ws, int& row, int& column) {
   return askCursorPosition(row, column);
 }
 
-// Places the tool's screen of H rows on a terminal of `terminalRows` so that the terminal's
-// row `cursorRow` (0-based) is the tool's `toolRow`, as near as the terminal allows:
-// where the screen would reach below the terminal, the terminal scrolls up first.
-void placeScreen(Output& out, int terminalRows, int cursorRow, int toolRow) {
-  int lowest = terminalRows - terminal.rows;
-  int top = cursorRow - toolRow;
-  if (top > lowest) {
-    out.add("\x1b[");
-    out.addNumber(terminalRows);
-    out.add(";1H");
-    for (int i = lowest; i < top; ++i) out.add('\n');
-    top = lowest;
-  }
-  terminal.top = top < 0 ? 0 : top;
-  terminal.row = terminal.column = -1;
-}
-
 void probeTerminal() {
   if (terminal.probed) return;
   terminal.probed = true;
@@ -335,6 +345,7 @@ void probeTerminal() {
   int column = 0;
   if (!canDraw(ws, row, column)) return;
   terminal.drawn = true;
+  terminal.terminalRows = ws.ws_row;
   terminal.columns = ws.ws_col;
   terminal.width = ws.ws_col < 80 ? 40 : 80;
   terminal.rows = ws.ws_row > ROWS_MAX ? ROWS_MAX : ws.ws_row;
@@ -414,8 +425,11 @@ void takeScreenAfterStop() {
     return;
   }
   terminal.columns = ws.ws_col;
+  terminal.terminalRows = ws.ws_row;
+  terminal.top = (row > ws.ws_row ? ws.ws_row : row) - 1 - terminal.printRow;
+  terminal.row = terminal.column = -1;
   Output out;
-  placeScreen(out, ws.ws_row, (row > ws.ws_row ? ws.ws_row : row) - 1, terminal.printRow);
+  keepRowOnTerminal(out, terminal.printRow);
   if (terminal.claimed) claimScreen(out);
   if (terminal.cursorHidden) out.add("\x1b[?25l");
 }
@@ -465,6 +479,7 @@ void HostMachine::setCursorPosition(uint8_t, uint8_t row, uint8_t column) {
     c = 0;
   }
   terminal.row = -1;
+  keepRowOnTerminal(out, r);
   moveCursor(out, r, c);
 }
 
@@ -494,6 +509,7 @@ void HostMachine::setCursorRecord(uint8_t, uint8_t row, uint8_t column) {
     advanceTo(out, row, column);
     return;
   }
+  keepRowOnTerminal(out, row);
   claimScreen(out);
   moveCursor(out, row, column);
 }
@@ -507,6 +523,7 @@ void HostMachine::scrollUp(uint8_t top, uint8_t bottom, uint8_t, uint8_t fillAtt
     terminal.column = 0;
     return;
   }
+  keepRowOnTerminal(out, bottom);
   claimScreen(out);
   setScrollRegion(out, top, bottom);
   setAttribute(out, fillAttribute);  // the blanks brought in take the current background
@@ -528,6 +545,7 @@ void HostMachine::writeCells(uint8_t, uint8_t row, uint8_t column, const uint8_t
                              uint16_t count, uint8_t attribute) {
   Output out;
   if (terminal.drawn) {
+    keepRowOnTerminal(out, row);
     claimScreen(out);
     moveCursor(out, row, column);
     setAttribute(out, attribute);
