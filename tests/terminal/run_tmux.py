@@ -25,10 +25,10 @@ from dataclasses import dataclass, field
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 
-from screens import (KEY_PROMPT, LEVEL_WAS, SAVE, SAVE_NAME, USAGE_BYTES, WRITE_REFUSED, marker, markers,  # noqa: E402
+from screens import (KEY_PROMPT, LEVEL_WAS, SAVE, SAVE_NAME, USAGE_BYTES, USAGE_LINES, WRITE_REFUSED, marker, markers,  # noqa: E402
                      patch_after_cursor_at_column_70, patch_from_last_row, patch_with_label_filling_the_row,
                      patched, printed_from_last_row, report,
-                     report_from_mid_row, screen_problems, usage_as_bytes_from_last_row, usage_from_last_row,
+                     report_from_last_row, report_from_mid_row, screen_problems, usage_as_bytes_from_last_row, usage_from_last_row,
                      usage_from_mid_row, write_refused_after_column_70, write_refused_through_dos_from_last_row)
 
 
@@ -80,6 +80,18 @@ def cases(wine=False):
     screen, final = report_from_mid_row(25, 5)
     out.append(Case("runtime_error", 80, 25, (5, 10), ["ROVAKE00.GAM", "40000"], screen, final, status=255,
                     redirect="</dev/null"))
+    if not wine:
+        screen, final = report_from_last_row(25)
+        out.append(Case("runtime_error_last_row", 80, 25, (25, 5), ["ROVAKE00.GAM", "40000"], screen, final,
+                        status=255, redirect="</dev/null"))
+        # The tool's screen is at most 255 rows: on a taller terminal, the bottom 255 rows, or
+        # from the cursor's row on where that lies higher. Output starts at the cursor.
+        screen, final = usage_from_mid_row(300, 280)
+        out.append(Case("usage_80x300_row_280", 80, 300, (280, 1), [], screen, final))
+        screen, final = usage_from_mid_row(300, 10)
+        out.append(Case("usage_80x300_row_10", 80, 300, (10, 1), [], screen, final))
+        screen, final = printed_from_last_row(300, USAGE_LINES, top=300 - 255 + 1)
+        out.append(Case("usage_80x300_last_row", 80, 300, (300, 1), [], screen, final))
     # The level patch: the label does not fit after column 70; from the last row.
     patched_file = {SAVE_NAME: patched(SAVE, 69)}
     patch = ["ROVAKE00.GAM", "69"]
