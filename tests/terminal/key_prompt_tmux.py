@@ -349,7 +349,33 @@ def case_output_redirected(session):
     return problems
 
 
-# (name, run, redirection, save file (see Session), shell commands before the run)
+# The first write of the run (the cursor question, where it is asked) waits this long, and
+# the keys come this far into it: the program reaches it within milliseconds of its start.
+QUESTION_DELAY_US = 2_500_000
+KEYS_AFTER_SECONDS = 0.8
+
+
+def behind_refused_tiocsti(program, args):
+    """The program where keys cannot be given back to the terminal, its first write held."""
+    helper = os.path.join(os.path.dirname(os.path.abspath(__file__)), "without_tiocsti.py")
+    return shlex.join([sys.executable, helper, "strace", "-qq", "-o", "/dev/null", "-e", "trace=write",
+                       "-e", f"inject=write:delay_enter={QUESTION_DELAY_US}:when=1", program, *args])
+
+
+def case_keys_during_the_question(session):
+    # Keys typed while the answer to the cursor question would be awaited: read with it,
+    # they could not be given back. They stay the shell's.
+    session.start()
+    time.sleep(KEYS_AFTER_SECONDS)
+    session.keys("abc")
+    problems = end_problems(session, 0, left="abc")
+    if not problems and session.read(SAVE_NAME) != patched(SAVE, 5):
+        problems.append("the save file was not patched")
+    return problems
+
+
+# (name, run, redirection, save file (see Session), shell commands before the run, and
+# where given, how the program is started: start(program, args) gives the shell command)
 CASES = [
     ("two_keys_at_once", case_two_keys_at_once, "", None),
     # Regression: the cursor question read and threw away keys typed ahead.
@@ -365,6 +391,9 @@ CASES = [
     ("terminated_after_drawing", case_terminated_while_waiting, "", "read_only"),
     ("output_redirected", case_output_redirected, ">out.txt", None),
     ("report_on_window_bottom_row", case_report_on_window_bottom_row, "", None, CURSOR_ABOVE_LAST_ROW),
+    # Regression: where the kernel refused TIOCSTI, such keys were lost.
+    ("keys_during_the_question_without_tiocsti", case_keys_during_the_question, "", "patch", "",
+     behind_refused_tiocsti),
 ]
 
 
@@ -395,7 +424,11 @@ def main():
     if shutil.which("tmux") is None:
         print("SKIP: tmux is not installed, so the key prompt is not tested on a terminal")
         return 0
-    return run_sessions(CASES, lambda base, case: Session(base, case[0], program, *case[2:]), "tierfix-keys-")
+    def make_session(base, case):
+        start = case[5] if len(case) > 5 else None
+        command_for = None if start is None else lambda folder, args: start(program, args)
+        return Session(base, case[0], program, *case[2:5], command_for=command_for)
+    return run_sessions(CASES, make_session, "tierfix-keys-")
 
 
 if __name__ == "__main__":
