@@ -391,6 +391,10 @@ CASES = [
     ("terminated_after_drawing", case_terminated_while_waiting, "", "read_only"),
     ("output_redirected", case_output_redirected, ">out.txt", None),
     ("report_on_window_bottom_row", case_report_on_window_bottom_row, "", None, CURSOR_ABOVE_LAST_ROW),
+]
+
+# Cases of Linux's terminal alone, which the runners of other programs leave out.
+LINUX_CASES = [
     # Regression: where the kernel refused TIOCSTI, such keys were lost.
     ("keys_during_the_question_without_tiocsti", case_keys_during_the_question, "", "patch", "",
      behind_refused_tiocsti),
@@ -428,7 +432,7 @@ def main():
         start = case[5] if len(case) > 5 else None
         command_for = None if start is None else lambda folder, args: start(program, args)
         return Session(base, case[0], program, *case[2:5], command_for=command_for)
-    return run_sessions(CASES, make_session, "tierfix-keys-")
+    return run_sessions(CASES + LINUX_CASES, make_session, "tierfix-keys-")
 
 
 if __name__ == "__main__":
