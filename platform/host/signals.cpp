@@ -58,7 +58,9 @@ void onStoppingSignal(int signal) {
   // In the background the terminal is the shell's: the program's modes wait for the next
   // read, which stops it again until it is in the foreground.
   if (tcgetpgrp(STDOUT_FILENO) == getpgrp() || tcgetpgrp(STDIN_FILENO) == getpgrp()) {
+    Modes interrupted = modes;  // the cursor question sets modes of its own meanwhile
     takeScreenAfterStop();
+    modes = interrupted;
     if (modes.ours) tcsetattr(modes.fd, TCSANOW, &modes.set);
   } else {
     drawNoMore();

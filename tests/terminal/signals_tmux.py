@@ -24,7 +24,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 
-from key_prompt_tmux import Session, end_problems, run_sessions, wait_until  # noqa: E402
+from key_prompt_tmux import Session, end_problems, press, run_sessions, wait_for_key_wait, wait_until  # noqa: E402
 from screens import LEVEL_WAS, SAVE, SAVE_NAME, patched  # noqa: E402
 
 WRITE_DELAY_US = 2_000_000
@@ -37,11 +37,12 @@ def held_in_write(folder, args, program):
     return f"sh -c 'echo $$ >pid; until [ -e traced ]; do sleep 0.01; done; exec {run}'"
 
 
-def stoppable(folder, args, program):
-    """The program as a job that Ctrl-Z can stop; the shell records the terminal's settings
-    while it is stopped and brings it back with `fg` once the file "resume" exists."""
-    return f"""set -m
-{held_in_write(folder, args, program)}
+def stoppable(start):
+    """The program, started by `start`, as a job that Ctrl-Z can stop; the shell records the
+    terminal's settings while it is stopped and brings it back with `fg` once the file
+    "resume" exists."""
+    return lambda folder, args, program: f"""set -m
+{start(folder, args, program)}
 stty -a >stty-stopped.txt
 touch stopped
 until [ -e resume ]; do sleep 0.02; done
@@ -109,6 +110,21 @@ def type_quit(session, pid):
     return signal.SIGQUIT
 
 
+def given_back_while_stopped(session):
+    """Problems of the terminal once the job has stopped; resumes it then."""
+    if not wait_until(lambda: session.exists("stopped"), 10):
+        return ["the job did not stop; pane:", *session.rows()]
+    problems = []
+    if session.read("stty-stopped.txt") != session.read("stty-before.txt"):
+        problems.append("terminal settings changed while stopped:\n" + session.read("stty-stopped.txt").decode())
+    if session.scroll_region() != (0, 24):
+        problems.append(f"scroll region {session.scroll_region()} while stopped")
+    if not session.cursor()[2]:
+        problems.append("cursor hidden while stopped")
+    open(os.path.join(session.folder, "resume"), "w").close()
+    return problems
+
+
 def case_stopped_and_resumed(session):
     # Ctrl-Z: the terminal is the shell's while the job is stopped; after fg the remaining
     # lines come below the shell's text, at the cursor.
@@ -116,15 +132,7 @@ def case_stopped_and_resumed(session):
     if problems:
         return problems
     session.keys("C-z")
-    if not wait_until(lambda: session.exists("stopped"), 10):
-        return ["the job did not stop; pane:", *session.rows()]
-    if session.read("stty-stopped.txt") != session.read("stty-before.txt"):
-        problems.append("terminal settings changed while stopped")
-    if session.scroll_region() != (0, 24):
-        problems.append(f"scroll region {session.scroll_region()} while stopped")
-    if not session.cursor()[2]:
-        problems.append("cursor hidden while stopped")
-    open(os.path.join(session.folder, "resume"), "w").close()
+    problems = given_back_while_stopped(session)
     problems += end_problems(session, 0) or file_problems(session)
     shown = rows(session)
     at = [i for i in range(len(shown)) if shown[i:i + len(PATCH_LINES)] == PATCH_LINES]
@@ -139,6 +147,25 @@ def case_stopped_and_resumed(session):
     return problems
 
 
+def case_stopped_in_key_wait(session):
+    # At the key prompt Ctrl-Z is a key: the stop comes from elsewhere. While stopped the
+    # terminal has its own modes again; after fg the program waits for its key once more.
+    session.start()
+    problems = wait_for_key_wait(session)
+    if problems:
+        return problems
+    os.kill(session.program_pid(), signal.SIGTSTP)
+    problems = given_back_while_stopped(session)
+    if not wait_until(session.waits_for_key, 10):
+        return problems + ["after fg the program does not wait for its key; pane:", *session.rows()]
+    press(session, "k")
+    return problems + end_problems(session, 255)
+
+
+def unheld(folder, args, program):
+    return shlex.join([program, *args])
+
+
 NO_CORE = "ulimit -c 0"
 ON_LAST_ROW = "printf '\\033[25;1H'"
 
@@ -147,9 +174,10 @@ CASES = [
     ("ctrl_backslash", ended_by(type_quit), NO_CORE, held_in_write),
     ("sigterm", ended_by(kill_with(signal.SIGTERM)), "", held_in_write),
     ("sighup", ended_by(kill_with(signal.SIGHUP)), "", held_in_write),
-    ("ctrl_z_then_fg", case_stopped_and_resumed, "", stoppable),
+    ("ctrl_z_then_fg", case_stopped_and_resumed, "", stoppable(held_in_write)),
     # The lines after fg reach the terminal's bottom: the print window scrolls there.
-    ("ctrl_z_then_fg_from_last_row", case_stopped_and_resumed, ON_LAST_ROW, stoppable),
+    ("ctrl_z_then_fg_from_last_row", case_stopped_and_resumed, ON_LAST_ROW, stoppable(held_in_write)),
+    ("stopped_in_key_wait", case_stopped_in_key_wait, "", stoppable(unheld)),
 ]
 
 
@@ -164,7 +192,8 @@ def main():
 
     def make_session(base, case):
         name, _, before, start = case
-        session = Session(base, name, program, save="patch", before=before,
+        save = None if case[1] is case_stopped_in_key_wait else "patch"  # None: the level overflows
+        session = Session(base, name, program, save=save, before=before,
                           command_for=lambda folder, args: start(folder, args, program))
         session.strace = None
         close = session.close
