@@ -10,7 +10,6 @@ Usage: run_tmux.py path/to/tierfix
 
 import fcntl
 import os
-import pty
 import re
 import select
 import shlex
@@ -250,31 +249,39 @@ def run_case(tmux, case, program, base, script=case_script, settle=0.15):
 def silent_terminal_case(program, args=(), key=None):
     """A terminal that never answers the cursor-position question: the program gives up
     after a short wait and writes plain lines; after a report it waits for a key all the
-    same. `key` is typed once the output has stopped (the prompt shown). Gives the output
-    and the exit status."""
-    pid, master = pty.fork()
+    same. `key` is typed once the output has stopped (the prompt shown). Gives the output,
+    the exit status and whether the terminal's settings are as before."""
+    master, slave = os.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    before = termios.tcgetattr(slave)
+    pid = os.fork()
     if pid == 0:
-        fcntl.ioctl(1, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        os.setsid()
+        fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+        for fd in (0, 1, 2):
+            os.dup2(slave, fd)
         os.execve(program, [program, *args], dict(os.environ, TERM="xterm"))
     output = b""
+    ended = None
     deadline = time.monotonic() + 10
-    while time.monotonic() < deadline:
+    while ended is None and time.monotonic() < deadline:
         ready, _, _ = select.select([master], [], [], 0.5)
-        if not ready:
-            if key is not None:
-                os.write(master, key)
-                key = None
+        if ready:
+            output += os.read(master, 4096)
             continue
-        try:
-            chunk = os.read(master, 4096)
-        except OSError:
-            break
-        if not chunk:
-            break
-        output += chunk
-    _, wait_status = os.waitpid(pid, 0)
+        if key is not None:
+            os.write(master, key)
+            key = None
+        done, wait_status = os.waitpid(pid, os.WNOHANG)
+        if done == pid:
+            ended = wait_status
+    if ended is None:
+        os.kill(pid, 9)
+        _, ended = os.waitpid(pid, 0)
+    same = termios.tcgetattr(slave) == before
+    os.close(slave)
     os.close(master)
-    return output, os.waitstatus_to_exitcode(wait_status)
+    return output, os.waitstatus_to_exitcode(ended), same
 
 
 def silent_terminal_problems(program):
@@ -285,7 +292,9 @@ def silent_terminal_problems(program):
             ("report", ("ROVAKE00.GAM", "40000"), b"k",
              rb"\x1b\[6n\r\r\n" + report("Overflow").pattern.encode() + rb"\r\r\n\r\r\n" +
              KEY_PROMPT.encode() + rb"\r\r\n", 255)]:
-        output, got = silent_terminal_case(program, args, key)
+        output, got, same = silent_terminal_case(program, args, key)
+        if not same:
+            problems.append(f"{name}: terminal settings changed")
         if not re.fullmatch(expected, output):
             problems.append(f"{name}: output {output!r}, expected {expected!r}")
         if got != status:
