@@ -8,13 +8,16 @@ SIGTERM or SIGHUP sent, or Ctrl-Z typed and the job brought back with `fg`. Afte
 while the job is stopped, the terminal must be as the shell had it: the same settings
 (`stty -a`), the whole screen as the scroll region, a visible cursor; a signal that ends the
 program gives the shell the usual status; after `fg` the remaining lines follow the shell's
-text. The save file holds its old bytes or the new level word.
+text. The save file holds its old bytes or the new level word. One run is stopped at the
+key prompt instead (where Ctrl-Z is a key, so by SIGTSTP sent) and brought back with `fg`.
 
 Usage: signals_tmux.py path/to/tierfix
-Prints SKIP and ends with status 0 when tmux or strace is not installed.
+Prints SKIP and ends with status 0 when tmux or strace is not installed; leaves out the runs
+held in a write where strace may not attach to a process that is not its child.
 """
 
 import os
+import pathlib
 import shlex
 import shutil
 import signal
@@ -169,16 +172,27 @@ def unheld(folder, args, program):
 NO_CORE = "ulimit -c 0"
 ON_LAST_ROW = "printf '\\033[25;1H'"
 
-# (name, run, shell commands before the run, how the program is started)
+# (name, run, shell commands before the run, how the program is started, whether strace
+# holds its write)
 CASES = [
-    ("ctrl_backslash", ended_by(type_quit), NO_CORE, held_in_write),
-    ("sigterm", ended_by(kill_with(signal.SIGTERM)), "", held_in_write),
-    ("sighup", ended_by(kill_with(signal.SIGHUP)), "", held_in_write),
-    ("ctrl_z_then_fg", case_stopped_and_resumed, "", stoppable(held_in_write)),
+    ("ctrl_backslash", ended_by(type_quit), NO_CORE, held_in_write, True),
+    ("sigterm", ended_by(kill_with(signal.SIGTERM)), "", held_in_write, True),
+    ("sighup", ended_by(kill_with(signal.SIGHUP)), "", held_in_write, True),
+    ("ctrl_z_then_fg", case_stopped_and_resumed, "", stoppable(held_in_write), True),
     # The lines after fg reach the terminal's bottom: the print window scrolls there.
-    ("ctrl_z_then_fg_from_last_row", case_stopped_and_resumed, ON_LAST_ROW, stoppable(held_in_write)),
-    ("stopped_in_key_wait", case_stopped_in_key_wait, "", stoppable(unheld)),
+    ("ctrl_z_then_fg_from_last_row", case_stopped_and_resumed, ON_LAST_ROW, stoppable(held_in_write), True),
+    ("stopped_in_key_wait", case_stopped_in_key_wait, "", stoppable(unheld), False),
 ]
+
+
+def strace_can_attach():
+    """strace attaches to a process that is not its child: as root, or where the kernel's
+    Yama module allows it to any user."""
+    try:
+        scope = int(pathlib.Path("/proc/sys/kernel/yama/ptrace_scope").read_text())
+    except (OSError, ValueError):
+        scope = 0
+    return os.geteuid() == 0 or scope == 0
 
 
 def main():
@@ -190,9 +204,14 @@ def main():
         print(f"SKIP: {' and '.join(missing)} not installed")
         return 0
 
+    cases = CASES
+    if not strace_can_attach():
+        print("SKIP the cases held in a write: strace cannot attach here (kernel.yama.ptrace_scope)")
+        cases = [case for case in CASES if not case[4]]
+
     def make_session(base, case):
-        name, _, before, start = case
-        save = None if case[1] is case_stopped_in_key_wait else "patch"  # None: the level overflows
+        name, _, before, start, held = case
+        save = "patch" if held else None  # None: the level overflows, for a report
         session = Session(base, name, program, save=save, before=before,
                           command_for=lambda folder, args: start(folder, args, program))
         session.strace = None
@@ -205,7 +224,7 @@ def main():
             close()
         session.close = close_all
         return session
-    return run_sessions(CASES, make_session, "tierfix-signals-")
+    return run_sessions(cases, make_session, "tierfix-signals-")
 
 
 if __name__ == "__main__":
