@@ -102,8 +102,9 @@ void handleEndingAndStoppingSignals() {
   }
 }
 
+// Not held against stops: in the background the change stops the program (SIGTTOU) until
+// it is in the foreground, where the change is made.
 bool setTerminalModes(int fd, const termios& found, const termios& set) {
-  StopsHeld held;
   modes.fd = fd;
   modes.found = found;
   modes.set = set;
