@@ -40,16 +40,16 @@ def held_in_write(folder, args, program):
     return f"sh -c 'echo $$ >pid; until [ -e traced ]; do sleep 0.01; done; exec {run}'"
 
 
-def stoppable(start):
+def stoppable(start, resume="fg"):
     """The program, started by `start`, as a job that Ctrl-Z can stop; the shell records the
-    terminal's settings while it is stopped and brings it back with `fg` once the file
+    terminal's settings while it is stopped and continues it with `resume` once the file
     "resume" exists."""
     return lambda folder, args, program: f"""set -m
 {start(folder, args, program)}
 stty -a >stty-stopped.txt
 touch stopped
 until [ -e resume ]; do sleep 0.02; done
-fg"""
+{resume}"""
 
 
 def attach(session):
@@ -128,9 +128,10 @@ def given_back_while_stopped(session):
     return problems
 
 
-def case_stopped_and_resumed(session):
+def case_stopped_and_resumed(session, shell_line_end="ROVAKE00.GAM 5'"):
     # Ctrl-Z: the terminal is the shell's while the job is stopped; after fg the remaining
-    # lines come below the shell's text, at the cursor.
+    # lines come below the shell's text, at the cursor, whose last line ends with
+    # `shell_line_end` (fg shows the job's command).
     _, problems = until_level_shown(session)
     if problems:
         return problems
@@ -141,8 +142,8 @@ def case_stopped_and_resumed(session):
     at = [i for i in range(len(shown)) if shown[i:i + len(PATCH_LINES)] == PATCH_LINES]
     if len(at) != 1:
         problems.append("the remaining lines are not shown together once")
-    elif not shown[at[0] - 1].endswith("ROVAKE00.GAM 5'"):
-        problems.append("the remaining lines do not follow the shell's text (fg shows the job's command)")
+    elif not shown[at[0] - 1].endswith(shell_line_end):
+        problems.append("the remaining lines do not follow the shell's text")
     if session.read(SAVE_NAME) != patched(SAVE, 5):
         problems.append("the save file was not patched")
     if problems:
@@ -181,6 +182,9 @@ CASES = [
     ("ctrl_z_then_fg", case_stopped_and_resumed, "", stoppable(held_in_write), True),
     # The lines after fg reach the terminal's bottom: the print window scrolls there.
     ("ctrl_z_then_fg_from_last_row", case_stopped_and_resumed, ON_LAST_ROW, stoppable(held_in_write), True),
+    # In the background the program draws no more: plain lines below bg's line for the job.
+    ("ctrl_z_then_bg", lambda session: case_stopped_and_resumed(session, "ROVAKE00.GAM 5' &"), "",
+     stoppable(held_in_write, "bg\nwait"), True),
     ("stopped_in_key_wait", case_stopped_in_key_wait, "", stoppable(unheld), False),
 ]
 
