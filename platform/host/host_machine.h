@@ -1,22 +1,48 @@
 // The Linux machine: the nearest real equivalent of each DOS and BIOS service.
 #pragma once
 
+#include <signal.h>
+#include <termios.h>
+
 #include "platform/os_machine.h"
 
 namespace platform {
 
-// Standard output is a terminal that is driven as the screen (found out once, at the
-// first question about the screen); any other terminal gets standard output as bytes.
-bool standardOutputIsScreen();
+// When the program ends while a scroll region of ours is set or the cursor hidden (a
+// signal, or a report that came before any drawing): the whole screen becomes the scroll
+// region again and the cursor is shown where it is. Safe in a signal handler.
+void giveBackScreen();
+// Before a stop: the terminal as the shell expects it; after it, taken again from where the
+// shell left the cursor, or, in the background, no more drawing (plain lines from then on).
+void releaseScreenForStop();
+void takeScreenAfterStop();
+void drawNoMore();
 // Bytes written to the terminal outside the screen operations have moved its cursor.
 void forgetTerminalCursor();
-// When the program ends while a scroll region of ours is set (a signal, or a report that
-// came before any drawing): the whole screen becomes the scroll region again and the cursor
-// is shown where it is. Safe in a signal handler.
-void giveBackScreen();
 // Before DOS-style console output (the report, the key prompt): output from a row of the
 // print window must scroll the window, not reach the last row, also before any drawing.
 void keepConsoleOutputInPrintWindow();
+// DOS-style console output moved the print position, as the services count it.
+void followConsoleOutput(uint8_t character);
+
+// Signals that end or stop the program give the terminal back first (signals.cpp).
+void handleEndingAndStoppingSignals();
+// The terminal's input modes while the program needs its own (the cursor question, the key
+// wait): given back on a signal, set again after a stop.
+bool setTerminalModes(int fd, const termios& found, const termios& set);
+void restoreTerminalModes();
+// Holds back the signals that stop the program for a screen operation, which is then never
+// done half before a stop and half after it.
+class StopsHeld {
+ public:
+  StopsHeld();
+  ~StopsHeld();
+  StopsHeld(const StopsHeld&) = delete;
+  StopsHeld& operator=(const StopsHeld&) = delete;
+
+ private:
+  sigset_t found_;
+};
 
 class HostMachine final : public OsMachine {
  public:

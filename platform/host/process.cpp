@@ -107,8 +107,12 @@ void onFloatingPointSignal(int, siginfo_t* info, void*) {
 void HostMachine::setUpFloatingPoint(bool, TrapHandler) {}
 void HostMachine::giveBackFloatingPoint() {}
 
-// Ctrl-C on the terminal changes nothing while the program runs.
-void HostMachine::installBreakHandler() { signal(SIGINT, SIG_IGN); }
+// Ctrl-C on the terminal changes nothing while the program runs; the other signals that end
+// or stop it give the terminal back first.
+void HostMachine::installBreakHandler() {
+  signal(SIGINT, SIG_IGN);
+  handleEndingAndStoppingSignals();
+}
 
 void HostMachine::takeOverTraps(TrapHandler onTrap) {
   trapHandler = onTrap;
@@ -129,8 +133,8 @@ uint16_t HostMachine::deviceInfo(uint16_t handle) {
   if (fstat(handle, &st) != 0) return 0;
   if (!S_ISCHR(st.st_mode)) return 0;
   uint16_t info = device_info::isCharacterDevice;
-  bool console = handle == 1 ? standardOutputIsScreen() : isatty(handle) != 0;
-  if (console) info |= device_info::consoleInput | device_info::consoleOutput;
+  // Any terminal: one that cannot be drawn on gets plain lines, and the key prompt all the same.
+  if (isatty(handle)) info |= device_info::consoleInput | device_info::consoleOutput;
   return info;
 }
 
@@ -166,10 +170,11 @@ CriticalError HostMachine::takeCriticalError() {
 
 // The report's own output: nothing is examined, nothing is recorded.
 void HostMachine::directConsoleOutput(uint8_t character) {
+  StopsHeld held;
   keepConsoleOutputInPrintWindow();
   ssize_t ignored = write(1, &character, 1);
   (void)ignored;
-  forgetTerminalCursor();
+  followConsoleOutput(character);
 }
 
 // Long enough for keys already on their way to arrive, so that the flush discards them.
@@ -183,46 +188,21 @@ void HostMachine::flushKeyboard() {
   if (isatty(0)) tcflush(0, TCIFLUSH);
 }
 
-namespace {
-struct termios foundTerminal;
-
-// A signal that ends the program during the wait must not leave the terminal raw, nor
-// with the screen's scroll region and hidden cursor.
-void onEndDuringKeyWait(int signal) {
-  tcsetattr(0, TCSANOW, &foundTerminal);
-  giveBackScreen();
-  struct sigaction fallback = {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  sigaction(signal, &fallback, nullptr);
-  raise(signal);
-}
-}  // namespace
-
 // One key from the terminal: no echo, no line editing, Ctrl-C read as a key.
 void HostMachine::flushAndReadKey() {
-  if (tcgetattr(0, &foundTerminal) != 0) return;
-  struct sigaction onEnd = {};
-  onEnd.sa_handler = onEndDuringKeyWait;
-  sigemptyset(&onEnd.sa_mask);
-  struct sigaction foundHangUp, foundTerminate;
-  sigaction(SIGHUP, &onEnd, &foundHangUp);
-  sigaction(SIGTERM, &onEnd, &foundTerminate);
-
-  struct termios raw = foundTerminal;
+  struct termios found;
+  if (tcgetattr(0, &found) != 0) return;
+  struct termios raw = found;
   raw.c_lflag &= ~tcflag_t(ICANON | ECHO | ISIG | IEXTEN);
   raw.c_iflag &= ~tcflag_t(IXON | ICRNL);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  tcsetattr(0, TCSANOW, &raw);
+  setTerminalModes(0, found, raw);
   tcflush(0, TCIFLUSH);
   uint8_t key;
   while (read(0, &key, 1) < 0 && errno == EINTR) {
   }
-  tcsetattr(0, TCSANOW, &foundTerminal);
-
-  sigaction(SIGHUP, &foundHangUp, nullptr);
-  sigaction(SIGTERM, &foundTerminate, nullptr);
+  restoreTerminalModes();
 }
 
 }  // namespace platform

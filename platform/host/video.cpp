@@ -1,6 +1,8 @@
 // The PC screen on the host: the terminal on standard output, driven with VT sequences.
 // The print window is the terminal's scroll region, so that nothing written during the run
 // (the services' rows, or a report that DOS-style console output scrolls) reaches the last row.
+// A terminal that cannot be drawn on (TERM=dumb, no answer to the cursor question, in the
+// background) is still the console: the same operations reach it as plain lines.
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -19,22 +21,35 @@ namespace {
 
 constexpr int STANDARD_OUTPUT = 1;
 constexpr int ANSWER_WAIT_MS = 200;
+constexpr int ROWS_MAX = 255;  // the services count rows in 8 bits
 
-// The terminal as found once at start, and what is known of its state since.
+// The terminal as found at start, and what is known of its state since. Rows are the
+// tool's, 0-based: a terminal taller than 255 rows holds the tool's screen from `top` on.
 struct Terminal {
   bool probed = false;
-  bool isScreen = false;  // standard output is a terminal that can show the screen
+  bool drawn = false;  // driven with VT sequences; otherwise plain lines
+  int input = -1;      // where the terminal's answers are read
   int columns = 0;
-  int rows = 0;
-  int startRow = 0;  // 0-based cursor position at start
+  int width = 80;          // W
+  int rows = 25;           // H
+  int terminalRows = 0;
+  // The terminal's row that is the tool's first: above 0 on a terminal taller than 255
+  // rows, and after a stop wherever the shell left the cursor.
+  int top = 0;
+  int startRow = 0;        // cursor position at start
   int startColumn = 0;
   // Where the terminal's cursor is: -1 when unknown. A column equal to `columns` is the
-  // state after writing the last column, where the next character wraps.
+  // state after writing the last column, where the next character wraps. Plain lines
+  // count from where they began.
   int row = -1;
   int column = -1;
+  int printRow = 0;  // the services' print position, as they last set it or moved it
+  int printColumn = 0;
   int attribute = -1;  // the attribute the current rendition shows; -1 unknown
-  int regionTop = -1;  // the scroll region set by us, 0-based; -1 when it is the whole screen
+  int regionTop = -1;  // the scroll region set by us; -1 when it is the whole screen
   int regionBottom = -1;
+  bool claimed = false;  // the print window is ours: from the first drawing to the release
+  bool cursorHidden = false;
 };
 
 Terminal terminal;
@@ -61,7 +76,8 @@ void writeAll(const char* bytes, size_t length) {
   }
 }
 
-// Sequences are gathered here and sent with one write per operation.
+// Sequences are gathered here and sent with one write per operation, with no stop between
+// the operation's first sequence and its last.
 class Output {
  public:
   ~Output() { writeAll(bytes_, length_); }
@@ -87,6 +103,7 @@ class Output {
   }
 
  private:
+  StopsHeld held_;
   char bytes_[256];
   size_t length_ = 0;
 };
@@ -95,12 +112,25 @@ void moveCursor(Output& out, int row, int column) {
   if (terminal.row == row && terminal.column == column) return;
   if (column >= terminal.columns) column = terminal.columns - 1;
   out.add("\x1b[");
-  out.addNumber(row + 1);
+  out.addNumber(terminal.top + row + 1);
   out.add(';');
   out.addNumber(column + 1);
   out.add('H');
   terminal.row = row;
   terminal.column = column;
+}
+
+// Plain lines reach a position below or to the right with line ends and blanks.
+void advanceTo(Output& out, int row, int column) {
+  if (terminal.row < row) {
+    for (; terminal.row < row; ++terminal.row) out.add("\r\n");
+    terminal.column = 0;
+  }
+  if (column < terminal.column) {
+    out.add('\r');
+    terminal.column = 0;
+  }
+  for (; terminal.column < column; ++terminal.column) out.add(' ');
 }
 
 // A PC attribute as a rendition: colours 0-7 in the PC's order (blue, green, red bits),
@@ -122,20 +152,46 @@ void setAttribute(Output& out, uint8_t attribute) {
   out.add('m');
 }
 
+// Setting the region moves the cursor home, the terminal's first row. The region never
+// reaches the terminal's last row, wherever the tool's rows lie on it.
 void setScrollRegion(Output& out, int top, int bottom) {
   if (terminal.regionTop == top && terminal.regionBottom == bottom) return;
+  int first = terminal.top + top;
+  int last = terminal.top + bottom;
   out.add("\x1b[");
-  out.addNumber(top + 1);
+  out.addNumber((first < 0 ? 0 : first) + 1);
   out.add(';');
-  out.addNumber(bottom + 1);
+  out.addNumber((last > terminal.terminalRows - 2 ? terminal.terminalRows - 2 : last) + 1);
   out.add('r');
   terminal.regionTop = top;
   terminal.regionBottom = bottom;
-  terminal.row = terminal.column = 0;  // setting the region homes the cursor
+  terminal.row = terminal.column = -1;
+}
+
+// After a stop the tool's rows may lie lower on the terminal than the tool's screen has
+// room for: as the print position comes to a row of the window below the terminal's
+// last-but-one, the window scrolls up on the terminal instead, and its rows move up with it.
+void keepRowOnTerminal(Output& out, int row) {
+  int over = terminal.top + row - (terminal.terminalRows - 2);
+  if (over <= 0 || row > terminal.rows - 2) return;
+  int first = terminal.top < 0 ? 0 : terminal.top;
+  out.add("\x1b[");
+  out.addNumber(first + 1);
+  out.add(';');
+  out.addNumber(terminal.terminalRows - 1);
+  out.add("r\x1b[");
+  out.addNumber(terminal.terminalRows - 1);
+  out.add(";1H");
+  for (int i = 0; i < over; ++i) out.add("\x1b" "D");
+  terminal.top -= over;
+  out.add("\x1b[r");
+  terminal.regionTop = terminal.regionBottom = -1;
+  terminal.row = terminal.column = -1;
 }
 
 // From the first drawing on, the scroll region is the print window: rows 1 to H-1.
 void claimScreen(Output& out) {
+  terminal.claimed = true;
   if (terminal.regionTop < 0) setScrollRegion(out, 0, terminal.rows - 2);
 }
 
@@ -178,110 +234,161 @@ bool parsePositionAnswer(const char* bytes, size_t length, int& row, int& column
   return false;
 }
 
-// Puts bytes back into the terminal's input, as if typed again. Where the kernel refuses
-// (TIOCSTI is disabled on some systems), they are lost: only keys typed in the few
-// milliseconds of the question can meet this.
+// Keys that came with the answer go back into the terminal's input, as if typed again.
 void giveBackInput(int terminalFd, const char* bytes, size_t length) {
   for (size_t i = 0; i < length; ++i) {
     if (ioctl(terminalFd, TIOCSTI, bytes + i) != 0) return;
   }
 }
 
-// Asks the terminal where its cursor is. The answer comes on the terminal's input, which is
-// read with canonical mode and echo off for the moment of the question, then put back.
-// Keys typed ahead are the shell's: with any waiting, no question is asked (the answer
-// would come behind them), and keys that arrive before the answer are given back.
+// Keys typed while the answer is awaited arrive in front of it and must be read with it,
+// then given back. The kernel checks the right to give bytes back before it reads the byte,
+// so a null byte address asks whether it would take them without giving any.
+bool keysCanBeGivenBack(int terminalFd) {
+  errno = 0;
+  return ioctl(terminalFd, TIOCSTI, nullptr) != 0 && errno == EFAULT;
+}
+
+// Reads what has arrived, up to `room` bytes, without waiting.
+size_t readArrived(int input, char* bytes, size_t room) {
+  size_t length = 0;
+  while (length < room) {
+    ssize_t n = read(input, bytes + length, room - length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    length += size_t(n);
+  }
+  return length;
+}
+
+// Asks the terminal where its cursor is (1-based). The answer comes on the terminal's input,
+// which is read with canonical mode and echo off for the moment of the question. Keys typed
+// ahead are the shell's: with any waiting, or where keys read with the answer could not be
+// given back, no question is asked (the answer would come behind them).
 bool askCursorPosition(int& row, int& column) {
-  int input = STANDARD_OUTPUT;
-  int opened = -1;
-  if ((fcntl(STANDARD_OUTPUT, F_GETFL) & O_ACCMODE) != O_RDWR) {
-    const char* name = ttyname(STANDARD_OUTPUT);
-    if (name == nullptr) return false;
-    opened = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (opened < 0) return false;
-    input = opened;
-  }
+  int input = terminal.input;
+  termios found{};
+  if (input < 0 || !keysCanBeGivenBack(input) || tcgetattr(input, &found) != 0) return false;
+  termios quiet = found;
+  quiet.c_lflag &= ~tcflag_t(ICANON | ECHO);
+  quiet.c_cc[VMIN] = 0;
+  quiet.c_cc[VTIME] = 0;
   bool answered = false;
-  termios saved{};
-  if (tcgetattr(input, &saved) == 0) {
-    termios quiet = saved;
-    quiet.c_lflag &= ~tcflag_t(ICANON | ECHO);
-    quiet.c_cc[VMIN] = 0;
-    quiet.c_cc[VTIME] = 0;
-    // Without canonical mode the count includes a line still being typed.
-    int waiting = -1;
-    if (tcsetattr(input, TCSANOW, &quiet) == 0 && ioctl(input, FIONREAD, &waiting) == 0 && waiting == 0) {
-      static const char query[] = "\x1b[6n";
-      if (write(STANDARD_OUTPUT, query, sizeof(query) - 1) == ssize_t(sizeof(query) - 1)) {
-        char answer[64];
-        size_t length = 0;
-        size_t answerStart = 0;
-        size_t answerEnd = 0;
-        int64_t deadline = millisecondsNow() + ANSWER_WAIT_MS;
-        while (!answered && length < sizeof(answer)) {
-          int64_t left = deadline - millisecondsNow();
-          if (left <= 0) break;
-          pollfd p{input, POLLIN, 0};
-          int ready = poll(&p, 1, int(left));
-          if (ready < 0 && errno == EINTR) continue;
-          if (ready <= 0) break;
-          ssize_t n = read(input, answer + length, sizeof(answer) - length);
-          if (n < 0 && errno == EINTR) continue;
-          if (n <= 0) break;
-          length += size_t(n);
-          answered = parsePositionAnswer(answer, length, row, column, answerStart, answerEnd);
-        }
-        if (!answered) answerStart = answerEnd = length;
-        // Still without echo: the shell shows them when it reads them.
-        giveBackInput(input, answer, answerStart);
-        giveBackInput(input, answer + answerEnd, length - answerEnd);
+  // Without canonical mode the count includes a line still being typed.
+  int waiting = -1;
+  if (setTerminalModes(input, found, quiet) && ioctl(input, FIONREAD, &waiting) == 0 && waiting == 0) {
+    static const char query[] = "\x1b[6n";
+    if (write(STANDARD_OUTPUT, query, sizeof(query) - 1) == ssize_t(sizeof(query) - 1)) {
+      char answer[64];
+      size_t length = 0;
+      size_t answerStart = 0;
+      size_t answerEnd = 0;
+      int64_t deadline = millisecondsNow() + ANSWER_WAIT_MS;
+      while (!answered && length < sizeof(answer)) {
+        int64_t left = deadline - millisecondsNow();
+        if (left <= 0) break;
+        pollfd p{input, POLLIN, 0};
+        int ready = poll(&p, 1, int(left));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        size_t n = readArrived(input, answer + length, sizeof(answer) - length);
+        if (n == 0) break;
+        length += n;
+        answered = parsePositionAnswer(answer, length, row, column, answerStart, answerEnd);
       }
+      if (!answered) answerStart = answerEnd = length;
+      // Keys that arrived just behind the answer go back behind the ones before it.
+      length += readArrived(input, answer + length, sizeof(answer) - length);
+      // Still without echo: the shell shows them when it reads them.
+      giveBackInput(input, answer, answerStart);
+      giveBackInput(input, answer + answerEnd, length - answerEnd);
     }
-    tcsetattr(input, TCSANOW, &saved);
   }
-  if (opened >= 0) close(opened);
+  restoreTerminalModes();
   return answered;
 }
 
-// Standard output can show the screen when it is a terminal in the foreground that knows
-// VT sequences, has room for a 40-column screen and a print window of two rows or more (a
-// scroll region needs two), and says where its cursor is. Anything else gets the
-// standard-output path.
+// Where the answers of the terminal on standard output are read: standard output itself
+// when it can be read, else the terminal opened once more.
+int openAnswerChannel() {
+  if ((fcntl(STANDARD_OUTPUT, F_GETFL) & O_ACCMODE) == O_RDWR) return STANDARD_OUTPUT;
+  const char* name = ttyname(STANDARD_OUTPUT);
+  return name == nullptr ? -1 : open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+}
+
+bool inForeground() { return tcgetpgrp(STANDARD_OUTPUT) == getpgrp(); }
+
+// The terminal can be drawn on when it knows VT sequences, the program is in the
+// foreground, it has room for W columns and a print window of two rows or more (a scroll
+// region needs two), and it says where its cursor is (1-based `row` and `column`).
+bool canDraw(const winsize& ws, int& row, int& column) {
+  const char* type = getenv("TERM");
+  if (type == nullptr || type[0] == 0 || strcmp(type, "dumb") == 0) return false;
+  if (!inForeground()) return false;
+  if (ws.ws_col < 40 || ws.ws_row < 3) return false;
+  return askCursorPosition(row, column);
+}
+
 void probeTerminal() {
   if (terminal.probed) return;
   terminal.probed = true;
+  winsize ws = terminalSize();
+  terminal.columns = ws.ws_col;
+  terminal.width = ws.ws_col != 0 && ws.ws_col < 80 ? 40 : 80;  // a PC text mode has 40 or 80
+  terminal.rows = ws.ws_row < 2 ? 25 : ws.ws_row > ROWS_MAX ? ROWS_MAX : ws.ws_row;
+  terminal.row = terminal.column = 0;  // plain lines count from where they begin
   if (!isatty(STANDARD_OUTPUT)) return;
-  const char* type = getenv("TERM");
-  if (type == nullptr || type[0] == 0 || strcmp(type, "dumb") == 0) return;
-  if (tcgetpgrp(STANDARD_OUTPUT) != getpgrp()) return;  // in the background
-  winsize ws{};
+  StopsHeld held;
+  terminal.input = openAnswerChannel();
   if (ioctl(STANDARD_OUTPUT, TIOCGWINSZ, &ws) != 0) return;
-  if (ws.ws_col < 40 || ws.ws_row < 3) return;
   int row = 0;
   int column = 0;
-  if (!askCursorPosition(row, column)) return;
-  terminal.isScreen = true;
+  if (!canDraw(ws, row, column)) return;
+  terminal.drawn = true;
+  terminal.terminalRows = ws.ws_row;
   terminal.columns = ws.ws_col;
-  terminal.rows = ws.ws_row > 255 ? 255 : ws.ws_row;
-  terminal.startRow = row > terminal.rows ? terminal.rows - 1 : row - 1;
+  terminal.width = ws.ws_col < 80 ? 40 : 80;
+  terminal.rows = ws.ws_row > ROWS_MAX ? ROWS_MAX : ws.ws_row;
+  // The cursor's row is the start row; on a terminal taller than the tool's screen, as low
+  // as the screen allows.
+  int cursorRow = (row > ws.ws_row ? ws.ws_row : row) - 1;
+  int lowest = ws.ws_row - terminal.rows;
+  terminal.top = cursorRow < lowest ? cursorRow : lowest;
+  terminal.startRow = cursorRow - terminal.top;
   terminal.startColumn = column > terminal.columns ? terminal.columns - 1 : column - 1;
-  terminal.row = terminal.startRow;
-  terminal.column = terminal.startColumn;
+  terminal.row = terminal.printRow = terminal.startRow;
+  terminal.column = terminal.printColumn = terminal.startColumn;
 }
 
 }  // namespace
 
-bool standardOutputIsScreen() {
-  probeTerminal();
-  return terminal.isScreen;
+void forgetTerminalCursor() {
+  if (terminal.drawn) terminal.row = terminal.column = -1;
 }
 
-void forgetTerminalCursor() { terminal.row = terminal.column = -1; }
+// The services move their print position after the report's own line ends: one row down,
+// to the window's bottom row at most.
+void followConsoleOutput(uint8_t character) {
+  if (character == '\n') {
+    terminal.printRow = terminal.printRow + 1 < terminal.rows - 2 ? terminal.printRow + 1 : terminal.rows - 2;
+    terminal.printColumn = 0;
+  } else if (character == '\r') {
+    terminal.printColumn = 0;
+  } else {
+    ++terminal.printColumn;
+  }
+  if (terminal.drawn) {
+    terminal.row = terminal.column = -1;
+  } else {
+    terminal.row = terminal.printRow;
+    terminal.column = terminal.printColumn;
+  }
+}
 
 // Setting the region moves the cursor home: it is put back where the output is to start.
 // From the last row (outside the window) DOS-style output scrolls the whole screen, as on the PC.
 void keepConsoleOutputInPrintWindow() {
-  if (!terminal.isScreen || terminal.regionTop >= 0) return;
+  if (!terminal.drawn || terminal.regionTop >= 0) return;
   int row = terminal.row;
   int column = terminal.column;
   if (row < 0 || row >= terminal.rows - 1 || column < 0) return;
@@ -290,37 +397,68 @@ void keepConsoleOutputInPrintWindow() {
   moveCursor(out, row, column);
 }
 
-// The cursor is hidden only while the scroll region is ours. Saving and restoring the
-// cursor keeps it in place: setting the region would move it home.
+// Saving and restoring the cursor keeps it in place: setting the region would move it home.
 void giveBackScreen() {
-  if (terminal.regionTop < 0) return;
+  if (terminal.regionTop < 0 && !terminal.cursorHidden) return;
   static const char giveBack[] = "\x1b[0m\x1b" "7\x1b[r\x1b" "8\x1b[?25h";
   ssize_t ignored = write(STANDARD_OUTPUT, giveBack, sizeof(giveBack) - 1);
   (void)ignored;
 }
 
+void releaseScreenForStop() {
+  if (!terminal.drawn) return;
+  giveBackScreen();
+  terminal.regionTop = terminal.regionBottom = -1;
+  terminal.attribute = -1;
+}
+
+// The lines already shown stay where the shell has moved them; printing goes on from the
+// cursor, which becomes the print position.
+void takeScreenAfterStop() {
+  if (!terminal.drawn) return;  // plain lines go on from where the shell left the cursor
+  winsize ws{};
+  int row = 0;
+  int column = 0;
+  if (ioctl(STANDARD_OUTPUT, TIOCGWINSZ, &ws) != 0 || ws.ws_col < terminal.width || ws.ws_row < terminal.rows ||
+      !askCursorPosition(row, column)) {
+    drawNoMore();
+    return;
+  }
+  terminal.columns = ws.ws_col;
+  terminal.terminalRows = ws.ws_row;
+  terminal.top = (row > ws.ws_row ? ws.ws_row : row) - 1 - terminal.printRow;
+  terminal.row = terminal.column = -1;
+  Output out;
+  keepRowOnTerminal(out, terminal.printRow);
+  if (terminal.claimed) claimScreen(out);
+  if (terminal.cursorHidden) out.add("\x1b[?25l");
+}
+
+void drawNoMore() {
+  if (!terminal.drawn) return;
+  terminal.drawn = false;
+  terminal.row = terminal.printRow;
+  terminal.column = terminal.printColumn;
+}
+
 VideoMode HostMachine::videoMode() {
   probeTerminal();
-  int columns = terminal.isScreen ? terminal.columns : terminalSize().ws_col;
-  // A PC text mode has 40 or 80 columns: a terminal narrower than 80 counts as 40.
   VideoMode m;
   m.mode = 3;
-  m.columns = (columns != 0 && columns < 80) ? 40 : 80;
+  m.columns = uint8_t(terminal.width);
   return m;
 }
 
 // The terminal's rows are H: the 25, 43 and 50 rows of the PC's adapters do not apply.
 uint8_t HostMachine::textRows() {
   probeTerminal();
-  if (terminal.isScreen) return uint8_t(terminal.rows);
-  winsize ws = terminalSize();
-  return ws.ws_row > 255 ? 255 : static_cast<uint8_t>(ws.ws_row);
+  return uint8_t(terminal.rows);
 }
 
 Cursor HostMachine::cursor(uint8_t) {
   probeTerminal();
   Cursor c;
-  if (terminal.isScreen) {
+  if (terminal.drawn) {
     c.row = uint8_t(terminal.startRow);
     c.column = uint8_t(terminal.startColumn > 255 ? 255 : terminal.startColumn);
   }
@@ -328,7 +466,9 @@ Cursor HostMachine::cursor(uint8_t) {
 }
 
 void HostMachine::setCursorPosition(uint8_t, uint8_t row, uint8_t column) {
-  if (!terminal.isScreen) return;
+  terminal.printRow = row;
+  terminal.printColumn = column;
+  if (!terminal.drawn) return;  // plain lines leave the cursor where they end
   Output out;
   // Past the last column, as after a full row: where the PC would show it, at the start of
   // the next row.
@@ -339,36 +479,51 @@ void HostMachine::setCursorPosition(uint8_t, uint8_t row, uint8_t column) {
     c = 0;
   }
   terminal.row = -1;
+  keepRowOnTerminal(out, r);
   moveCursor(out, r, c);
 }
 
 // The terminal's own cursor style is kept: showing the cursor is all a shape can do here.
 void HostMachine::setCursorShape(uint8_t, uint8_t) {
-  if (!terminal.isScreen) return;
+  if (!terminal.drawn) return;
   Output out;
   out.add("\x1b[?25h");
+  terminal.cursorHidden = false;
 }
 
 void HostMachine::hideCursor() {
-  if (!terminal.isScreen) return;
+  if (!terminal.drawn) return;
   Output out;
   claimScreen(out);
   out.add("\x1b[?25l");
+  terminal.cursorHidden = true;
 }
 
 // The terminal has one cursor: the record of its position is the cursor itself, and output
 // that follows starts there.
 void HostMachine::setCursorRecord(uint8_t, uint8_t row, uint8_t column) {
-  if (!terminal.isScreen) return;
+  terminal.printRow = row;
+  terminal.printColumn = column;
   Output out;
+  if (!terminal.drawn) {
+    advanceTo(out, row, column);
+    return;
+  }
+  keepRowOnTerminal(out, row);
   claimScreen(out);
   moveCursor(out, row, column);
 }
 
 // The scroll region moves whole rows, also beyond W on a terminal wider than 80 columns.
+// Plain lines scroll by a line end.
 void HostMachine::scrollUp(uint8_t top, uint8_t bottom, uint8_t, uint8_t fillAttribute) {
-  if (!terminal.isScreen) return;
   Output out;
+  if (!terminal.drawn) {
+    out.add("\r\n");
+    terminal.column = 0;
+    return;
+  }
+  keepRowOnTerminal(out, bottom);
   claimScreen(out);
   setScrollRegion(out, top, bottom);
   setAttribute(out, fillAttribute);  // the blanks brought in take the current background
@@ -378,40 +533,45 @@ void HostMachine::scrollUp(uint8_t top, uint8_t bottom, uint8_t, uint8_t fillAtt
 }
 
 void HostMachine::setTextMode(uint8_t, uint8_t) {
-  if (!terminal.isScreen) return;
+  if (!terminal.drawn) return;
   Output out;
   claimScreen(out);
   setAttribute(out, 7);
   out.add("\x1b[H\x1b[2J");
-  terminal.row = terminal.column = 0;
+  terminal.row = terminal.column = -1;
 }
 
 void HostMachine::writeCells(uint8_t, uint8_t row, uint8_t column, const uint8_t* characters,
                              uint16_t count, uint8_t attribute) {
-  if (!terminal.isScreen) return;
   Output out;
-  claimScreen(out);
-  moveCursor(out, row, column);
-  setAttribute(out, attribute);
+  if (terminal.drawn) {
+    keepRowOnTerminal(out, row);
+    claimScreen(out);
+    moveCursor(out, row, column);
+    setAttribute(out, attribute);
+  } else {
+    advanceTo(out, row, column);
+  }
   for (uint16_t i = 0; i < count; ++i) {
     // A control character would move the terminal's cursor instead of taking a cell.
     uint8_t ch = characters[i];
     out.add(ch < 0x20 || ch == 0x7F ? '?' : char(ch));
   }
   int end = column + count;
-  terminal.column = end <= terminal.columns ? end : -1;
+  terminal.column = !terminal.drawn || end <= terminal.columns ? end : -1;
   if (terminal.column < 0) terminal.row = -1;
 }
 
 void HostMachine::releaseScreen() {
-  if (!terminal.isScreen) return;
+  if (!terminal.drawn) return;
   Output out;
   setAttribute(out, 7);
   if (terminal.regionTop >= 0) {
     out.add("\x1b[r");
     terminal.regionTop = terminal.regionBottom = -1;
-    terminal.row = terminal.column = 0;
+    terminal.row = terminal.column = -1;
   }
+  terminal.claimed = false;
 }
 
 }  // namespace platform

@@ -293,6 +293,9 @@ CASES = [
     usage("name_with_leading_x", b" XROVAKE.GAM 5"),
     usage("name_other_suffix", b" ROVAKE00.DAT 5"),
     usage("name_with_drive", b" C:ROVAKE00.GAM 5"),
+    # Each text is compared to its last letter.
+    usage("prefix_last_letter_differs", b" ROVAKF00.GAM 5"),
+    usage("suffix_last_letter_differs", b" ROVAKE00.GAX 5"),
     accepted("prefix_meets_suffix", b" ROVAKE.GAM 5", 5, file="ROVAKE.GAM"),
 
     # The save file: only the level word at offsets 102 and 103 changes, low byte first.

@@ -8,9 +8,9 @@ going to a file, standard input from /dev/null, and an environment of PATH and t
 entries only (and the sanitizers' *SAN_OPTIONS, when set, for the sanitizer build).
 
 The program builds its DOS-style command tail from its arguments: a blank, then the
-arguments joined by single blanks, cut at 127 bytes. So a case's tail is given as one
-argument, the tail without its first blank (" A  B" is the argument "A  B"), and the empty
-tail as no argument at all. A tail that does not begin with a blank, or that holds a zero
+arguments joined by single blanks; one over 127 bytes is refused whole. So a case's tail is
+given as one argument, the tail without its first blank (" A  B" is the argument "A  B"),
+and the empty tail as no argument at all. A tail that does not begin with a blank, or that holds a zero
 byte, cannot be given on the host; such cases must leave "host" out of their targets.
 """
 

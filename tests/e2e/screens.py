@@ -38,12 +38,14 @@ def printed_from_mid_row(rows, r, lines):
     return screen, (r + len(lines), 1)
 
 
-def printed_from_last_row(rows, lines):
-    """Lines printed from a cursor on the last row: the print window (rows 1 to H-1)
-    scrolls once before the first output, which starts on row H-1, and once at each line
-    end; the last row keeps its marker. `lines` are the texts of the printed rows."""
+def printed_from_last_row(rows, lines, top=1):
+    """Lines printed from a cursor on the last row: the print window (rows `top` to H-1;
+    `top` is above 1 on a terminal taller than the tool's screen) scrolls once before the
+    first output, which starts on row H-1, and once at each line end; the rows above the
+    window and the last row keep their markers. `lines` are the texts of the printed rows."""
     n = len(lines)
-    screen = {k: marker(k + n + 1) for k in range(1, rows - n - 1)}
+    screen = markers(rows)
+    screen.update({k: marker(k + n + 1) for k in range(top, rows - n - 1)})
     for i, text in enumerate(lines):
         screen[rows - 1 - n + i] = text
     screen.update({rows - 1: "", rows: marker(rows)})
@@ -135,6 +137,15 @@ def report_from_mid_row(rows, r, message="Overflow"):
     screen = markers(rows)
     screen[r + 1] = report(message)
     return screen, (r + 2, 1)
+
+
+def report_from_last_row(rows, message="Overflow"):
+    """A run-time error report before any output, from a cursor on the last row: DOS console
+    output knows no print window, so each of its two line ends scrolls the whole screen; the
+    report lands on row H-1 and the last row is left empty (for the key prompt)."""
+    screen = {k: marker(k + 2) for k in range(1, rows - 1)}
+    screen.update({rows - 1: report(message), rows: ""})
+    return screen, (rows, 1)
 
 
 KEY_PROMPT = "Hit any key to return to system"

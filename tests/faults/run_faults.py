@@ -122,6 +122,15 @@ def output_on_full_device() -> Method:
     return Method((), lambda r: (r.program(), r.folder, r.file), output_to_full_device=True, kind="full_device")
 
 
+def dangling_link(target: str) -> Method:
+    """The save's name is a symbolic link to `target`, which does not exist; afterwards the
+    file looked at is `target`."""
+    def command(r: Run):
+        r.file.symlink_to(target)
+        return (r.program(), r.folder, r.folder / target)
+    return Method((), command, kind="dangling_link", argument=target)
+
+
 # A tmpfs of 64 KiB, filled up. The save file must be sparse: rewriting a block that is
 # already allocated never runs out of space.
 FULL_TMPFS = "mount -t tmpfs -o size=64k none mnt"
@@ -199,6 +208,14 @@ FAULTS = [
 ]
 
 
+# Faults of Linux's own file system, which the runners of other programs leave out.
+LINUX_FAULTS = [
+    # The exclusive create refuses the name: following the link would make the file it
+    # points to and patch it.
+    Fault("save_name_is_dangling_link", dangling_link("NEWFILE"), None, 69, report("File not found"), 255, None),
+]
+
+
 def missing_needs(method: Method) -> list:
     missing = []
     for need in method.needs:
@@ -223,7 +240,7 @@ def old_or_new(before: Optional[bytes], level: int) -> list:
 
 def _check_table():
     names = set()
-    for fault in FAULTS:
+    for fault in FAULTS + LINUX_FAULTS:
         assert fault.name not in names, f"{fault.name} appears twice"
         names.add(fault.name)
         assert fault.after in old_or_new(fault.before, fault.level), \
@@ -321,7 +338,7 @@ def run_table(binary: str, faults, cannot=None) -> int:
 def main() -> None:
     if len(sys.argv) != 2:
         sys.exit("usage: run_faults.py TIERFIX_BINARY")
-    sys.exit(run_table(os.path.abspath(sys.argv[1]), FAULTS))
+    sys.exit(run_table(os.path.abspath(sys.argv[1]), FAULTS + LINUX_FAULTS))
 
 
 if __name__ == "__main__":

@@ -4,10 +4,10 @@
 With standard input and standard output both the terminal, a failing run shows the report,
 an empty line and "Hit any key to return to system", and waits: a key ends the wait (Ctrl-C
 too, as a plain key), and one typed with it is discarded rather than left for the shell.
-Keys typed before the program starts are the shell's: they stay in the terminal's input, and
-the program writes its output as bytes rather than ask the terminal where its cursor is
-behind them. Every case checks that the terminal is
-given back as it was: the same settings (`stty -a`), the whole screen as the scroll region
+Keys typed before the program starts are the shell's: the program writes its output as plain
+lines rather than ask the terminal where its cursor is behind them, and they stay in the
+terminal's input unless the key prompt's flush takes them. The prompt is due on any terminal,
+also one that cannot be drawn on. Every case checks that the terminal is given back as it was: the same settings (`stty -a`), the whole screen as the scroll region
 and a visible cursor, also when the run had drawn on the screen and when a signal ends the
 wait.
 
@@ -256,27 +256,33 @@ def case_keys_typed_ahead_of_a_patch(session):
 
 
 def case_keys_typed_ahead_of_a_report(session):
-    # With standard output taken as bytes, it is not the console: no key prompt, and the key
-    # typed ahead is the shell's.
-    problems = type_ahead(session, "x") or end_problems(session, 255, left="x")
-    if not problems and prompt_shown(session):
-        problems.append("the key prompt was shown")
-    if not problems and not any(OVERFLOW.fullmatch(row.rstrip()) for row in session.rows()):
-        problems += ["no report; pane:", *session.rows()]
-    return problems
+    # The prompt is due all the same, and its flush takes the key typed ahead, as on DOS.
+    problems = type_ahead(session, "x") or wait_for_key_wait(session)
+    if problems:
+        return problems
+    return still_waiting(session) or press_and_end(session)
+
+
+def still_waiting(session):
+    """Problems when the wait has ended though no key was typed since it began."""
+    time.sleep(STILL_WAITING_SECONDS)
+    return ["the wait ended with no key"] if session.exists("done") else []
+
+
+def press_and_end(session, keys="k"):
+    press(session, keys)
+    return end_problems(session, 255) or screen_problems(session)
+
+
+def case_key_ends_the_wait(session):
+    session.start()
+    return wait_for_key_wait(session) or still_waiting(session) or press_and_end(session)
 
 
 def case_two_keys_at_once(session):
-    session.start()
-    problems = wait_for_key_wait(session)
-    if problems:
-        return problems
-    time.sleep(STILL_WAITING_SECONDS)
-    if session.exists("done"):
-        return ["the wait ended with no key"]
     # The first ends the wait, the second is discarded.
-    press(session, "kj")
-    return end_problems(session, 255) or screen_problems(session)
+    session.start()
+    return wait_for_key_wait(session) or still_waiting(session) or press_and_end(session, "kj")
 
 
 def case_ctrl_c_is_a_key(session):
@@ -343,12 +349,41 @@ def case_output_redirected(session):
     return problems
 
 
-# (name, run, redirection, save file (see Session), shell commands before the run)
+# The first write of the run (the cursor question, where it is asked) waits this long, and
+# the keys come this far into it: the program reaches it within milliseconds of its start.
+QUESTION_DELAY_US = 2_500_000
+KEYS_AFTER_SECONDS = 0.8
+
+
+def behind_refused_tiocsti(program, args):
+    """The program where keys cannot be given back to the terminal, its first write held."""
+    helper = os.path.join(os.path.dirname(os.path.abspath(__file__)), "without_tiocsti.py")
+    return shlex.join([sys.executable, helper, "strace", "-qq", "-o", "/dev/null", "-e", "trace=write",
+                       "-e", f"inject=write:delay_enter={QUESTION_DELAY_US}:when=1", program, *args])
+
+
+def case_keys_during_the_question(session):
+    # Keys typed while the answer to the cursor question would be awaited: read with it,
+    # they could not be given back. They stay the shell's.
+    session.start()
+    time.sleep(KEYS_AFTER_SECONDS)
+    session.keys("abc")
+    problems = end_problems(session, 0, left="abc")
+    if not problems and session.read(SAVE_NAME) != patched(SAVE, 5):
+        problems.append("the save file was not patched")
+    return problems
+
+
+# (name, run, redirection, save file (see Session), shell commands before the run, and
+# where given, how the program is started: start(program, args) gives the shell command)
 CASES = [
     ("two_keys_at_once", case_two_keys_at_once, "", None),
     # Regression: the cursor question read and threw away keys typed ahead.
     ("keys_typed_ahead_of_a_patch", case_keys_typed_ahead_of_a_patch, "", "patch"),
+    # Regression: keys typed ahead, a dumb terminal or one that did not answer the cursor
+    # question (tests/terminal/run_tmux.py) took the report's prompt away.
     ("keys_typed_ahead_of_a_report", case_keys_typed_ahead_of_a_report, "", None),
+    ("dumb_terminal", case_key_ends_the_wait, "", None, "export TERM=dumb"),
     ("ctrl_c_is_a_key", case_ctrl_c_is_a_key, "", None),
     ("key_after_drawing", case_key_after_drawing, "", "read_only"),
     ("terminated_while_waiting", case_terminated_while_waiting, "", None),
@@ -356,6 +391,13 @@ CASES = [
     ("terminated_after_drawing", case_terminated_while_waiting, "", "read_only"),
     ("output_redirected", case_output_redirected, ">out.txt", None),
     ("report_on_window_bottom_row", case_report_on_window_bottom_row, "", None, CURSOR_ABOVE_LAST_ROW),
+]
+
+# Cases of Linux's terminal alone, which the runners of other programs leave out.
+LINUX_CASES = [
+    # Regression: where the kernel refused TIOCSTI, such keys were lost.
+    ("keys_during_the_question_without_tiocsti", case_keys_during_the_question, "", "patch", "",
+     behind_refused_tiocsti),
 ]
 
 
@@ -386,7 +428,11 @@ def main():
     if shutil.which("tmux") is None:
         print("SKIP: tmux is not installed, so the key prompt is not tested on a terminal")
         return 0
-    return run_sessions(CASES, lambda base, case: Session(base, case[0], program, *case[2:]), "tierfix-keys-")
+    def make_session(base, case):
+        start = case[5] if len(case) > 5 else None
+        command_for = None if start is None else lambda folder, args: start(program, args)
+        return Session(base, case[0], program, *case[2:5], command_for=command_for)
+    return run_sessions(CASES + LINUX_CASES, make_session, "tierfix-keys-")
 
 
 if __name__ == "__main__":

@@ -10,7 +10,7 @@ Usage: run_tmux.py path/to/tierfix
 
 import fcntl
 import os
-import pty
+import re
 import select
 import shlex
 import shutil
@@ -24,10 +24,10 @@ from dataclasses import dataclass, field
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 
-from screens import (LEVEL_WAS, SAVE, SAVE_NAME, USAGE_BYTES, WRITE_REFUSED, marker, markers,  # noqa: E402
+from screens import (KEY_PROMPT, LEVEL_WAS, SAVE, SAVE_NAME, USAGE_BYTES, USAGE_LINES, WRITE_REFUSED, marker, markers,  # noqa: E402
                      patch_after_cursor_at_column_70, patch_from_last_row, patch_with_label_filling_the_row,
-                     patched, printed_from_last_row,
-                     report_from_mid_row, screen_problems, usage_as_bytes_from_last_row, usage_from_last_row,
+                     patched, printed_from_last_row, report,
+                     report_from_last_row, report_from_mid_row, screen_problems, usage_as_bytes_from_last_row, usage_from_last_row,
                      usage_from_mid_row, write_refused_after_column_70, write_refused_through_dos_from_last_row)
 
 
@@ -79,6 +79,18 @@ def cases(wine=False):
     screen, final = report_from_mid_row(25, 5)
     out.append(Case("runtime_error", 80, 25, (5, 10), ["ROVAKE00.GAM", "40000"], screen, final, status=255,
                     redirect="</dev/null"))
+    if not wine:
+        screen, final = report_from_last_row(25)
+        out.append(Case("runtime_error_last_row", 80, 25, (25, 5), ["ROVAKE00.GAM", "40000"], screen, final,
+                        status=255, redirect="</dev/null"))
+        # The tool's screen is at most 255 rows: on a taller terminal, the bottom 255 rows, or
+        # from the cursor's row on where that lies higher. Output starts at the cursor.
+        screen, final = usage_from_mid_row(300, 280)
+        out.append(Case("usage_80x300_row_280", 80, 300, (280, 1), [], screen, final))
+        screen, final = usage_from_mid_row(300, 10)
+        out.append(Case("usage_80x300_row_10", 80, 300, (10, 1), [], screen, final))
+        screen, final = printed_from_last_row(300, USAGE_LINES, top=300 - 255 + 1)
+        out.append(Case("usage_80x300_last_row", 80, 300, (300, 1), [], screen, final))
     # The level patch: the label does not fit after column 70; from the last row.
     patched_file = {SAVE_NAME: patched(SAVE, 69)}
     patch = ["ROVAKE00.GAM", "69"]
@@ -234,35 +246,59 @@ def run_case(tmux, case, program, base, script=case_script, settle=0.15):
     return problems
 
 
-def silent_terminal_case(program):
+def silent_terminal_case(program, args=(), key=None):
     """A terminal that never answers the cursor-position question: the program gives up
-    after a short wait and writes standard output as bytes."""
-    pid, master = pty.fork()
+    after a short wait and writes plain lines; after a report it waits for a key all the
+    same. `key` is typed once the output has stopped (the prompt shown). Gives the output,
+    the exit status and whether the terminal's settings are as before."""
+    master, slave = os.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    before = termios.tcgetattr(slave)
+    pid = os.fork()
     if pid == 0:
-        fcntl.ioctl(1, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-        os.execve(program, [program], dict(os.environ, TERM="xterm"))
+        os.setsid()
+        fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+        for fd in (0, 1, 2):
+            os.dup2(slave, fd)
+        os.execve(program, [program, *args], dict(os.environ, TERM="xterm"))
     output = b""
+    ended = None
     deadline = time.monotonic() + 10
-    while time.monotonic() < deadline:
+    while ended is None and time.monotonic() < deadline:
         ready, _, _ = select.select([master], [], [], 0.5)
-        if not ready:
+        if ready:
+            output += os.read(master, 4096)
             continue
-        try:
-            chunk = os.read(master, 4096)
-        except OSError:
-            break
-        if not chunk:
-            break
-        output += chunk
-    _, wait_status = os.waitpid(pid, 0)
+        if key is not None:
+            os.write(master, key)
+            key = None
+        done, wait_status = os.waitpid(pid, os.WNOHANG)
+        if done == pid:
+            ended = wait_status
+    if ended is None:
+        os.kill(pid, 9)
+        _, ended = os.waitpid(pid, 0)
+    same = termios.tcgetattr(slave) == before
+    os.close(slave)
     os.close(master)
+    return output, os.waitstatus_to_exitcode(ended), same
+
+
+def silent_terminal_problems(program):
     problems = []
     # The terminal's line discipline turns each line feed into CR LF.
-    expected = b"\x1b[6n" + USAGE_BYTES.replace(b"\n", b"\r\n")
-    if output != expected:
-        problems.append(f"output {output!r}, expected {expected!r}")
-    if os.waitstatus_to_exitcode(wait_status) != 0:
-        problems.append(f"exit status {os.waitstatus_to_exitcode(wait_status)}")
+    for name, args, key, expected, status in [
+            ("usage", (), None, rb"\x1b\[6n" + re.escape(USAGE_BYTES.replace(b"\n", b"\r\n")), 0),
+            ("report", ("ROVAKE00.GAM", "40000"), b"k",
+             rb"\x1b\[6n\r\r\n" + report("Overflow").pattern.encode() + rb"\r\r\n\r\r\n" +
+             KEY_PROMPT.encode() + rb"\r\r\n", 255)]:
+        output, got, same = silent_terminal_case(program, args, key)
+        if not same:
+            problems.append(f"{name}: terminal settings changed")
+        if not re.fullmatch(expected, output):
+            problems.append(f"{name}: output {output!r}, expected {expected!r}")
+        if got != status:
+            problems.append(f"{name}: exit status {got}, expected {status}")
     return problems
 
 
@@ -284,7 +320,7 @@ def main():
                 failed += bool(problems)
         finally:
             tmux.kill_server()
-    problems = silent_terminal_case(program)
+    problems = silent_terminal_problems(program)
     print(("FAIL " if problems else "ok   ") + "silent_terminal")
     for p in problems:
         print("     " + p)

@@ -147,6 +147,7 @@ class KeyWait : public testing::Test {
     if (child_ == 0) {
       dup2(slave_, 0);
       platform::HostMachine m(1, arguments, noEnvironment);
+      m.installBreakHandler();  // as start-up does: the signals that end the run
       m.flushAndReadKey();
       int left = 0;
       ioctl(0, FIONREAD, &left);

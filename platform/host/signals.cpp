@@ -1,0 +1,128 @@
+// Signals that end or stop the program: the terminal is given back first, as the shell
+// expects it, and after a stop the program takes it again where the shell left it.
+#include <errno.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/host/host_machine.h"
+
+namespace platform {
+
+namespace {
+
+// The terminal's modes while the program has set its own.
+struct Modes {
+  bool ours = false;
+  int fd = -1;
+  termios found{};
+  termios set{};
+};
+Modes modes;
+
+// Every signal whose default ends the program, but SIGINT (ignored as Ctrl-C is), SIGPIPE
+// (ignored: a closed pipe loses the output), SIGFPE (a trap) and SIGKILL (cannot be caught).
+constexpr int ENDING_SIGNALS[] = {SIGHUP,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,  SIGSEGV,
+                                  SIGUSR1, SIGUSR2, SIGALRM, SIGTERM,   SIGXCPU, SIGXFSZ, SIGVTALRM,
+                                  SIGPROF, SIGIO,   SIGSYS,  SIGSTKFLT, SIGPWR};
+constexpr int STOPPING_SIGNALS[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+
+void giveBackModes() {
+  if (modes.ours) tcsetattr(modes.fd, TCSANOW, &modes.found);
+}
+
+// The handler is reset as it is called; the signal, held back while it runs, then ends
+// the program as it would have, so the shell sees the usual status.
+void onEndingSignal(int signal) {
+  giveBackModes();
+  giveBackScreen();
+  raise(signal);
+}
+
+void onStoppingSignal(int signal) {
+  int savedErrno = errno;
+  giveBackModes();
+  releaseScreenForStop();
+  struct sigaction found;
+  struct sigaction stop = {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(signal, &stop, &found);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal);  // stops here until the shell continues the job
+  sigprocmask(SIG_BLOCK, &only, nullptr);
+  sigaction(signal, &found, nullptr);
+  // In the background the terminal is the shell's: the program's modes wait for the next
+  // read, which stops it again until it is in the foreground.
+  if (tcgetpgrp(STDOUT_FILENO) == getpgrp() || tcgetpgrp(STDIN_FILENO) == getpgrp()) {
+    Modes interrupted = modes;  // the cursor question sets modes of its own meanwhile
+    takeScreenAfterStop();
+    modes = interrupted;
+    if (modes.ours) tcsetattr(modes.fd, TCSANOW, &modes.set);
+  } else {
+    drawNoMore();
+  }
+  errno = savedErrno;
+}
+
+// A signal ignored when the program started stays ignored (nohup, a shell without job
+// control).
+bool ignoredAtStart(int signal) {
+  struct sigaction found;
+  return sigaction(signal, nullptr, &found) == 0 && found.sa_handler == SIG_IGN;
+}
+
+sigset_t stoppingSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : STOPPING_SIGNALS) sigaddset(&set, s);
+  return set;
+}
+
+}  // namespace
+
+void handleEndingAndStoppingSignals() {
+  struct sigaction ending = {};
+  ending.sa_handler = onEndingSignal;
+  ending.sa_flags = SA_RESETHAND;
+  sigfillset(&ending.sa_mask);
+  for (int s : ENDING_SIGNALS) {
+    if (!ignoredAtStart(s)) sigaction(s, &ending, nullptr);
+  }
+  // Restarted: a read or a mode change that met the stop goes on after it.
+  struct sigaction stopping = {};
+  stopping.sa_handler = onStoppingSignal;
+  stopping.sa_flags = SA_RESTART;
+  stopping.sa_mask = stoppingSet();
+  for (int s : STOPPING_SIGNALS) {
+    if (!ignoredAtStart(s)) sigaction(s, &stopping, nullptr);
+  }
+}
+
+// Not held against stops: in the background the change stops the program (SIGTTOU) until
+// it is in the foreground, where the change is made.
+bool setTerminalModes(int fd, const termios& found, const termios& set) {
+  modes.fd = fd;
+  modes.found = found;
+  modes.set = set;
+  modes.ours = true;
+  return tcsetattr(fd, TCSANOW, &set) == 0;
+}
+
+void restoreTerminalModes() {
+  StopsHeld held;
+  giveBackModes();
+  modes.ours = false;
+}
+
+StopsHeld::StopsHeld() {
+  sigset_t stops = stoppingSet();
+  sigprocmask(SIG_BLOCK, &stops, &found_);
+}
+
+StopsHeld::~StopsHeld() { sigprocmask(SIG_SETMASK, &found_, nullptr); }
+
+}  // namespace platform

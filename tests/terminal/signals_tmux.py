@@ -1,0 +1,235 @@
+#!/usr/bin/env python3
+"""The Linux program ended or stopped by a signal while it draws on a real terminal (tmux).
+
+Each run is held in the write of the save file (strace, attached to the program alone so
+that the shell's job control sees the program itself, delays the write) while "Level was"
+shows, with the scroll region set and the cursor hidden. Then a signal comes: Ctrl-\\ typed,
+SIGTERM or SIGHUP sent, or Ctrl-Z typed and the job brought back with `fg`. Afterwards, and
+while the job is stopped, the terminal must be as the shell had it: the same settings
+(`stty -a`), the whole screen as the scroll region, a visible cursor; a signal that ends the
+program gives the shell the usual status; after `fg` the remaining lines follow the shell's
+text. The save file holds its old bytes or the new level word. One run is stopped at the
+key prompt instead (where Ctrl-Z is a key, so by SIGTSTP sent) and brought back with `fg`.
+
+Usage: signals_tmux.py path/to/tierfix
+Prints SKIP and ends with status 0 when tmux or strace is not installed; leaves out the runs
+held in a write where strace may not attach to a process that is not its child.
+"""
+
+import os
+import pathlib
+import shlex
+import shutil
+import signal
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+
+from key_prompt_tmux import Session, end_problems, press, run_sessions, wait_for_key_wait, wait_until  # noqa: E402
+from screens import LEVEL_WAS, SAVE, SAVE_NAME, patched  # noqa: E402
+
+WRITE_DELAY_US = 2_000_000
+PATCH_LINES = ["Level is now :  5", " 5", "", "Ready."]
+
+
+def held_in_write(folder, args, program):
+    """The shell command: the program, started once strace is attached to it."""
+    run = shlex.join([program, *args])
+    return f"sh -c 'echo $$ >pid; until [ -e traced ]; do sleep 0.01; done; exec {run}'"
+
+
+def stoppable(start, resume="fg"):
+    """The program, started by `start`, as a job that Ctrl-Z can stop; the shell records the
+    terminal's settings while it is stopped and continues it with `resume` once the file
+    "resume" exists."""
+    return lambda folder, args, program: f"""set -m
+{start(folder, args, program)}
+stty -a >stty-stopped.txt
+touch stopped
+until [ -e resume ]; do sleep 0.02; done
+{resume}"""
+
+
+def attach(session):
+    """Holds the program's write of the save file; gives the program's pid, or None."""
+    if not wait_until(lambda: session.exists("pid") and session.read("pid").strip(), 10):
+        return None
+    pid = int(session.read("pid"))
+    save = os.path.join(session.folder, SAVE_NAME)
+    session.strace = subprocess.Popen(
+        ["strace", "-qq", "-o", "/dev/null", "-p", str(pid), "-P", save,
+         "-e", f"inject=write:delay_enter={WRITE_DELAY_US}"])
+
+    def traced():
+        with open(f"/proc/{pid}/status") as f:
+            return any(line.split() == ["TracerPid:", str(session.strace.pid)] for line in f)
+    if not wait_until(traced, 10):
+        return None
+    open(os.path.join(session.folder, "traced"), "w").close()
+    return pid
+
+
+def rows(session):
+    return [row.rstrip() for row in session.rows()]
+
+
+def until_level_shown(session):
+    session.start()
+    pid = attach(session)
+    if pid is None:
+        return None, ["strace could not attach to the program"]
+    if not wait_until(lambda: LEVEL_WAS in rows(session), 10):
+        return None, ["no stored level shown; pane:", *session.rows()]
+    return pid, []
+
+
+def file_problems(session):
+    if session.read(SAVE_NAME) not in (SAVE, patched(SAVE, 5)):
+        return ["the save file holds neither its old bytes nor the new level word"]
+    return []
+
+
+def ended_by(send):
+    def run(session):
+        pid, problems = until_level_shown(session)
+        if problems:
+            return problems
+        number = send(session, pid)
+        return end_problems(session, 128 + number) or file_problems(session)
+    return run
+
+
+def kill_with(number):
+    def send(session, pid):
+        os.kill(pid, number)
+        return number
+    return send
+
+
+def type_quit(session, pid):
+    session.keys("C-\\")
+    return signal.SIGQUIT
+
+
+def given_back_while_stopped(session):
+    """Problems of the terminal once the job has stopped; resumes it then."""
+    if not wait_until(lambda: session.exists("stopped"), 10):
+        return ["the job did not stop; pane:", *session.rows()]
+    problems = []
+    if session.read("stty-stopped.txt") != session.read("stty-before.txt"):
+        problems.append("terminal settings changed while stopped:\n" + session.read("stty-stopped.txt").decode())
+    if session.scroll_region() != (0, 24):
+        problems.append(f"scroll region {session.scroll_region()} while stopped")
+    if not session.cursor()[2]:
+        problems.append("cursor hidden while stopped")
+    open(os.path.join(session.folder, "resume"), "w").close()
+    return problems
+
+
+def case_stopped_and_resumed(session, shell_line_end="ROVAKE00.GAM 5'"):
+    # Ctrl-Z: the terminal is the shell's while the job is stopped; after fg the remaining
+    # lines come below the shell's text, at the cursor, whose last line ends with
+    # `shell_line_end` (fg shows the job's command).
+    _, problems = until_level_shown(session)
+    if problems:
+        return problems
+    session.keys("C-z")
+    problems = given_back_while_stopped(session)
+    problems += end_problems(session, 0) or file_problems(session)
+    shown = rows(session)
+    at = [i for i in range(len(shown)) if shown[i:i + len(PATCH_LINES)] == PATCH_LINES]
+    if len(at) != 1:
+        problems.append("the remaining lines are not shown together once")
+    elif not shown[at[0] - 1].endswith(shell_line_end):
+        problems.append("the remaining lines do not follow the shell's text")
+    if session.read(SAVE_NAME) != patched(SAVE, 5):
+        problems.append("the save file was not patched")
+    if problems:
+        problems += ["pane:", *session.rows()]
+    return problems
+
+
+def case_stopped_in_key_wait(session):
+    # At the key prompt Ctrl-Z is a key: the stop comes from elsewhere. While stopped the
+    # terminal has its own modes again; after fg the program waits for its key once more.
+    session.start()
+    problems = wait_for_key_wait(session)
+    if problems:
+        return problems
+    os.kill(session.program_pid(), signal.SIGTSTP)
+    problems = given_back_while_stopped(session)
+    if not wait_until(session.waits_for_key, 10):
+        return problems + ["after fg the program does not wait for its key; pane:", *session.rows()]
+    press(session, "k")
+    return problems + end_problems(session, 255)
+
+
+def unheld(folder, args, program):
+    return shlex.join([program, *args])
+
+
+NO_CORE = "ulimit -c 0"
+ON_LAST_ROW = "printf '\\033[25;1H'"
+
+# (name, run, shell commands before the run, how the program is started, whether strace
+# holds its write)
+CASES = [
+    ("ctrl_backslash", ended_by(type_quit), NO_CORE, held_in_write, True),
+    ("sigterm", ended_by(kill_with(signal.SIGTERM)), "", held_in_write, True),
+    ("sighup", ended_by(kill_with(signal.SIGHUP)), "", held_in_write, True),
+    ("ctrl_z_then_fg", case_stopped_and_resumed, "", stoppable(held_in_write), True),
+    # The lines after fg reach the terminal's bottom: the print window scrolls there.
+    ("ctrl_z_then_fg_from_last_row", case_stopped_and_resumed, ON_LAST_ROW, stoppable(held_in_write), True),
+    # In the background the program draws no more: plain lines below bg's line for the job.
+    ("ctrl_z_then_bg", lambda session: case_stopped_and_resumed(session, "ROVAKE00.GAM 5' &"), "",
+     stoppable(held_in_write, "bg\nwait"), True),
+    ("stopped_in_key_wait", case_stopped_in_key_wait, "", stoppable(unheld), False),
+]
+
+
+def strace_can_attach():
+    """strace attaches to a process that is not its child: as root, or where the kernel's
+    Yama module allows it to any user."""
+    try:
+        scope = int(pathlib.Path("/proc/sys/kernel/yama/ptrace_scope").read_text())
+    except (OSError, ValueError):
+        scope = 0
+    return os.geteuid() == 0 or scope == 0
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit("usage: signals_tmux.py path/to/tierfix")
+    program = os.path.abspath(sys.argv[1])
+    missing = [tool for tool in ("tmux", "strace") if shutil.which(tool) is None]
+    if missing:
+        print(f"SKIP: {' and '.join(missing)} not installed")
+        return 0
+
+    cases = CASES
+    if not strace_can_attach():
+        print("SKIP the cases held in a write: strace cannot attach here (kernel.yama.ptrace_scope)")
+        cases = [case for case in CASES if not case[4]]
+
+    def make_session(base, case):
+        name, _, before, start, held = case
+        save = "patch" if held else None  # None: the level overflows, for a report
+        session = Session(base, name, program, save=save, before=before,
+                          command_for=lambda folder, args: start(folder, args, program))
+        session.strace = None
+        close = session.close
+
+        def close_all():
+            if session.strace is not None:
+                session.strace.kill()
+                session.strace.wait()
+            close()
+        session.close = close_all
+        return session
+    return run_sessions(cases, make_session, "tierfix-signals-")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
