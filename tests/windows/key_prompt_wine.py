@@ -55,11 +55,9 @@ def command_maker(wine: Wine, helpers: pathlib.Path, program: pathlib.Path):
     return command_for
 
 
-# Left out as well: keys typed ahead of a report, since on Linux waiting input sends output
-# down the byte path with no prompt, while on Windows the console stays the console and the
-# prompt discards those keys; and the report from the window's bottom row, since wine's
-# console always starts with its cursor at the top left.
-LINUX_TERMINAL_ONLY = {"keys_typed_ahead_of_a_report", "report_on_window_bottom_row"}
+# Left out as well: the report from the window's bottom row, since wine's console always
+# starts with its cursor at the top left.
+LINUX_TERMINAL_ONLY = {"report_on_window_bottom_row"}
 CASES = [case for case in terminal.CASES
          if case[1] is not terminal.case_terminated_while_waiting and case[0] not in LINUX_TERMINAL_ONLY]
 
