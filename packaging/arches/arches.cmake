@@ -1,0 +1,54 @@
+# tierfix for other processors than the build machine's: a sub-build of this same project for
+# each, with the toolchain file of its cross compiler and every other program left out. Each
+# sub-build makes build/linux-ARCH/tierfix and, at packaging time, its Debian package
+# (packaging.cmake); TIERFIX.COM in that package is the one of this build.
+#
+# TIERFIX_ARCHES lists the architectures that are built (Debian's names), for the tests and
+# the packaging; TIERFIX_ARCH_<arch>_BUILD is the sub-build's folder, TIERFIX_ARCH_<arch>_QEMU
+# the qemu-user program that runs its tierfix here.
+option(TIERFIX_OTHER_ARCHES "Build tierfix for arm64, armhf and i386 too" ON)
+set(TIERFIX_ARCHES)
+if(NOT TIERFIX_OTHER_ARCHES)
+  return()
+endif()
+
+include(ExternalProject)
+# Debian's architecture, the GNU triplet of its cross compiler, and qemu's name for it.
+foreach(arch_triplet_qemu arm64:aarch64-linux-gnu:aarch64 armhf:arm-linux-gnueabihf:arm
+                          i386:i686-linux-gnu:i386)
+  string(REPLACE ":" ";" fields ${arch_triplet_qemu})
+  list(GET fields 0 arch)
+  list(GET fields 1 triplet)
+  list(GET fields 2 qemu)
+  find_program(TIERFIX_${arch}_CXX ${triplet}-g++)
+  if(NOT TIERFIX_${arch}_CXX)
+    tierfix_skip_program("tierfix for ${arch}" "g++-${triplet}")
+    continue()
+  endif()
+  set(build ${CMAKE_BINARY_DIR}/linux-${arch})
+  set(more_options)
+  if(TARGET tierfix_com)
+    list(APPEND more_options -DTIERFIX_PACKAGED_COM=${COM_FILE})
+  endif()
+  if(DEFINED CACHE{TIERFIX_MAINTAINER})  # given on the command line
+    list(APPEND more_options -DTIERFIX_MAINTAINER=${TIERFIX_MAINTAINER})
+  endif()
+  ExternalProject_Add(tierfix_${arch}
+    SOURCE_DIR ${CMAKE_SOURCE_DIR}
+    BINARY_DIR ${build}
+    CMAKE_ARGS
+      -DCMAKE_TOOLCHAIN_FILE=${CMAKE_CURRENT_LIST_DIR}/${triplet}.cmake
+      -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+      -DTIERFIX_OTHER_ARCHES=OFF -DTIERFIX_DOS=OFF -DTIERFIX_WINDOWS=OFF -DTIERFIX_WEB=OFF
+      -DTIERFIX_TESTS=OFF -DTIERFIX_DEB_ARCHITECTURE=${arch}
+      ${more_options}
+    INSTALL_COMMAND ""
+    BUILD_ALWAYS ON  # the sub-build itself finds out what changed
+    BUILD_BYPRODUCTS ${build}/tierfix)
+  if(TARGET tierfix_com)
+    add_dependencies(tierfix_${arch} tierfix_com)
+  endif()
+  list(APPEND TIERFIX_ARCHES ${arch})
+  set(TIERFIX_ARCH_${arch}_BUILD ${build})
+  find_program(TIERFIX_ARCH_${arch}_QEMU qemu-${qemu}-static)
+endforeach()
