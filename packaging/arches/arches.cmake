@@ -4,8 +4,9 @@
 # (packaging.cmake); TIERFIX.COM in that package is the one of this build.
 #
 # TIERFIX_ARCHES lists the architectures that are built (Debian's names), for the tests and
-# the packaging; TIERFIX_ARCH_<arch>_BUILD is the sub-build's folder, TIERFIX_ARCH_<arch>_QEMU
-# the qemu-user program that runs its tierfix here.
+# the packaging. For each: TIERFIX_ARCH_<arch>_BUILD is the sub-build's folder,
+# TIERFIX_ARCH_<arch>_TRIPLET the GNU triplet of its tools, TIERFIX_ARCH_<arch>_QEMU the
+# qemu-user program that runs its tierfix here.
 option(TIERFIX_OTHER_ARCHES "Build tierfix for arm64, armhf and i386 too" ON)
 set(TIERFIX_ARCHES)
 if(NOT TIERFIX_OTHER_ARCHES)
@@ -50,5 +51,6 @@ foreach(arch_triplet_qemu arm64:aarch64-linux-gnu:aarch64 armhf:arm-linux-gnueab
   endif()
   list(APPEND TIERFIX_ARCHES ${arch})
   set(TIERFIX_ARCH_${arch}_BUILD ${build})
+  set(TIERFIX_ARCH_${arch}_TRIPLET ${triplet})
   find_program(TIERFIX_ARCH_${arch}_QEMU qemu-${qemu}-static)
 endforeach()

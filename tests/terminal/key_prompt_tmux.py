@@ -16,6 +16,7 @@ again should one still meet the moment between the raw mode and the flush of typ
 keys, so that a slow machine does not make a case fail.
 
 Usage: key_prompt_tmux.py path/to/tierfix
+TIERFIX_EMULATOR, when set, is put in front of the program (see harness.emulator).
 Prints SKIP and ends with status 0 when tmux is not installed.
 """
 
@@ -32,6 +33,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 
 from cases import SAVE, SAVE_NAME, patched  # noqa: E402
+from harness import emulator  # noqa: E402
 
 PROMPT = "Hit any key to return to system"
 OVERFLOW = re.compile(r"Overflow in module TIERFIX  at address [0-9A-F]{4}:[0-9A-F]{4}")
@@ -79,7 +81,7 @@ class Session:
         if command_for is not None:
             command = command_for(self.folder, args)
         else:
-            command = " ".join(shlex.quote(a) for a in [*prefix, program, *args])
+            command = shlex.join([*prefix, *emulator(), program, *args])
         # The program starts only once the file "go" exists, so that keys can be typed first.
         script = f"""cd {shlex.quote(self.folder)}
 stty -a >stty-before.txt

@@ -6,6 +6,7 @@ runs the program and captures the pane: its rows, the cursor (position and visib
 the scroll region and the terminal settings (`stty -a`) before and after.
 
 Usage: run_tmux.py path/to/tierfix
+TIERFIX_EMULATOR, when set, is put in front of the program (see harness.emulator).
 """
 
 import fcntl
@@ -24,6 +25,7 @@ from dataclasses import dataclass, field
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 
+from harness import emulator  # noqa: E402
 from screens import (LEVEL_WAS, SAVE, SAVE_NAME, USAGE_BYTES, WRITE_REFUSED, marker, markers,  # noqa: E402
                      patch_after_cursor_at_column_70, patch_from_last_row, patch_with_label_filling_the_row,
                      patched, printed_from_last_row,
@@ -140,7 +142,7 @@ class Tmux:
 def case_script(case, program, folder):
     draw = "".join(f"\\033[{r};1H{marker(r)}" for r in range(1, case.rows + 1))
     row, column = case.cursor
-    command = " ".join([shlex.quote(program), *map(shlex.quote, case.args)])
+    command = shlex.join([*emulator(), program, *case.args])
     if case.read_only and os.geteuid() == 0:
         command = WITHOUT_FILE_MODE_OVERRIDE + command
     return f"""cd {shlex.quote(folder)}
@@ -240,7 +242,8 @@ def silent_terminal_case(program):
     pid, master = pty.fork()
     if pid == 0:
         fcntl.ioctl(1, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-        os.execve(program, [program], dict(os.environ, TERM="xterm"))
+        command = [*emulator(), program]
+        os.execve(command[0], command, dict(os.environ, TERM="xterm"))
     output = b""
     deadline = time.monotonic() + 10
     while time.monotonic() < deadline:
