@@ -1,8 +1,7 @@
 # Install rules and the packages made by `cmake --build build --target package`: a Debian
 # package for this machine's architecture and one for each of arches/arches.cmake, an
 # archive for DOS, the FreeDOS package and, when tierfix.exe is built, an archive for
-# Windows. Included at the end of the top-level CMakeLists.txt, once every program's target
-# exists.
+# Windows. Included by the top-level CMakeLists.txt once every program's target exists.
 #
 # Install components:
 #   tierfix         bin/tierfix and share/tierfix/TIERFIX.COM: the Debian package and an install
