@@ -2,8 +2,8 @@
 """Whole-process benchmark of `tierfix ROVAKE00.GAM 5` on a 200-byte save file, against a
 minimal static C program that makes the same system calls, `dd conv=notrunc,fsync` writing the same
 two bytes, and the same patch in Python. Reports medians, ratios, peak memory, page faults,
-system calls and program sizes as a Markdown table, and the size of the page tierfix.html;
-asserts nothing.
+system calls and program sizes as a Markdown table, the size of tierfix for each processor
+it is built for, and the size of the page tierfix.html; asserts nothing.
 
     bench/bench.py [--build build] [--runs 2000] [--out bench/RESULTS.md]
 
@@ -172,6 +172,22 @@ def kib(n):
     return f"{n / 1024:.1f} KiB"
 
 
+# The Linux program's builds: the folder below the build folder, and the processor's name.
+LINUX_BUILDS = (("", "x86-64 (amd64)"), ("linux-arm64", "64-bit ARM (arm64)"),
+                ("linux-armhf", "32-bit ARM, hard float (armhf)"), ("linux-i386", "32-bit x86 (i386)"))
+
+
+def linux_sizes(build):
+    """A table of the size of tierfix for each processor it is built for (with its symbols,
+    as the build leaves it; the Debian packages hold it stripped)."""
+    lines = ["| program | processor | program size |", "|---|---|---:|"]
+    for folder, processor in LINUX_BUILDS:
+        program = build / folder / "tierfix"
+        size = kib(os.path.getsize(program)) if program.exists() else "not built"
+        lines.append(f"| {(Path(folder) / 'tierfix').as_posix()} | {processor} | {size} |")
+    return lines
+
+
 def page_size(page):
     """A line on the size of the page tierfix.html: whole, compressed, and its embedded module."""
     if not page.exists():
@@ -265,6 +281,7 @@ def main():
                   f"load shared libraries besides. TIERFIX.COM: {os.path.getsize(com) if com.exists() else '?'} bytes; "
                   f"tierfix: {os.path.getsize(tierfix)} bytes. Every command makes the two bytes durable (fsync) "
                   f"before it ends, as tierfix does when it closes the file."]
+    lines += ["", *linux_sizes(build)]
     lines += ["", page_size(build / "tierfix.html")]
     if warning:
         lines += ["", warning]

@@ -6,7 +6,8 @@
 # TIERFIX_ARCHES lists the architectures that are built (Debian's names), for the tests and
 # the packaging. For each: TIERFIX_ARCH_<arch>_BUILD is the sub-build's folder,
 # TIERFIX_ARCH_<arch>_TRIPLET the GNU triplet of its tools, TIERFIX_ARCH_<arch>_QEMU the
-# qemu-user program that runs its tierfix here.
+# qemu-user program that runs its tierfix here, TIERFIX_ARCH_<arch>_CPU the oldest processor
+# that Debian's architecture runs on, which the emulator is told to be.
 option(TIERFIX_OTHER_ARCHES "Build tierfix for arm64, armhf and i386 too" ON)
 set(TIERFIX_ARCHES)
 if(NOT TIERFIX_OTHER_ARCHES)
@@ -14,13 +15,17 @@ if(NOT TIERFIX_OTHER_ARCHES)
 endif()
 
 include(ExternalProject)
-# Debian's architecture, the GNU triplet of its cross compiler, and qemu's name for it.
-foreach(arch_triplet_qemu arm64:aarch64-linux-gnu:aarch64 armhf:arm-linux-gnueabihf:arm
-                          i386:i686-linux-gnu:i386)
-  string(REPLACE ":" ";" fields ${arch_triplet_qemu})
+# Debian's architecture, the GNU triplet of its cross compiler, qemu's name for it, and the
+# oldest processor it runs on: the Cortex-A53 of a Raspberry Pi 3 (ARMv8-A), the Cortex-A7
+# of a Raspberry Pi 2 (ARMv7-A; armhf has no code for the ARMv6 of a Pi 1 or Zero), and a
+# Pentium II (i686; Debian's i386 runs on no 486 or Pentium).
+foreach(fields arm64:aarch64-linux-gnu:aarch64:cortex-a53 armhf:arm-linux-gnueabihf:arm:cortex-a7
+               i386:i686-linux-gnu:i386:pentium2)
+  string(REPLACE ":" ";" fields ${fields})
   list(GET fields 0 arch)
   list(GET fields 1 triplet)
   list(GET fields 2 qemu)
+  list(GET fields 3 cpu)
   find_program(TIERFIX_${arch}_CXX ${triplet}-g++)
   if(NOT TIERFIX_${arch}_CXX)
     tierfix_skip_program("tierfix for ${arch}" "g++-${triplet}")
@@ -52,5 +57,6 @@ foreach(arch_triplet_qemu arm64:aarch64-linux-gnu:aarch64 armhf:arm-linux-gnueab
   list(APPEND TIERFIX_ARCHES ${arch})
   set(TIERFIX_ARCH_${arch}_BUILD ${build})
   set(TIERFIX_ARCH_${arch}_TRIPLET ${triplet})
+  set(TIERFIX_ARCH_${arch}_CPU ${cpu})
   find_program(TIERFIX_ARCH_${arch}_QEMU qemu-${qemu}-static)
 endforeach()

@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Makes the packages of a build and checks them as a user meets them.
 
-    run_package.py BUILD_FOLDER DOS WINDOWS WEB [ARCH:EMULATOR ...]
+    run_package.py BUILD_FOLDER DOS WINDOWS WEB ["ARCH:EMULATOR COMMAND" ...]
 
 DOS, WINDOWS and WEB are 1 when TIERFIX.COM, tierfix.exe and tierfix.html are built,
-else 0. Each ARCH:EMULATOR names an architecture built besides this machine's (Debian's
-name) and the qemu-user program that runs its tierfix here. CPack writes the packages into
-a scratch folder, so that packages of an earlier version cannot stand in for them. Then:
+else 0. Each "ARCH:EMULATOR COMMAND" names an architecture built besides this machine's
+(Debian's name) and the command of the qemu-user program that runs its tierfix here. CPack
+writes the packages into a scratch folder, so that packages of an earlier version cannot
+stand in for them. Then:
   - versions: the manual page and the changelog name the packages' version;
   - install: `cmake --install` into a scratch prefix puts exactly the expected files in place;
   - deb ARCH: each Debian package is unpacked into a scratch root (dpkg-deb -x), is for its
@@ -25,6 +26,7 @@ import gzip
 import os
 import pathlib
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -285,14 +287,14 @@ def check_freedos_package(path: pathlib.Path, build: pathlib.Path, release: str,
 
 def main() -> None:
     if len(sys.argv) < 5:
-        sys.exit("usage: run_package.py BUILD_FOLDER DOS WINDOWS WEB [ARCH:EMULATOR ...]")
+        sys.exit("usage: run_package.py BUILD_FOLDER DOS WINDOWS WEB [\"ARCH:EMULATOR COMMAND\" ...]")
     build = pathlib.Path(sys.argv[1]).resolve()
     dos, windows, web = (flag == "1" for flag in sys.argv[2:5])
     native = run(["dpkg", "--print-architecture"]).stdout.decode().strip()
     emulators = {native: []}
     for arch_emulator in sys.argv[5:]:
         arch, _, emulator = arch_emulator.partition(":")
-        emulators[arch] = [emulator] if emulator else None
+        emulators[arch] = shlex.split(emulator) if emulator else None
     release = cpack_setting(build, "CPACK_PACKAGE_VERSION")
     maintainer = cpack_setting(build, "CPACK_PACKAGE_CONTACT")
     tally = Tally()
