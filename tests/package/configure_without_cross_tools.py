@@ -26,7 +26,7 @@ from harness import Tally  # noqa: E402
 
 # Debian's architecture and the GNU triplet of its cross compiler.
 ARCHES = {"arm64": "aarch64-linux-gnu", "armhf": "arm-linux-gnueabihf", "i386": "i686-linux-gnu"}
-TESTS = ("e2e", "faults", "report_address", "screen", "key_prompt")
+TESTS = ("unit_tests", "e2e", "faults", "report_address", "screen", "key_prompt")
 # GoogleTest's CMake files, for CMake to find without the system's folders.
 GTEST_CONFIG = next(iter(sorted(pathlib.Path("/usr/lib").glob("*/cmake/GTest"))), "")
 
