@@ -22,6 +22,7 @@ stand in for them. Then:
     package tools want them: DOS names (8.3, capitals), made on DOS, Deflate or stored.
 """
 
+import concurrent.futures
 import gzip
 import os
 import pathlib
@@ -320,11 +321,15 @@ def main() -> None:
             expected.add(f"tierfix-{release}-windows.zip")
         tally.add("packages made", set_problems("the packages", expected, found))
 
-        for arch, deb in debs.items():
-            if deb in found:
-                (scratch / arch).mkdir()
-                tally.add(f"deb {arch}", check_deb(packages / deb, arch, emulators[arch], build, dos,
-                                                   scratch / arch))
+        # Side by side: lintian takes seconds for each.
+        made_debs = [(arch, deb) for arch, deb in debs.items() if deb in found]
+        for arch, _ in made_debs:
+            (scratch / arch).mkdir()
+        with concurrent.futures.ThreadPoolExecutor() as pool:
+            checked = pool.map(lambda a: check_deb(packages / a[1], a[0], emulators[a[0]], build, dos,
+                                                   scratch / a[0]), made_debs)
+            for (arch, _), lines in zip(made_debs, checked):
+                tally.add(f"deb {arch}", lines)
         if dos and f"tierfix-{release}-dos.zip" in found:
             tally.add("dos archive", check_archive(packages / f"tierfix-{release}-dos.zip",
                                                    "TIERFIX.COM", build / "TIERFIX.COM",
