@@ -68,11 +68,13 @@ def same_file_problems(what: str, path: pathlib.Path, built: pathlib.Path) -> li
     return [] if path.read_bytes() == built.read_bytes() else [f"{what} differs from {built}"]
 
 
-def cpack_setting(build: pathlib.Path, name: str) -> str:
+def cpack_setting(build: pathlib.Path, name: str, default=None) -> str:
     for line in (build / "CPackConfig.cmake").read_text().splitlines():
         if line.startswith(f'set({name} "'):
             return line.split('"')[1]
-    raise SystemExit(f"no {name} in CPackConfig.cmake")
+    if default is None:
+        raise SystemExit(f"no {name} in CPackConfig.cmake")
+    return default
 
 
 def version_problems(release: str) -> list:
@@ -298,6 +300,8 @@ def main() -> None:
         emulators[arch] = shlex.split(emulator) if emulator else None
     release = cpack_setting(build, "CPACK_PACKAGE_VERSION")
     maintainer = cpack_setting(build, "CPACK_PACKAGE_CONTACT")
+    # Made with TIERFIX.COM where zip is installed.
+    freedos = bool(cpack_setting(build, "CPACK_TIERFIX_FREEDOS_PACKAGE", ""))
     tally = Tally()
     tally.add("versions", version_problems(release))
     with tempfile.TemporaryDirectory(prefix="tierfix-package-") as name:
@@ -316,7 +320,9 @@ def main() -> None:
         debs = {arch: f"tierfix_{release}_{arch}.deb" for arch in emulators}
         expected = set(debs.values())
         if dos:
-            expected |= {f"tierfix-{release}-dos.zip", f"tierfix-{release}-freedos.zip"}
+            expected.add(f"tierfix-{release}-dos.zip")
+        if freedos:
+            expected.add(f"tierfix-{release}-freedos.zip")
         if windows:
             expected.add(f"tierfix-{release}-windows.zip")
         tally.add("packages made", set_problems("the packages", expected, found))
@@ -334,7 +340,7 @@ def main() -> None:
             tally.add("dos archive", check_archive(packages / f"tierfix-{release}-dos.zip",
                                                    "TIERFIX.COM", build / "TIERFIX.COM",
                                                    "TIERFIX.TXT", release))
-        if dos and f"tierfix-{release}-freedos.zip" in found:
+        if freedos and f"tierfix-{release}-freedos.zip" in found:
             tally.add("freedos", check_freedos_package(packages / f"tierfix-{release}-freedos.zip", build,
                                                        release, maintainer))
         if windows and f"tierfix-{release}-windows.zip" in found:
