@@ -3,7 +3,7 @@
 minimal static C program that makes the same system calls, `dd conv=notrunc,fsync` writing the same
 two bytes, and the same patch in Python. Reports medians, ratios, peak memory, page faults,
 system calls and program sizes as a Markdown table, then the size of every program the build
-makes and of the page tierfix.html; asserts nothing.
+makes (tierfix for each processor it is built for) and of the page tierfix.html; asserts nothing.
 
     bench/bench.py [--build build] [--runs 2000] [--out bench/RESULTS.md]
     bench/bench.py --sizes      # the programs' sizes alone
@@ -173,6 +173,7 @@ def kib(n):
     return f"{n / 1024:.1f} KiB"
 
 
+# The Linux program's builds: the folder below the build folder, and the processor's name.
 def page_size(page):
     """A line on the size of the page tierfix.html: whole, compressed, and its embedded module."""
     if not page.exists():
@@ -185,8 +186,11 @@ def page_size(page):
 
 
 # Every program the build makes, and where it runs.
-PROGRAMS = [("tierfix", f"Linux {platform.machine()} (static)"), ("TIERFIX.COM", "DOS"),
-            ("tierfix.exe", "Windows x64"), ("tierfix.html", "a browser")]
+PROGRAMS = [("tierfix", f"Linux {platform.machine()} (static)"),
+            ("linux-arm64/tierfix", "Linux on 64-bit ARM, arm64 (static)"),
+            ("linux-armhf/tierfix", "Linux on 32-bit ARM, armhf (static)"),
+            ("linux-i386/tierfix", "Linux on 32-bit x86, i386 (static)"),
+            ("TIERFIX.COM", "DOS"), ("tierfix.exe", "Windows x64"), ("tierfix.html", "a browser")]
 
 
 def size_table(build):

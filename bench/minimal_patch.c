@@ -18,6 +18,19 @@ static void onFloatingPointFault(int sig, siginfo_t *info, void *context) {
   _exit(255);
 }
 
+static void onSignal(int sig) { (void)sig; }
+
+/* A handler for `sig` unless it was ignored at start, as tierfix gives the terminal back
+ * on every signal that ends or stops it. */
+static void handle(int sig) {
+  struct sigaction a = {0}, found;
+  sigaction(sig, NULL, &found);
+  if (found.sa_handler == SIG_IGN) return;
+  a.sa_handler = onSignal;
+  sigfillset(&a.sa_mask);
+  sigaction(sig, &a, NULL);
+}
+
 static void ignore(int sig) {
   struct sigaction a = {0}, old;
   a.sa_handler = SIG_IGN;
@@ -50,6 +63,11 @@ int main(int argc, char **argv) {
   /* Start-up: traps and handlers, the screen state, which handles are the console. */
   ignore(SIGPIPE);
   ignore(SIGINT);
+  static const int ending_and_stopping[] = {
+      SIGHUP,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,  SIGSEGV, SIGUSR1, SIGUSR2, SIGALRM, SIGTERM,
+      SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,  SIGSTKFLT, SIGPWR, SIGTSTP, SIGTTIN, SIGTTOU};
+  for (size_t i = 0; i < sizeof ending_and_stopping / sizeof ending_and_stopping[0]; ++i)
+    handle(ending_and_stopping[i]);
   struct sigaction fault = {0}, old;
   fault.sa_sigaction = onFloatingPointFault;
   fault.sa_flags = SA_SIGINFO;
@@ -57,13 +75,12 @@ int main(int argc, char **argv) {
   struct termios t;
   struct winsize ws;
   struct stat st;
+  ioctl(1, TIOCGWINSZ, &ws);
+  ioctl(2, TIOCGWINSZ, &ws);
+  ioctl(0, TIOCGWINSZ, &ws);
   ioctl(1, TCGETS, &t);
-  for (int round = 0; round < 2; ++round) {
-    ioctl(1, TIOCGWINSZ, &ws);
-    ioctl(2, TIOCGWINSZ, &ws);
-    ioctl(0, TIOCGWINSZ, &ws);
-  }
   fstat(1, &st);
+  ioctl(1, TCGETS, &t);
   fstat(0, &st);
   ioctl(0, TCGETS, &t);
 

@@ -1,9 +1,10 @@
-# Writes a read-me text for DOS or Windows: @VERSION@ filled in, CR LF line ends. Stops when
+# Writes a text for DOS or Windows (a read-me, the FreeDOS package's description):
+# @VERSION@ and @MAINTAINER@ filled in, CR LF line ends. Stops when
 # the text holds anything but printable ASCII, which reads the same in code page 437 and in
 # the Windows code pages, or a line longer than 79 characters: a line of 80 on an 80-column
 # DOS screen moves the cursor to the next row by itself, and its line end adds an empty row.
 #
-#   cmake -DSOURCE=text -DOUTPUT=file -DVERSION=x.y.z -P archive_text.cmake
+#   cmake -DSOURCE=text -DOUTPUT=file -DVERSION=x.y.z -DMAINTAINER=who -P archive_text.cmake
 file(READ ${SOURCE} text)
 string(CONFIGURE "${text}" text @ONLY)
 if(text MATCHES "[^\n -~]")

@@ -1,6 +1,7 @@
 # Install rules and the packages made by `cmake --build build --target package`: a Debian
-# package, an archive for DOS and, when tierfix.exe is built, an archive for Windows.
-# Included at the end of the top-level CMakeLists.txt, once every program's target exists.
+# package for this machine's architecture and one for each of arches/arches.cmake, an
+# archive for DOS, the FreeDOS package and, when tierfix.exe is built, an archive for
+# Windows. Included by the top-level CMakeLists.txt once every program's target exists.
 #
 # Install components:
 #   tierfix         bin/tierfix and share/tierfix/TIERFIX.COM: the Debian package and an install
@@ -15,10 +16,18 @@ set(TIERFIX_MAINTAINER "TIERFIX developers <tierfix@example.org>" CACHE STRING
 set(PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(PACKAGING_BINARY_DIR ${CMAKE_BINARY_DIR}/packaging)
 
+# A build for another processor (arches/arches.cmake) builds no TIERFIX.COM of its own: its
+# Debian package holds the one of the main build.
+set(TIERFIX_PACKAGED_COM "" CACHE FILEPATH "TIERFIX.COM for the Debian package of a build that does not build it")
+set(PACKAGED_COM ${TIERFIX_PACKAGED_COM})
+if(TARGET tierfix_com)
+  set(PACKAGED_COM ${COM_FILE})
+endif()
+
 install(TARGETS tierfix RUNTIME DESTINATION bin COMPONENT tierfix)
 install(FILES ${PACKAGING_DIR}/tierfix.1 DESTINATION share/man/man1 COMPONENT manual)
-if(TARGET tierfix_com)
-  install(FILES ${COM_FILE} DESTINATION share/tierfix COMPONENT tierfix)
+if(PACKAGED_COM)
+  install(FILES ${PACKAGED_COM} DESTINATION share/tierfix COMPONENT tierfix)
 endif()
 if(TARGET tierfix_exe)
   install(FILES ${CMAKE_BINARY_DIR}/tierfix.exe DESTINATION share/tierfix COMPONENT other_programs)
@@ -53,8 +62,10 @@ install(FILES ${PACKAGING_DIR}/lintian-overrides DESTINATION share/lintian/overr
 function(tierfix_archive_text source output)
   add_custom_command(OUTPUT ${output}
     COMMAND ${CMAKE_COMMAND} -DSOURCE=${source} -DOUTPUT=${output}
-            -DVERSION=${TIERFIX_VERSION} -P ${PACKAGING_DIR}/archive_text.cmake
+            -DVERSION=${TIERFIX_VERSION} -DMAINTAINER=${TIERFIX_MAINTAINER}
+            -P ${PACKAGING_DIR}/archive_text.cmake
     DEPENDS ${source} ${PACKAGING_DIR}/archive_text.cmake
+    VERBATIM
     COMMENT "Writing ${output}")
 endfunction()
 
@@ -64,6 +75,35 @@ if(TARGET tierfix_com)
   install(FILES ${COM_FILE} ${PACKAGING_BINARY_DIR}/TIERFIX.TXT
     DESTINATION . COMPONENT dos EXCLUDE_FROM_ALL)
 endif()
+
+# The FreeDOS package, laid out as FreeDOS's package tools install it into the DOS folder:
+# APPINFO\TIERFIX.LSM describes it, BIN\ holds the program, DOC\TIERFIX\ the instructions.
+# Info-ZIP's zip with -k, as FreeDOS asks: Deflate, DOS names and attributes. Made by the
+# build, so that the FreeDOS tests can boot it.
+if(TARGET tierfix_com)
+  find_program(ZIP_PROGRAM zip)
+  if(NOT ZIP_PROGRAM)
+    tierfix_skip_program("the FreeDOS package" "zip")
+  else()
+    tierfix_archive_text(${PACKAGING_DIR}/TIERFIX.LSM ${PACKAGING_BINARY_DIR}/TIERFIX.LSM)
+    set(FREEDOS_PACKAGE ${CMAKE_BINARY_DIR}/tierfix-${TIERFIX_VERSION}-freedos.zip)
+    set(tree ${PACKAGING_BINARY_DIR}/freedos)
+    add_custom_command(OUTPUT ${FREEDOS_PACKAGE}
+      COMMAND ${CMAKE_COMMAND} -E rm -rf ${tree} ${FREEDOS_PACKAGE}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${tree}/APPINFO ${tree}/BIN ${tree}/DOC/TIERFIX
+      COMMAND ${CMAKE_COMMAND} -E copy ${PACKAGING_BINARY_DIR}/TIERFIX.LSM ${tree}/APPINFO
+      COMMAND ${CMAKE_COMMAND} -E copy ${COM_FILE} ${tree}/BIN
+      COMMAND ${CMAKE_COMMAND} -E copy ${PACKAGING_BINARY_DIR}/TIERFIX.TXT ${tree}/DOC/TIERFIX
+      COMMAND ${CMAKE_COMMAND} -E chdir ${tree} ${ZIP_PROGRAM} -q -9 -r -k -X ${FREEDOS_PACKAGE} APPINFO BIN DOC
+      DEPENDS ${PACKAGING_BINARY_DIR}/TIERFIX.LSM ${PACKAGING_BINARY_DIR}/TIERFIX.TXT ${COM_FILE}
+      VERBATIM
+      COMMENT "Making the FreeDOS package ${FREEDOS_PACKAGE}")
+    add_custom_target(tierfix_freedos_package ALL DEPENDS ${FREEDOS_PACKAGE})
+    # Those two make TIERFIX.TXT and TIERFIX.COM; this target only waits for them.
+    add_dependencies(tierfix_freedos_package tierfix_dos_text tierfix_com)
+  endif()
+endif()
+
 if(TARGET tierfix_exe)
   tierfix_archive_text(${PACKAGING_DIR}/README.TXT ${PACKAGING_BINARY_DIR}/README.TXT)
   add_custom_target(tierfix_windows_text ALL DEPENDS ${PACKAGING_BINARY_DIR}/README.TXT)
@@ -80,12 +120,15 @@ if(TARGET tierfix_exe)
   list(APPEND TIERFIX_ARCHIVE_COMPONENTS windows)
 endif()
 
-find_program(DPKG_PROGRAM dpkg)
-if(DPKG_PROGRAM)
-  execute_process(COMMAND ${DPKG_PROGRAM} --print-architecture
-    OUTPUT_VARIABLE TIERFIX_DEB_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE)
-else()
-  set(TIERFIX_DEB_ARCHITECTURE amd64)
+# A build for another processor names its architecture (arches/arches.cmake).
+if(NOT TIERFIX_DEB_ARCHITECTURE)
+  find_program(DPKG_PROGRAM dpkg)
+  if(DPKG_PROGRAM)
+    execute_process(COMMAND ${DPKG_PROGRAM} --print-architecture
+      OUTPUT_VARIABLE TIERFIX_DEB_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE)
+  else()
+    set(TIERFIX_DEB_ARCHITECTURE amd64)
+  endif()
 endif()
 
 set(CPACK_PACKAGE_NAME tierfix)
@@ -117,6 +160,15 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 .
 The package holds the Linux program tierfix, a static executable, and the
 DOS program TIERFIX.COM for use in an emulator such as DOSBox.")
+
+# The Debian packages of the other architectures and the FreeDOS package.
+set(CPACK_POST_BUILD_SCRIPTS ${PACKAGING_DIR}/other_packages.cmake)
+set(CPACK_TIERFIX_CPACK ${CMAKE_CPACK_COMMAND})
+set(CPACK_TIERFIX_ARCH_BUILDS)
+foreach(arch ${TIERFIX_ARCHES})
+  list(APPEND CPACK_TIERFIX_ARCH_BUILDS ${TIERFIX_ARCH_${arch}_BUILD})
+endforeach()
+set(CPACK_TIERFIX_FREEDOS_PACKAGE ${FREEDOS_PACKAGE})
 
 set(CPACK_ARCHIVE_DOS_FILE_NAME tierfix-${TIERFIX_VERSION}-dos)
 set(CPACK_ARCHIVE_WINDOWS_FILE_NAME tierfix-${TIERFIX_VERSION}-windows)

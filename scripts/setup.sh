@@ -23,7 +23,10 @@ test_packages=(
   firefox-esr                            # in Firefox ESR
   webkit2gtk-driver xvfb                 # and in WebKitGTK's MiniBrowser under Xvfb
   g++-mingw-w64-x86-64                   # tierfix.exe
+  g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-i686-linux-gnu  # tierfix for arm64, armhf, i386
+  zip                                    # the FreeDOS package
   wine wine64                            # runs tierfix.exe in its tests
+  qemu-user-static                       # runs tierfix for arm64, armhf and i386 in their tests
 )
 
 case "${1:-all}" in

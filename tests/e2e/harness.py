@@ -3,9 +3,16 @@ readable lines how a run differs from its case."""
 
 import os
 import pathlib
+import shlex
 import sys
 
 from cases import Case, Pattern, output_matches, show
+
+
+def emulator() -> list:
+    """The command put in front of the program, from TIERFIX_EMULATOR: a qemu-user program
+    that runs another processor's build here, for example. Empty when it is not set."""
+    return shlex.split(os.environ.get("TIERFIX_EMULATOR", ""))
 
 
 def lay_out(folder: pathlib.Path, files) -> None:

@@ -11,6 +11,9 @@ tool. The base stands for the tool's code: on Linux the program image's address 
 KiB (where the image lies at a fixed place), on DOS the program's segment, the same in every
 run. TIERFIX.COM is checked when it is
 given, in one DOSBox run, against TIERFIX.elf beside it.
+
+For a build for another processor, TIERFIX_EMULATOR (see harness.emulator) runs it and
+TIERFIX_BINUTILS is the prefix of its objdump and nm ("aarch64-linux-gnu-").
 """
 
 import os
@@ -24,9 +27,12 @@ import tempfile
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 
 from cases import SAVE, SAVE_NAME  # noqa: E402
+from harness import emulator  # noqa: E402
 
 DOSBOX_TIMEOUT = 60
 CONF = "[sdl]\noutput=surface\n[cpu]\ncore=normal\ncycles=max\n[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
+BINUTILS = os.environ.get("TIERFIX_BINUTILS", "")
+EM_ARM = 40  # 32-bit ARM in the ELF header
 REPORT = re.compile(rb"\r\n(.+) in module TIERFIX  at address ([0-9A-F]{4}):([0-9A-F]{4})\r\n")
 
 # (command tail, the report's message, the tool's function, the service it calls there)
@@ -39,7 +45,7 @@ CASES = [
 
 def disassembly(program, machine_options):
     """{address of an instruction: (the function it lies in, the instruction before it)}."""
-    text = subprocess.run(["objdump", "-d", "-C", "--no-show-raw-insn", *machine_options, str(program)],
+    text = subprocess.run([BINUTILS + "objdump", "-d", "-C", "--no-show-raw-insn", *machine_options, str(program)],
                           capture_output=True, text=True, check=True).stdout
     after = {}
     function = None
@@ -60,7 +66,7 @@ def disassembly(program, machine_options):
 
 
 def symbol(program, name):
-    for line in subprocess.run(["nm", str(program)], capture_output=True, text=True, check=True).stdout.splitlines():
+    for line in subprocess.run([BINUTILS + "nm", str(program)], capture_output=True, text=True, check=True).stdout.splitlines():
         parts = line.split()
         if len(parts) == 3 and parts[2] == name:
             return int(parts[0], 16)
@@ -75,14 +81,18 @@ def by_offset(after, start):
     return points
 
 
-def site_problems(what, output, case, points):
-    """What is wrong with the report in `output`; gives also the base it shows."""
+def site_problems(what, output, case, points, thumb=False):
+    """What is wrong with the report in `output`; gives also the base it shows. With `thumb`
+    (32-bit ARM's Thumb code), a return address has its lowest bit set, which marks the
+    instruction set, not a byte."""
     _, message, function, service = case
     found = REPORT.fullmatch(output)
     if not found or found.group(1).decode("latin-1") != message:
         return [f"{what}: output {output!r}, not the report of {message!r}"], None
     base, offset = int(found.group(2), 16), int(found.group(3), 16)
-    call = re.compile(r"call\S*\s+[0-9a-f]+ <" + re.escape(service) + ">$")
+    if thumb and offset & 1:
+        offset -= 1
+    call = re.compile(r"(call\S*|blx?)\s+[0-9a-f]+ <" + re.escape(service) + ">$")
     if not any(where == function and call.match(instruction) for where, instruction in points.get(offset, [])):
         follows = "; ".join(f"'{i}' in {w}" for w, i in points.get(offset, [])[:3]) or "no instruction"
         return [f"{what}: {base:04X}:{offset:04X} follows {follows}, not the call of {service} in {function}"], base
@@ -92,16 +102,18 @@ def site_problems(what, output, case, points):
 def host_problems(program):
     image = symbol(program, "__executable_start")
     # A position-independent build (the sanitizers') lies where the system puts it.
-    fixed_image = int.from_bytes(program.read_bytes()[16:18], "little") == 2  # ELF type EXEC
+    header = program.read_bytes()[:20]
+    fixed_image = int.from_bytes(header[16:18], "little") == 2  # ELF type EXEC
+    thumb = int.from_bytes(header[18:20], "little") == EM_ARM
     # The offset counts from the image's start, in 16 bits.
     points = by_offset(disassembly(program, []), image)
     problems = []
     with tempfile.TemporaryDirectory(prefix="tierfix-address-") as folder:
         for case in CASES:
             (pathlib.Path(folder) / SAVE_NAME).write_bytes(SAVE)
-            run = subprocess.run([str(program), *case[0].split()], cwd=folder, stdin=subprocess.DEVNULL,
+            run = subprocess.run([*emulator(), str(program), *case[0].split()], cwd=folder, stdin=subprocess.DEVNULL,
                                  capture_output=True, timeout=30)
-            found, base = site_problems(f"host {case[0]!r}", run.stdout, case, points)
+            found, base = site_problems(f"host {case[0]!r}", run.stdout, case, points, thumb)
             problems += found
             if fixed_image and base is not None and base != (image >> 16) & 0xFFFF:
                 problems.append(f"host {case[0]!r}: base {base:04X}, the image lies at {image:X}")

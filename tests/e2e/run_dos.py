@@ -2,11 +2,13 @@
 """Runs the end-to-end cases for DOS against TIERFIX.COM on one DOS (tests/dos/engines.py),
 many cases in each start of it.
 
-    run_dos.py ENGINE COM_FILE [HELPER_FOLDER]
+    run_dos.py ENGINE COM_FILE|PACKAGE [HELPER_FOLDER]
 
-ENGINE is dosbox, dosbox_x or freedos. HELPER_FOLDER holds LAUNCH.COM, SHOWTAIL.COM,
-FAULT21.COM and SQUEEZE.COM (built from tests/dos); it defaults to tests/dos in the folder
-of COM_FILE. Ends with status 77 when the engine cannot run here. Set TIERFIX_E2E_KEEP=1 to
+ENGINE is dosbox, dosbox_x or freedos. The program is TIERFIX.COM, or the one in a FreeDOS
+package (a .zip): each drive then holds the package unpacked as FreeDOS's package tools
+install it into the DOS folder, so the cases run its BIN\TIERFIX.COM. HELPER_FOLDER holds
+LAUNCH.COM, SHOWTAIL.COM, FAULT21.COM and SQUEEZE.COM (built from tests/dos); it defaults to
+tests/dos in the folder of COM_FILE. Ends with status 77 when the engine cannot run here. Set TIERFIX_E2E_KEEP=1 to
 keep the drives (their path is printed) for a look inside.
 
 A temporary folder becomes the drive of one start:
@@ -46,6 +48,7 @@ import re
 import shutil
 import sys
 import tempfile
+import zipfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "dos"))
@@ -208,7 +211,7 @@ def tail_problems(case, shown: bytes) -> list:
 
 def main() -> None:
     if len(sys.argv) not in (3, 4) or sys.argv[1] not in ENGINES:
-        sys.exit("usage: run_dos.py {" + ",".join(ENGINES) + "} COM_FILE [HELPER_FOLDER]")
+        sys.exit("usage: run_dos.py {" + ",".join(ENGINES) + "} COM_FILE|PACKAGE [HELPER_FOLDER]")
     engine = ENGINES[sys.argv[1]]()
     com_file = pathlib.Path(sys.argv[2]).resolve()
     helpers = pathlib.Path(sys.argv[3] if len(sys.argv) == 4 else com_file.parent / "tests" / "dos").resolve()
@@ -232,7 +235,14 @@ def new_drive(base: pathlib.Path, n: int, com_file: pathlib.Path, helpers: pathl
     drive.mkdir()
     for sub in ("BIN", "BAT", "TAIL", "OUT", "RC"):
         (drive / sub).mkdir()
-    shutil.copyfile(com_file, drive / "BIN" / "TIERFIX.COM")
+    if com_file.suffix.lower() == ".zip":
+        # The drive's root stands for the DOS folder (%DOSDIR%).
+        with zipfile.ZipFile(com_file) as package:
+            package.extractall(drive)
+        if not (drive / "BIN" / "TIERFIX.COM").is_file():
+            sys.exit(f"{com_file} holds no BIN/TIERFIX.COM")
+    else:
+        shutil.copyfile(com_file, drive / "BIN" / "TIERFIX.COM")
     for helper in HELPERS:
         shutil.copyfile(helpers / helper, drive / "BIN" / helper)
     return drive

@@ -3,6 +3,8 @@
 
     run_host.py TIERFIX_BINARY
 
+TIERFIX_EMULATOR, when set, is put in front of the program (see harness.emulator).
+
 Each case runs in a fresh temporary folder holding the case's files, with standard output
 going to a file, standard input from /dev/null, and an environment of PATH and the case's
 entries only (and the sanitizers' *SAN_OPTIONS, when set, for the sanitizer build).
@@ -24,7 +26,7 @@ import typing
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 
 from cases import CASES, cases_for  # noqa: E402
-from harness import Tally, lay_out, problems, read_folder  # noqa: E402
+from harness import Tally, emulator, lay_out, problems, read_folder  # noqa: E402
 
 RUN_TIMEOUT = 20  # seconds; only a hung program gets near it
 
@@ -81,7 +83,7 @@ def run(binary: str, case, args: list):
         env.update(case.env or {})
         try:
             with open(output_path, "wb") as output:
-                finished = subprocess.run(list(arranged.prefix) + [binary] + args, cwd=folder, env=env,
+                finished = subprocess.run(list(arranged.prefix) + emulator() + [binary] + args, cwd=folder, env=env,
                                           stdin=subprocess.DEVNULL, stdout=output,
                                           stderr=subprocess.PIPE, timeout=RUN_TIMEOUT)
         except subprocess.TimeoutExpired:

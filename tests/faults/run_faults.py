@@ -4,6 +4,9 @@ or a real device misbehave, and checks the output, the exit status and the save 
 
     run_faults.py TIERFIX_BINARY
 
+TIERFIX_EMULATOR, when set, is put in front of the program (see harness.emulator). strace
+then traces the emulator, whose calls on the save file are the program's, made one for one.
+
 The program is not changed for this. The methods:
   - strace's error and return-value injection, aimed at the save file alone (-P with its
     absolute path; the console writes go to standard output and are not touched);
@@ -31,6 +34,7 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "e2e"))
 
 from cases import (LEVEL_OFFSET, SAVE, SAVE_LEVEL, Output, Pattern, level_was,  # noqa: E402
                    output_matches, patch_output, patched, report, show)
+from harness import emulator  # noqa: E402
 
 SAVE_NAME = "ROVAKE00.GAM"
 RUN_TIMEOUT = 20  # seconds; only a hung program gets near it
@@ -54,7 +58,7 @@ class Run:
         return self.folder / SAVE_NAME
 
     def program(self) -> list:
-        return [self.binary, SAVE_NAME, str(self.level)]
+        return emulator() + [self.binary, SAVE_NAME, str(self.level)]
 
 
 @dataclasses.dataclass

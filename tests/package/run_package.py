@@ -1,24 +1,33 @@
 #!/usr/bin/env python3
 """Makes the packages of a build and checks them as a user meets them.
 
-    run_package.py BUILD_FOLDER DOS WINDOWS WEB
+    run_package.py BUILD_FOLDER DOS WINDOWS WEB ["ARCH:EMULATOR COMMAND" ...]
 
 DOS, WINDOWS and WEB are 1 when TIERFIX.COM, tierfix.exe and tierfix.html are built,
-else 0. CPack writes the packages into a scratch folder, so that packages of an earlier
-version cannot stand in for them. Then:
+else 0. Each "ARCH:EMULATOR COMMAND" names an architecture built besides this machine's
+(Debian's name) and the command of the qemu-user program that runs its tierfix here. CPack
+writes the packages into a scratch folder, so that packages of an earlier version cannot
+stand in for them. Then:
   - versions: the manual page and the changelog name the packages' version;
   - install: `cmake --install` into a scratch prefix puts exactly the expected files in place;
-  - deb: the Debian package is unpacked into a scratch root (dpkg-deb -x), holds exactly the
-    expected files, its tierfix patches a copy of the sample save, its manual page renders
-    without warnings (man, mandoc) and shows the program's own usage text, and lintian finds
-    nothing beyond the tags that README explains;
+  - deb ARCH: each Debian package is unpacked into a scratch root (dpkg-deb -x), is for its
+    architecture, holds exactly the expected files, its tierfix (under its emulator) patches
+    a copy of the sample save, its manual page renders without warnings (man, mandoc) and
+    shows the program's own usage text, and lintian finds nothing beyond the tags that
+    README explains;
   - dos, windows: each archive holds its program and a read-me that DOS or Windows shows
-    as written: code page 437 or ASCII, CR LF line ends, lines that fit 80 columns.
+    as written: code page 437 or ASCII, CR LF line ends, lines that fit 80 columns;
+  - freedos: the FreeDOS package holds APPINFO\TIERFIX.LSM with every field of a FreeDOS
+    package description, BIN\TIERFIX.COM and DOC\TIERFIX\TIERFIX.TXT, as FreeDOS's
+    package tools want them: DOS names (8.3, capitals), made on DOS, Deflate or stored.
 """
 
+import concurrent.futures
 import gzip
 import os
 import pathlib
+import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -59,11 +68,13 @@ def same_file_problems(what: str, path: pathlib.Path, built: pathlib.Path) -> li
     return [] if path.read_bytes() == built.read_bytes() else [f"{what} differs from {built}"]
 
 
-def version(build: pathlib.Path) -> str:
+def cpack_setting(build: pathlib.Path, name: str, default=None) -> str:
     for line in (build / "CPackConfig.cmake").read_text().splitlines():
-        if line.startswith('set(CPACK_PACKAGE_VERSION "'):
+        if line.startswith(f'set({name} "'):
             return line.split('"')[1]
-    raise SystemExit("no CPACK_PACKAGE_VERSION in CPackConfig.cmake")
+    if default is None:
+        raise SystemExit(f"no {name} in CPackConfig.cmake")
+    return default
 
 
 def version_problems(release: str) -> list:
@@ -94,12 +105,13 @@ def check_install(build: pathlib.Path, dos: bool, windows: bool, web: bool,
     return set_problems("the installed tree", expected, files_below(prefix))
 
 
-def check_patch_by(program: pathlib.Path, scratch: pathlib.Path) -> list:
-    """The installed program patches a copy of the sample save and changes nothing else."""
+def check_patch_by(program: list, scratch: pathlib.Path) -> list:
+    """The installed program (its command) patches a copy of the sample save and changes
+    nothing else."""
     folder = scratch / "save"
     folder.mkdir()
     (folder / SAVE_NAME).write_bytes(SAVE)
-    done = run([str(program), SAVE_NAME, "69"], cwd=folder, stdin=subprocess.DEVNULL,
+    done = run([*program, SAVE_NAME, "69"], cwd=folder, stdin=subprocess.DEVNULL,
                env={"PATH": os.environ.get("PATH", "")})
     lines = []
     if done.returncode != 0:
@@ -113,7 +125,8 @@ def check_patch_by(program: pathlib.Path, scratch: pathlib.Path) -> list:
     return lines
 
 
-def check_manual(page: pathlib.Path, program: pathlib.Path) -> list:
+def check_manual(page: pathlib.Path, program) -> list:
+    """`program`: the command of the program whose usage text the page must show, or None."""
     lines = []
     shown = run(["man", "--warnings", "-l", str(page)],
                 env={**os.environ, "MANWIDTH": "80", "LC_ALL": "C.UTF-8", "MANPAGER": "cat"})
@@ -123,7 +136,7 @@ def check_manual(page: pathlib.Path, program: pathlib.Path) -> list:
     for heading in ("NAME", "SYNOPSIS", "DESCRIPTION", "THE LEVEL", "DIAGNOSTICS", "EXIT STATUS"):
         if f"\n{heading}\n" not in text:
             lines.append(f"the rendered page has no section {heading}")
-    usage = run([str(program)], stdin=subprocess.DEVNULL).stdout
+    usage = run(program, stdin=subprocess.DEVNULL).stdout if program else b""
     for usage_line in usage.decode().split("\r\n"):
         if usage_line.strip() and usage_line.strip() not in text:
             lines.append(f"the page does not show the usage line {usage_line!r}")
@@ -151,11 +164,17 @@ def lintian_problems(deb: pathlib.Path) -> list:
     return (["lintian tags that README does not explain:", *unexplained] if unexplained else [])
 
 
-def check_deb(deb: pathlib.Path, build: pathlib.Path, dos: bool, scratch: pathlib.Path) -> list:
+def check_deb(deb: pathlib.Path, arch: str, emulator: list, build: pathlib.Path, dos: bool,
+              scratch: pathlib.Path) -> list:
+    """`emulator`: the words that run the package's program here (none for this machine's);
+    None where no emulator is installed, which leaves out the runs of the program."""
     root = scratch / "root"
     unpacked = run(["dpkg-deb", "-x", str(deb), str(root)])
     if unpacked.returncode != 0:
         return ["dpkg-deb -x failed:", *unpacked.stderr.decode(errors="replace").splitlines()]
+    field = run(["dpkg-deb", "-f", str(deb), "Architecture"]).stdout.decode().strip()
+    if field != arch:
+        return [f"the package is for {field!r}, not {arch}"]
     expected = {"usr/bin/tierfix", "usr/share/man/man1/tierfix.1.gz",
                 "usr/share/doc/tierfix/copyright", "usr/share/doc/tierfix/changelog.gz",
                 "usr/share/lintian/overrides/tierfix"}
@@ -164,23 +183,27 @@ def check_deb(deb: pathlib.Path, build: pathlib.Path, dos: bool, scratch: pathli
     lines = set_problems("the package", expected, files_below(root))
     if lines:
         return lines
-    program = root / "usr/bin/tierfix"
     page = root / "usr/share/man/man1/tierfix.1.gz"
     if gzip.decompress(page.read_bytes()) != (PACKAGING / "tierfix.1").read_bytes():
         lines.append("the packaged manual page is not packaging/tierfix.1")
     if dos:
         lines += same_file_problems("TIERFIX.COM", root / "usr/share/tierfix/TIERFIX.COM",
                                     build / "TIERFIX.COM")
-    lines += [f"the installed tierfix: {line}" for line in check_patch_by(program, scratch)]
+    program = None
+    if emulator is None:
+        print(f"deb {arch}: no emulator for {arch} installed, so its tierfix is not run")
+    else:
+        program = [*emulator, str(root / "usr/bin/tierfix")]
+        lines += [f"the installed tierfix: {line}" for line in check_patch_by(program, scratch)]
     lines += check_manual(page, program)
     lines += lintian_problems(deb)
     return lines
 
 
-def read_me_problems(name: str, data: bytes, source: pathlib.Path, release: str) -> list:
-    """`data` is `source` with its version filled in, in code page 437 with CR LF line ends,
-    in lines that leave the last column of an 80-column screen free."""
-    text = source.read_text(encoding="utf-8").replace("@VERSION@", release)
+def read_me_problems(name: str, data: bytes, source: pathlib.Path, release: str, maintainer: str = "") -> list:
+    """`data` is `source` with its version (and maintainer) filled in, in code page 437 with
+    CR LF line ends, in lines that leave the last column of an 80-column screen free."""
+    text = source.read_text(encoding="utf-8").replace("@VERSION@", release).replace("@MAINTAINER@", maintainer)
     lines = []
     if data.replace(b"\r\n", b"").find(b"\n") >= 0 or data.replace(b"\r\n", b"").find(b"\r") >= 0:
         lines.append(f"{name} has a line end other than CR LF")
@@ -205,12 +228,80 @@ def check_archive(path: pathlib.Path, program: str, built: pathlib.Path, read_me
     return lines
 
 
+# A FreeDOS package description (LSM): its fields, each on one line "Field: value".
+LSM_FIELDS = ("Title", "Version", "Entered-date", "Description", "Keywords", "Author", "Maintained-by",
+              "Platforms", "Copying-policy")
+DOS_NAME = re.compile(r"[A-Z0-9_]{1,8}(\.[A-Z0-9_]{1,3})?")
+MADE_ON_DOS = 0  # a zip entry's "version made by" system: MS-DOS and its FAT
+FREEDOS_FILES = {"APPINFO/TIERFIX.LSM", "BIN/TIERFIX.COM", "DOC/TIERFIX/TIERFIX.TXT"}
+
+
+def lsm_problems(data: bytes, release: str) -> list:
+    lines = []
+    if data.replace(b"\r\n", b"").find(b"\n") >= 0:
+        lines.append("TIERFIX.LSM has a line end other than CR LF")
+    text = data.decode("ascii", errors="replace").split("\r\n")
+    if text[0] != "Begin3" or text[-2:] != ["End", ""]:
+        lines.append("TIERFIX.LSM does not run from Begin3 to End")
+    fields = {}
+    for line in text[1:-2]:
+        name, colon, value = line.partition(":")
+        if not colon or not value.strip() or name in fields:
+            lines.append(f"TIERFIX.LSM line {line!r} is no field of its own")
+        fields[name] = value.strip()
+    lines += [f"TIERFIX.LSM has no {name}" for name in LSM_FIELDS if name not in fields]
+    if fields.get("Title") != "TIERFIX" or fields.get("Version") != release:
+        lines.append(f"TIERFIX.LSM names {fields.get('Title')} {fields.get('Version')}, not TIERFIX {release}")
+    if not re.fullmatch(r"\d{4}-\d\d-\d\d", fields.get("Entered-date", "")):
+        lines.append(f"TIERFIX.LSM's Entered-date {fields.get('Entered-date')!r} is no YYYY-MM-DD")
+    if "DOS" not in fields.get("Platforms", "").split(", "):
+        lines.append(f"TIERFIX.LSM's Platforms {fields.get('Platforms')!r} do not name DOS")
+    return lines
+
+
+def check_freedos_package(path: pathlib.Path, build: pathlib.Path, release: str, maintainer: str) -> list:
+    with zipfile.ZipFile(path) as archive:
+        entries = archive.infolist()
+        files = {e.filename for e in entries if not e.is_dir()}
+        folders = {e.filename.rstrip("/") for e in entries if e.is_dir()}
+        lines = set_problems(path.name, FREEDOS_FILES, files)
+        # Folder entries are optional; none but the files' own.
+        own = {str(parent) for name in FREEDOS_FILES for parent in pathlib.PurePosixPath(name).parents}
+        if folders - own:
+            lines.append(f"{path.name} holds the folders {sorted(folders - own)} besides")
+        for entry in entries:
+            if not all(DOS_NAME.fullmatch(part) for part in entry.filename.rstrip("/").split("/")):
+                lines.append(f"{entry.filename} is no DOS name")
+            if entry.create_system != MADE_ON_DOS:
+                lines.append(f"{entry.filename} is not marked as made on DOS (system {entry.create_system})")
+            if entry.compress_type not in (zipfile.ZIP_DEFLATED, zipfile.ZIP_STORED):
+                lines.append(f"{entry.filename} is compressed with method {entry.compress_type}, not Deflate")
+        if lines:
+            return lines
+        if archive.read("BIN/TIERFIX.COM") != (build / "TIERFIX.COM").read_bytes():
+            lines.append(f"BIN/TIERFIX.COM differs from {build / 'TIERFIX.COM'}")
+        lines += read_me_problems("TIERFIX.TXT", archive.read("DOC/TIERFIX/TIERFIX.TXT"),
+                                  PACKAGING / "TIERFIX.TXT", release)
+        lsm = archive.read("APPINFO/TIERFIX.LSM")
+        lines += read_me_problems("TIERFIX.LSM", lsm, PACKAGING / "TIERFIX.LSM", release, maintainer)
+        lines += lsm_problems(lsm, release)
+    return lines
+
+
 def main() -> None:
-    if len(sys.argv) != 5:
-        sys.exit("usage: run_package.py BUILD_FOLDER DOS WINDOWS WEB")
+    if len(sys.argv) < 5:
+        sys.exit("usage: run_package.py BUILD_FOLDER DOS WINDOWS WEB [\"ARCH:EMULATOR COMMAND\" ...]")
     build = pathlib.Path(sys.argv[1]).resolve()
     dos, windows, web = (flag == "1" for flag in sys.argv[2:5])
-    release = version(build)
+    native = run(["dpkg", "--print-architecture"]).stdout.decode().strip()
+    emulators = {native: []}
+    for arch_emulator in sys.argv[5:]:
+        arch, _, emulator = arch_emulator.partition(":")
+        emulators[arch] = shlex.split(emulator) if emulator else None
+    release = cpack_setting(build, "CPACK_PACKAGE_VERSION")
+    maintainer = cpack_setting(build, "CPACK_PACKAGE_CONTACT")
+    # Made with TIERFIX.COM where zip is installed.
+    freedos = bool(cpack_setting(build, "CPACK_TIERFIX_FREEDOS_PACKAGE", ""))
     tally = Tally()
     tally.add("versions", version_problems(release))
     with tempfile.TemporaryDirectory(prefix="tierfix-package-") as name:
@@ -226,22 +317,32 @@ def main() -> None:
                                 *made.stderr.decode(errors="replace").splitlines()])
             tally.finish()
         found = {p.name for p in packages.iterdir() if p.is_file()}
-        debs = sorted(n for n in found if n.endswith(".deb"))
-        expected = set(debs[:1])
+        debs = {arch: f"tierfix_{release}_{arch}.deb" for arch in emulators}
+        expected = set(debs.values())
         if dos:
             expected.add(f"tierfix-{release}-dos.zip")
+        if freedos:
+            expected.add(f"tierfix-{release}-freedos.zip")
         if windows:
             expected.add(f"tierfix-{release}-windows.zip")
-        tally.add("packages made", set_problems("the packages", expected, found)
-                  + ([] if len(debs) == 1 else [f"{len(debs)} Debian packages: {debs}"]))
+        tally.add("packages made", set_problems("the packages", expected, found))
 
-        if debs:
-            (scratch / "deb").mkdir()
-            tally.add("deb", check_deb(packages / debs[0], build, dos, scratch / "deb"))
+        # Side by side: lintian takes seconds for each.
+        made_debs = [(arch, deb) for arch, deb in debs.items() if deb in found]
+        for arch, _ in made_debs:
+            (scratch / arch).mkdir()
+        with concurrent.futures.ThreadPoolExecutor() as pool:
+            checked = pool.map(lambda a: check_deb(packages / a[1], a[0], emulators[a[0]], build, dos,
+                                                   scratch / a[0]), made_debs)
+            for (arch, _), lines in zip(made_debs, checked):
+                tally.add(f"deb {arch}", lines)
         if dos and f"tierfix-{release}-dos.zip" in found:
             tally.add("dos archive", check_archive(packages / f"tierfix-{release}-dos.zip",
                                                    "TIERFIX.COM", build / "TIERFIX.COM",
                                                    "TIERFIX.TXT", release))
+        if freedos and f"tierfix-{release}-freedos.zip" in found:
+            tally.add("freedos", check_freedos_package(packages / f"tierfix-{release}-freedos.zip", build,
+                                                       release, maintainer))
         if windows and f"tierfix-{release}-windows.zip" in found:
             tally.add("windows archive", check_archive(packages / f"tierfix-{release}-windows.zip",
                                                        "tierfix.exe", build / "tierfix.exe",

@@ -4,40 +4,66 @@
 
     zero_fill.py PROGRAM...
 
-Each program is read as it is shipped (the page's WebAssembly module from inside the page)
-and its longest run of zero bytes must stay below ZERO_RUN_MAX. Alignment padding (up to a
-page of 4 KiB in an ELF file) stays below it; any one of the zero-filled areas does not.
+Each program is read as it is shipped (the page's WebAssembly module from inside the page;
+of an ELF file, what its loadable segments hold, without the padding that aligns the next
+segment to the largest page the processor may have, 64 KiB on arm64) and its longest run of
+zero bytes must stay below ZERO_RUN_MAX. Alignment padding inside a segment stays below it;
+any one of the zero-filled areas does not.
 """
 
 import base64
 import pathlib
 import re
+import struct
 import sys
 
 ZERO_RUN_MAX = 8192
 
 
-def image_bytes(path: pathlib.Path) -> bytes:
+PT_LOAD = 1
+
+
+def elf_segments(data: bytes) -> list:
+    """The bytes each loadable segment of a little-endian ELF file holds."""
+    wide = data[4] == 2
+    header = "<16xHHIQQQIHHHHHH" if wide else "<16xHHIIIIIHHHHHH"
+    _, _, _, _, phoff, _, _, _, phentsize, phnum, _, _, _ = struct.unpack_from(header, data)
+    segments = []
+    for i in range(phnum):
+        at = phoff + i * phentsize
+        if wide:
+            kind, _, offset, _, _, size = struct.unpack_from("<IIQQQQ", data, at)
+        else:
+            kind, offset, _, _, size = struct.unpack_from("<IIIII", data, at)
+        if kind == PT_LOAD:
+            segments.append(data[offset:offset + size])
+    return segments
+
+
+def stored_blocks(path: pathlib.Path) -> list:
     data = path.read_bytes()
     if path.suffix == ".html":
         module = re.search(rb"data:application/octet-stream;base64,([A-Za-z0-9+/=]+)", data)
-        return base64.b64decode(module.group(1)) if module else b""
-    return data
+        return [base64.b64decode(module.group(1))] if module else []
+    if data.startswith(b"\x7fELF"):
+        return elf_segments(data)
+    return [data]
 
 
-def longest_zero_run(data: bytes) -> int:
-    return max((len(run) for run in re.findall(rb"\0+", data)), default=0)
+def longest_zero_run(blocks: list) -> int:
+    return max((len(run) for block in blocks for run in re.findall(rb"\0+", block)), default=0)
 
 
 def main() -> int:
     failed = 0
     for name in sys.argv[1:]:
         path = pathlib.Path(name)
-        data = image_bytes(path)
-        run = longest_zero_run(data)
-        problem = "" if data and run < ZERO_RUN_MAX else (" (no module found)" if not data else
-                                                          f" stores {run} zero bytes in a row")
-        print(("FAIL " if problem else "ok   ") + f"{path.name}: {len(data)} bytes{problem}")
+        blocks = stored_blocks(path)
+        run = longest_zero_run(blocks)
+        problem = "" if blocks and run < ZERO_RUN_MAX else (" (no module found)" if not blocks else
+                                                            f" stores {run} zero bytes in a row")
+        size = sum(len(block) for block in blocks)
+        print(("FAIL " if problem else "ok   ") + f"{path}: {size} bytes stored{problem}")
         failed += bool(problem)
     print(f"{failed} failed" if failed else "all passed")
     return 1 if failed else 0

@@ -16,6 +16,7 @@ again should one still meet the moment between the raw mode and the flush of typ
 keys, so that a slow machine does not make a case fail.
 
 Usage: key_prompt_tmux.py path/to/tierfix
+TIERFIX_EMULATOR, when set, is put in front of the program (see harness.emulator).
 Prints SKIP and ends with status 0 when tmux is not installed.
 """
 
@@ -32,6 +33,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 
 from cases import SAVE, SAVE_NAME, patched  # noqa: E402
+from harness import emulator  # noqa: E402
 
 PROMPT = "Hit any key to return to system"
 OVERFLOW = re.compile(r"Overflow in module TIERFIX  at address [0-9A-F]{4}:[0-9A-F]{4}")
@@ -79,7 +81,7 @@ class Session:
         if command_for is not None:
             command = command_for(self.folder, args)
         else:
-            command = " ".join(shlex.quote(a) for a in [*prefix, program, *args])
+            command = shlex.join([*prefix, *emulator(), program, *args])
         # The program starts only once the file "go" exists, so that keys can be typed first.
         script = f"""cd {shlex.quote(self.folder)}
 stty -a >stty-before.txt
@@ -432,7 +434,13 @@ def main():
         start = case[5] if len(case) > 5 else None
         command_for = None if start is None else lambda folder, args: start(program, args)
         return Session(base, case[0], program, *case[2:5], command_for=command_for)
-    return run_sessions(CASES + LINUX_CASES, make_session, "tierfix-keys-")
+    cases = CASES + LINUX_CASES
+    if re.search(r"qemu-(arm|aarch64)", " ".join(emulator())):
+        # qemu-user for ARM answers the program's probe of TIOCSTI (a null byte address)
+        # itself, with EFAULT, so the kernel's refusal that the case injects is never seen.
+        print("SKIP keys_during_the_question_without_tiocsti: qemu-user for ARM answers the probe itself")
+        cases = [case for case in cases if case[0] != "keys_during_the_question_without_tiocsti"]
+    return run_sessions(cases, make_session, "tierfix-keys-")
 
 
 if __name__ == "__main__":

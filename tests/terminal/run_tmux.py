@@ -6,6 +6,7 @@ runs the program and captures the pane: its rows, the cursor (position and visib
 the scroll region and the terminal settings (`stty -a`) before and after.
 
 Usage: run_tmux.py path/to/tierfix
+TIERFIX_EMULATOR, when set, is put in front of the program (see harness.emulator).
 """
 
 import fcntl
@@ -24,6 +25,7 @@ from dataclasses import dataclass, field
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 
+from harness import emulator  # noqa: E402
 from screens import (KEY_PROMPT, LEVEL_WAS, SAVE, SAVE_NAME, USAGE_BYTES, USAGE_LINES, WRITE_REFUSED, marker, markers,  # noqa: E402
                      patch_after_cursor_at_column_70, patch_from_last_row, patch_with_label_filling_the_row,
                      patched, printed_from_last_row, report,
@@ -152,7 +154,7 @@ class Tmux:
 def case_script(case, program, folder):
     draw = "".join(f"\\033[{r};1H{marker(r)}" for r in range(1, case.rows + 1))
     row, column = case.cursor
-    command = " ".join([shlex.quote(program), *map(shlex.quote, case.args)])
+    command = shlex.join([*emulator(), program, *case.args])
     if case.read_only and os.geteuid() == 0:
         command = WITHOUT_FILE_MODE_OVERRIDE + command
     return f"""cd {shlex.quote(folder)}
@@ -260,7 +262,8 @@ def silent_terminal_case(program, args=(), key=None):
         fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
         for fd in (0, 1, 2):
             os.dup2(slave, fd)
-        os.execve(program, [program, *args], dict(os.environ, TERM="xterm"))
+        command = [*emulator(), program, *args]
+        os.execve(command[0], command, dict(os.environ, TERM="xterm"))
     output = b""
     ended = None
     deadline = time.monotonic() + 10

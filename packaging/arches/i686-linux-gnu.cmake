@@ -1,0 +1,5 @@
+# Cross-compiling the Linux program for 32-bit PCs, Debian's i386
+# (Debian's g++-i686-linux-gnu).
+set(CMAKE_SYSTEM_PROCESSOR i686)
+set(CROSS_TRIPLET i686-linux-gnu)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

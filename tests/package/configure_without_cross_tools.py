@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""Configures the source tree as on a machine that lacks the cross compilers of tierfix for
+arm64, armhf and i386, and as on one that lacks qemu-user-static, which runs their tests.
+
+    configure_without_cross_tools.py SOURCE_FOLDER
+
+The machine is imitated with a PATH of links to every program of /usr/bin and /bin but the
+missing ones, and CMake told not to look in the system's own folders. Then:
+  - without the cross compilers, a plain configure succeeds, says for each architecture that
+    its tierfix is left out and which package brings the compiler, and has neither its
+    sub-build nor its tests; the configure of the test command stops with the same package;
+  - without qemu-user-static, a plain configure keeps the programs, says that their tests
+    are left out, and has none of them; the configure of the test command stops.
+"""
+
+import os
+import pathlib
+import sys
+import tempfile
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "e2e"))
+
+from configure_without_dos_headers import configure, run, targets, test_names  # noqa: E402
+from harness import Tally  # noqa: E402
+
+# Debian's architecture and the GNU triplet of its cross compiler.
+ARCHES = {"arm64": "aarch64-linux-gnu", "armhf": "arm-linux-gnueabihf", "i386": "i686-linux-gnu"}
+TESTS = ("unit_tests", "e2e", "faults", "report_address", "screen", "key_prompt")
+# GoogleTest's CMake files, for CMake to find without the system's folders.
+GTEST_CONFIG = next(iter(sorted(pathlib.Path("/usr/lib").glob("*/cmake/GTest"))), "")
+
+
+def path_without(folder: pathlib.Path, missing) -> str:
+    """A folder of links to the programs of /usr/bin and /bin whose names `missing` rejects."""
+    folder.mkdir()
+    for system in ("/usr/bin", "/bin"):
+        for program in os.listdir(system):
+            link = folder / program
+            if not missing(program) and not link.is_symlink():
+                link.symlink_to(os.path.join(system, program))
+    return str(folder)
+
+
+def configure_on(source: str, build: pathlib.Path, path: str, *options: str):
+    os.environ["PATH"] = path
+    return configure(source, build, "-DCMAKE_FIND_USE_CMAKE_SYSTEM_PATH=OFF", f"-DGTest_DIR={GTEST_CONFIG}",
+                     *options)
+
+
+def target_names(build: pathlib.Path) -> set:
+    return {line[4:].split()[0] for line in targets(build).splitlines() if line.startswith("... ")}
+
+
+def left_out_problems(done, messages, build: pathlib.Path, absent_targets, absent_tests) -> list:
+    if done.returncode != 0:
+        return [f"configure failed ({done.returncode}):", *done.stderr.splitlines()]
+    said = " ".join(done.stderr.split())
+    lines = [f"configure does not say {m!r}" for m in messages if m not in said]
+    listed = target_names(build)
+    lines += [f"the build still has the target {t}" for t in absent_targets if t in listed]
+    kept = sorted(test_names(build) & set(absent_tests))
+    if kept:
+        lines.append(f"tests left out are still there: {kept}")
+    return lines
+
+
+def required_problems(done, messages) -> list:
+    said = " ".join(done.stderr.split())
+    if done.returncode != 0 and any(m in said for m in messages):
+        return []
+    return [f"configure with every program required gave {done.returncode}:", *done.stderr.splitlines()]
+
+
+def main() -> None:
+    if len(sys.argv) != 2:
+        sys.exit("usage: configure_without_cross_tools.py SOURCE_FOLDER")
+    source = sys.argv[1]
+    every_test = {f"{test}_{arch}" for test in TESTS for arch in ARCHES}
+    tally = Tally()
+    with tempfile.TemporaryDirectory(prefix="tierfix-configure-") as name:
+        scratch = pathlib.Path(name)
+        compilers = tuple(f"{triplet}-g++" for triplet in ARCHES.values())
+        path = path_without(scratch / "no-compilers", lambda p: p.startswith(compilers))
+        build = scratch / "build-no-compilers"
+        done = configure_on(source, build, path)
+        tally.add("cross compilers left out", left_out_problems(
+            done, [f"tierfix for {arch} left out: install g++-{triplet} to build it" for arch, triplet in ARCHES.items()],
+            build, [f"tierfix_{arch}" for arch in ARCHES], every_test))
+        done = configure_on(source, build, path, "-DTIERFIX_REQUIRE_ALL_TARGETS=ON")
+        tally.add("cross compilers required", required_problems(
+            done, [f"tierfix for {arch} cannot be built: install g++-{triplet}" for arch, triplet in ARCHES.items()]))
+
+        path = path_without(scratch / "no-qemu", lambda p: p.startswith("qemu-") and p.endswith("-static"))
+        build = scratch / "build-no-qemu"
+        done = configure_on(source, build, path)
+        lines = left_out_problems(
+            done, [f"the tests of tierfix for {arch} left out: install qemu-user-static to run them" for arch in ARCHES],
+            build, [], every_test)
+        if not lines:
+            lines += [f"the build has no target tierfix_{arch}" for arch in ARCHES
+                      if f"tierfix_{arch}" not in target_names(build)]
+        tally.add("qemu-user left out", lines)
+        done = configure_on(source, build, path, "-DTIERFIX_REQUIRE_ALL_TARGETS=ON")
+        tally.add("qemu-user required", required_problems(
+            done, [f"the tests of tierfix for {arch} cannot run: install qemu-user-static" for arch in ARCHES]))
+    tally.finish()
+
+
+if __name__ == "__main__":
+    main()
