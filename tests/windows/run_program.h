@@ -11,6 +11,25 @@ inline void say(const char* text) {
   WriteFile(GetStdHandle(STD_ERROR_HANDLE), text, DWORD(lstrlenA(text)), &written, nullptr);
 }
 
+// A number given on the command line, in decimal.
+inline int number(const wchar_t* text) {
+  int n = 0;
+  for (; *text >= L'0' && *text <= L'9'; ++text) n = n * 10 + (*text - L'0');
+  return n;
+}
+
+// The console's screen buffer (CONOUT$, so standard output may be redirected) and its state,
+// or INVALID_HANDLE_VALUE with a word on standard error when there is no console.
+inline HANDLE consoleScreen(CONSOLE_SCREEN_BUFFER_INFO* info) {
+  HANDLE out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+  if (out == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(out, info)) {
+    say("no console\n");
+    return INVALID_HANDLE_VALUE;
+  }
+  return out;
+}
+
 // Runs `program` with the command line made of its name in quotes and the bytes of
 // `tailFile` as they are, read in `tailPage` (0: the console's code page, the one the program
 // reads them back in). The program inherits the standard handles and the console. Gives its

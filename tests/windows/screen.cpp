@@ -8,28 +8,14 @@
 // The screen is the console's (CONOUT$), so standard output may be redirected.
 #include "run_program.h"
 
-namespace {
-
-int number(const wchar_t* text) {
-  int n = 0;
-  for (; *text >= L'0' && *text <= L'9'; ++text) n = n * 10 + (*text - L'0');
-  return n;
-}
-
-}  // namespace
-
 int wmain(int argc, wchar_t** argv) {
   if (argc != 6) {
     helper::say("usage: screen.exe ROW COLUMN HIDE TAIL_FILE PROGRAM\n");
     return 1;
   }
-  HANDLE out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           nullptr, OPEN_EXISTING, 0, nullptr);
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (out == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(out, &info)) {
-    helper::say("no console\n");
-    return 1;
-  }
+  HANDLE out = helper::consoleScreen(&info);
+  if (out == INVALID_HANDLE_VALUE) return 1;
   SMALL_RECT window = info.srWindow;
   int columns = window.Right - window.Left + 1;
   for (SHORT r = window.Top; r <= window.Bottom; ++r) {
@@ -41,9 +27,10 @@ int wmain(int argc, wchar_t** argv) {
     WriteConsoleOutputCharacterW(out, text, DWORD(columns < 512 ? columns : 512), at, &done);
     FillConsoleOutputAttribute(out, 7, DWORD(columns), at, &done);
   }
-  COORD cursor{SHORT(window.Left + number(argv[2]) - 1), SHORT(window.Top + number(argv[1]) - 1)};
+  COORD cursor{SHORT(window.Left + helper::number(argv[2]) - 1),
+               SHORT(window.Top + helper::number(argv[1]) - 1)};
   SetConsoleCursorPosition(out, cursor);
-  if (number(argv[3]) == 1) {
+  if (helper::number(argv[3]) == 1) {
     CONSOLE_CURSOR_INFO shape;
     GetConsoleCursorInfo(out, &shape);
     shape.bVisible = FALSE;

@@ -13,12 +13,6 @@
 
 namespace {
 
-int number(const wchar_t* text) {
-  int n = 0;
-  for (; *text >= L'0' && *text <= L'9'; ++text) n = n * 10 + (*text - L'0');
-  return n;
-}
-
 constexpr int COLUMNS_MAX = 256;
 
 void writeRow(HANDLE out, int row, int columns, const wchar_t* text) {
@@ -61,15 +55,11 @@ int wmain(int argc, wchar_t** argv) {
     helper::say("usage: tall_console.exe BUFFER_ROWS WINDOW_TOP ROW COLUMN TAIL_FILE PROGRAM DUMP_FILE\n");
     return 1;
   }
-  HANDLE out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           nullptr, OPEN_EXISTING, 0, nullptr);
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (out == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(out, &info)) {
-    helper::say("no console\n");
-    return 1;
-  }
-  int bufferRows = number(argv[1]);
-  int top = number(argv[2]);
+  HANDLE out = helper::consoleScreen(&info);
+  if (out == INVALID_HANDLE_VALUE) return 1;
+  int bufferRows = helper::number(argv[1]);
+  int top = helper::number(argv[2]);
   int columns = info.srWindow.Right - info.srWindow.Left + 1;
   int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
   if (columns > COLUMNS_MAX || !SetConsoleScreenBufferSize(out, COORD{SHORT(columns), SHORT(bufferRows)})) {
@@ -87,7 +77,8 @@ int wmain(int argc, wchar_t** argv) {
     helper::say("cannot place the window\n");
     return 1;
   }
-  SetConsoleCursorPosition(out, COORD{SHORT(number(argv[4]) - 1), SHORT(top + number(argv[3]) - 1)});
+  SetConsoleCursorPosition(out, COORD{SHORT(helper::number(argv[4]) - 1),
+                                      SHORT(top + helper::number(argv[3]) - 1)});
   int status = helper::runWithTail(argv[5], argv[6]);
   if (!dump(out, argv[7])) {
     helper::say("cannot read the buffer back\n");
