@@ -336,6 +336,16 @@ const CHECKS = {
       await page.press('x');
       await waitForStatus(page, 'Exit status 255');
     }
+    // Added again after a patch: the patched copy is gone, and so is the word to download it.
+    await page.click('[aria-label="Read-only ROVAKE00.GAM"]');
+    await command(page, 'ROVAKE00.GAM 5');
+    await waitForStatus(page, 'Exit status 0');
+    await chooseFile(page, folder, 'ROVAKE00.GAM', SAVE);
+    await page.waitFor(() => document.getElementById('drive-note').textContent.includes('gone'));
+    assertEqual([await driveNote(page), await outcome(page)],
+      ['ROVAKE00.GAM was added again in place of its copy on drive C:. ' +
+       'The copy that the last run had changed is gone: run again to change this one.', ''],
+      'note and outcome after the patched file was added again');
   },
 
   // Files added while the key prompt waits are the user's, not the run's; the focus goes back
