@@ -431,6 +431,8 @@ void takeScreenAfterStop() {
   Output out;
   keepRowOnTerminal(out, terminal.printRow);
   if (terminal.claimed) claimScreen(out);
+  // Both may have moved the cursor home: output goes on from where the shell left it.
+  moveCursor(out, terminal.printRow, column - 1);
   if (terminal.cursorHidden) out.add("\x1b[?25l");
 }
 

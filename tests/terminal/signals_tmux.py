@@ -9,7 +9,8 @@ while the job is stopped, the terminal must be as the shell had it: the same set
 (`stty -a`), the whole screen as the scroll region, a visible cursor; a signal that ends the
 program gives the shell the usual status; after `fg` the remaining lines follow the shell's
 text. The save file holds its old bytes or the new level word. One run is stopped at the
-key prompt instead (where Ctrl-Z is a key, so by SIGTSTP sent) and brought back with `fg`.
+key prompt instead (where Ctrl-Z is a key, so by SIGTSTP sent) and brought back with `fg`,
+once below lines of the shell that must stay as they are.
 
 Usage: signals_tmux.py path/to/tierfix
 Prints SKIP and ends with status 0 when tmux or strace is not installed; leaves out the runs
@@ -27,7 +28,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 
-from key_prompt_tmux import Session, end_problems, press, run_sessions, wait_for_key_wait, wait_until  # noqa: E402
+from key_prompt_tmux import PROMPT, Session, end_problems, press, run_sessions, wait_for_key_wait, wait_until  # noqa: E402
 from screens import LEVEL_WAS, SAVE, SAVE_NAME, patched  # noqa: E402
 
 WRITE_DELAY_US = 2_000_000
@@ -166,6 +167,30 @@ def case_stopped_in_key_wait(session):
     return problems + end_problems(session, 255)
 
 
+EIGHT_LINES = "for i in 1 2 3 4 5 6 7 8; do echo \"shell line $i\"; done"
+SHELL_PROMPT = "shell-prompt$"
+# The shell's text behind the program's last line, the program's status kept for the script.
+AFTER_FG = f"fg\nstatus=$?\nprintf '%s' '{SHELL_PROMPT}'\n(exit $status)"
+
+
+def case_stopped_in_key_wait_below_lines(session):
+    # Regression: after fg, setting the scroll region again moved the cursor home, so the
+    # report's line end and the shell's next text overwrote the shell's first rows.
+    problems = case_stopped_in_key_wait(session)
+    shown = rows(session)
+    if shown[1:9] != [f"shell line {i}" for i in range(1, 9)]:
+        problems.append("the shell's earlier lines were overwritten")
+    prompt_at = [i for i, row in enumerate(shown) if PROMPT in row]  # fg adds the command
+    shell_at = [i for i, row in enumerate(shown) if row == SHELL_PROMPT]
+    if len(prompt_at) != 1 or len(shell_at) != 1 or shell_at[0] <= prompt_at[0]:
+        problems.append("the shell's text does not come once, below the key prompt")
+    elif session.cursor()[:2] != (shell_at[0], len(SHELL_PROMPT)):
+        problems.append(f"cursor at {session.cursor()[:2]}, not behind the shell's text on row {shell_at[0]}")
+    if problems:
+        problems += ["pane:", *session.rows()]
+    return problems
+
+
 def unheld(folder, args, program):
     return shlex.join([program, *args])
 
@@ -186,6 +211,8 @@ CASES = [
     ("ctrl_z_then_bg", lambda session: case_stopped_and_resumed(session, "ROVAKE00.GAM 5' &"), "",
      stoppable(held_in_write, "bg\nwait"), True),
     ("stopped_in_key_wait", case_stopped_in_key_wait, "", stoppable(unheld), False),
+    ("stopped_in_key_wait_below_lines", case_stopped_in_key_wait_below_lines, EIGHT_LINES,
+     stoppable(unheld, AFTER_FG), False),
 ]
 
 
