@@ -118,11 +118,14 @@ void restoreTerminalModes() {
   modes.ours = false;
 }
 
-StopsHeld::StopsHeld() {
+StopsHeld::StopsHeld(bool hold) : held_(hold) {
+  if (!held_) return;
   sigset_t stops = stoppingSet();
   sigprocmask(SIG_BLOCK, &stops, &found_);
 }
 
-StopsHeld::~StopsHeld() { sigprocmask(SIG_SETMASK, &found_, nullptr); }
+StopsHeld::~StopsHeld() {
+  if (held_) sigprocmask(SIG_SETMASK, &found_, nullptr);
+}
 
 }  // namespace platform

@@ -103,7 +103,7 @@ class Output {
   }
 
  private:
-  StopsHeld held_;
+  StopsHeld held_{terminal.drawn};
   char bytes_[256];
   size_t length_ = 0;
 };
@@ -361,6 +361,8 @@ void probeTerminal() {
 }
 
 }  // namespace
+
+bool drawingOnTerminal() { return terminal.drawn; }
 
 void forgetTerminalCursor() {
   if (terminal.drawn) terminal.row = terminal.column = -1;

@@ -10,7 +10,8 @@ while the job is stopped, the terminal must be as the shell had it: the same set
 program gives the shell the usual status; after `fg` the remaining lines follow the shell's
 text. The save file holds its old bytes or the new level word. One run is stopped at the
 key prompt instead (where Ctrl-Z is a key, so by SIGTSTP sent) and brought back with `fg`,
-once below lines of the shell that must stay as they are.
+once below lines of the shell that must stay as they are. One run starts in the background
+with `stty tostop`: its first write stops it, and after `fg` its whole output follows.
 
 Usage: signals_tmux.py path/to/tierfix
 Prints SKIP and ends with status 0 when tmux or strace is not installed; leaves out the runs
@@ -195,11 +196,58 @@ def unheld(folder, args, program):
     return shlex.join([program, *args])
 
 
+def in_background_with_tostop(folder, args, program):
+    """The program as a background job while the terminal stops one that writes (`stty
+    tostop`); the shell records its jobs and the save once the job has stopped (or after
+    five seconds), and brings it to the foreground once the file "resume" exists. tmux
+    starts the pane's shell with SIGTTIN and SIGTTOU ignored, which a shell that is not
+    interactive passes on to its jobs: the job gets them back as a login shell gives them."""
+    run = shlex.join(["env", "--default-signal=TTIN,TTOU", program, *args])
+    return f"""set -m
+stty tostop
+{run} &
+for i in $(seq 100); do jobs | grep -q Stopped && break; sleep 0.05; done
+jobs >jobs.txt
+cp {SAVE_NAME} save-while-stopped
+touch stopped
+until [ -e resume ]; do sleep 0.02; done
+fg
+status=$?
+stty -tostop
+(exit $status)"""
+
+
+def case_background_with_tostop(session):
+    # Regression: the program held SIGTTOU around its writes, which lets a background job
+    # write although `stty tostop` asks the kernel to stop it.
+    session.start()
+    if not wait_until(lambda: session.exists("stopped"), 10):
+        return ["the shell did not record the job; pane:", *session.rows()]
+    problems = []
+    if b"Stopped" not in session.read("jobs.txt"):
+        problems.append(f"the job was not stopped by its write: {session.read('jobs.txt')!r}")
+    if any("Level" in row for row in rows(session)):
+        problems.append("the job wrote from the background")
+    if session.read("save-while-stopped") != SAVE:
+        problems.append("the save file changed before the job's output could be written")
+    open(os.path.join(session.folder, "resume"), "w").close()
+    problems += end_problems(session, 0)
+    shown = rows(session)
+    at = [i for i, row in enumerate(shown) if row == LEVEL_WAS]
+    if len(at) != 1 or shown[at[0] + 2:at[0] + 2 + len(PATCH_LINES)] != PATCH_LINES:
+        problems.append("after fg the whole output is not shown once")
+    if session.read(SAVE_NAME) != patched(SAVE, 5):
+        problems.append("the save file was not patched")
+    if problems:
+        problems += ["pane:", *session.rows()]
+    return problems
+
+
 NO_CORE = "ulimit -c 0"
 ON_LAST_ROW = "printf '\\033[25;1H'"
 
 # (name, run, shell commands before the run, how the program is started, whether strace
-# holds its write)
+# holds its write, and where given the save file (see Session): else a patch when held)
 CASES = [
     ("ctrl_backslash", ended_by(type_quit), NO_CORE, held_in_write, True),
     ("sigterm", ended_by(kill_with(signal.SIGTERM)), "", held_in_write, True),
@@ -211,6 +259,7 @@ CASES = [
     ("ctrl_z_then_bg", lambda session: case_stopped_and_resumed(session, "ROVAKE00.GAM 5' &"), "",
      stoppable(held_in_write, "bg\nwait"), True),
     ("stopped_in_key_wait", case_stopped_in_key_wait, "", stoppable(unheld), False),
+    ("background_with_tostop", case_background_with_tostop, "", in_background_with_tostop, False, "patch"),
     ("stopped_in_key_wait_below_lines", case_stopped_in_key_wait_below_lines, EIGHT_LINES,
      stoppable(unheld, AFTER_FG), False),
 ]
@@ -241,8 +290,9 @@ def main():
         cases = [case for case in CASES if not case[4]]
 
     def make_session(base, case):
-        name, _, before, start, held = case
-        save = "patch" if held else None  # None: the level overflows, for a report
+        name, _, before, start, held = case[:5]
+        # None: the level overflows, for a report
+        save = case[5] if len(case) > 5 else "patch" if held else None
         session = Session(base, name, program, save=save, before=before,
                           command_for=lambda folder, args: start(folder, args, program))
         session.strace = None
