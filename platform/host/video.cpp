@@ -49,7 +49,8 @@ struct Terminal {
   int regionTop = -1;  // the scroll region set by us; -1 when it is the whole screen
   int regionBottom = -1;
   bool claimed = false;  // the print window is ours: from the first drawing to the release
-  bool cursorHidden = false;
+  bool cursorHidden = false;  // by us, on the terminal
+  bool hiddenAtStop = false;  // to be hidden again when the screen is taken after a stop
 };
 
 Terminal terminal;
@@ -412,6 +413,10 @@ void releaseScreenForStop() {
   giveBackScreen();
   terminal.regionTop = terminal.regionBottom = -1;
   terminal.attribute = -1;
+  // Else the end of a run gone on in the background would show the cursor, and reset the
+  // scroll region, of whichever job has the terminal then.
+  terminal.hiddenAtStop = terminal.cursorHidden;
+  terminal.cursorHidden = false;
 }
 
 // The lines already shown stay where the shell has moved them; printing goes on from the
@@ -435,7 +440,8 @@ void takeScreenAfterStop() {
   if (terminal.claimed) claimScreen(out);
   // Both may have moved the cursor home: output goes on from where the shell left it.
   moveCursor(out, terminal.printRow, column - 1);
-  if (terminal.cursorHidden) out.add("\x1b[?25l");
+  if (terminal.hiddenAtStop) out.add("\x1b[?25l");
+  terminal.cursorHidden = terminal.hiddenAtStop;
 }
 
 void drawNoMore() {

@@ -10,8 +10,10 @@ while the job is stopped, the terminal must be as the shell had it: the same set
 program gives the shell the usual status; after `fg` the remaining lines follow the shell's
 text. The save file holds its old bytes or the new level word. One run is stopped at the
 key prompt instead (where Ctrl-Z is a key, so by SIGTSTP sent) and brought back with `fg`,
-once below lines of the shell that must stay as they are. One run starts in the background
-with `stty tostop`: its first write stops it, and after `fg` its whole output follows.
+once below lines of the shell that must stay as they are. One run, stopped and sent on with
+`bg`, ends while the shell has a scroll region and a hidden cursor of its own, which it must
+keep. One run starts in the background with `stty tostop`: its first write stops it, and
+after `fg` its whole output follows.
 
 Usage: signals_tmux.py path/to/tierfix
 Prints SKIP and ends with status 0 when tmux or strace is not installed; leaves out the runs
@@ -196,6 +198,48 @@ def unheld(folder, args, program):
     return shlex.join([program, *args])
 
 
+def stopped_then_background(folder, args, program):
+    """The program held in its write, stopped by Ctrl-Z and sent on in the background; the
+    shell meanwhile has a scroll region (rows 5 to 20) and a hidden cursor of its own, and
+    keeps them until the file "checked" exists once the job has ended."""
+    return f"""set -m
+{held_in_write(folder, args, program)}
+stty -a >stty-stopped.txt
+touch stopped
+until [ -e resume ]; do sleep 0.02; done
+printf '\\0337\\033[5;20r\\0338\\033[?25l'
+bg
+wait
+status=$?
+touch ended
+until [ -e checked ]; do sleep 0.02; done
+printf '\\0337\\033[r\\0338\\033[?25h'
+(exit $status)"""
+
+
+def case_ended_in_background(session):
+    # Regression: the record of the hidden cursor outlived the stop, so the program's end,
+    # in the background, reset the scroll region and showed the cursor of the foreground.
+    _, problems = until_level_shown(session)
+    if problems:
+        return problems
+    session.keys("C-z")
+    problems = given_back_while_stopped(session)
+    if not wait_until(lambda: session.exists("ended"), 10):
+        return problems + ["the job did not end in the background; pane:", *session.rows()]
+    if session.scroll_region() != (4, 19):
+        problems.append(f"the foreground's scroll region became {session.scroll_region()}")
+    if session.cursor()[2]:
+        problems.append("the cursor the foreground had hidden was shown")
+    open(os.path.join(session.folder, "checked"), "w").close()
+    problems += end_problems(session, 0)
+    if session.read(SAVE_NAME) != patched(SAVE, 5):
+        problems.append("the save file was not patched")
+    if problems:
+        problems += ["pane:", *session.rows()]
+    return problems
+
+
 def in_background_with_tostop(folder, args, program):
     """The program as a background job while the terminal stops one that writes (`stty
     tostop`); the shell records its jobs and the save once the job has stopped (or after
@@ -258,6 +302,7 @@ CASES = [
     # In the background the program draws no more: plain lines below bg's line for the job.
     ("ctrl_z_then_bg", lambda session: case_stopped_and_resumed(session, "ROVAKE00.GAM 5' &"), "",
      stoppable(held_in_write, "bg\nwait"), True),
+    ("ended_in_background", case_ended_in_background, "", stopped_then_background, True),
     ("stopped_in_key_wait", case_stopped_in_key_wait, "", stoppable(unheld), False),
     ("background_with_tostop", case_background_with_tostop, "", in_background_with_tostop, False, "patch"),
     ("stopped_in_key_wait_below_lines", case_stopped_in_key_wait_below_lines, EIGHT_LINES,
