@@ -12,7 +12,8 @@ text. The save file holds its old bytes or the new level word. One run is stoppe
 key prompt instead (where Ctrl-Z is a key, so by SIGTSTP sent) and brought back with `fg`,
 once below lines of the shell that must stay as they are. One run, stopped and sent on with
 `bg`, ends while the shell has a scroll region and a hidden cursor of its own, which it must
-keep. One run starts in the background with `stty tostop`: its first write stops it, and
+keep. One, stopped at the key prompt and sent on with `bg`, must leave the settings the shell
+then makes to the foreground's. One run starts in the background with `stty tostop`: its first write stops it, and
 after `fg` its whole output follows.
 
 Usage: signals_tmux.py path/to/tierfix
@@ -240,6 +241,48 @@ def case_ended_in_background(session):
     return problems
 
 
+def key_wait_sent_to_background(folder, args, program):
+    """The program at its key prompt, as a job with the stops' default actions back (see
+    in_background_with_tostop); once stopped, the shell turns echo off, sends the job on
+    with `bg`, records its settings once the job's read has stopped it again, turns echo
+    on and brings the job back with `fg`."""
+    run = shlex.join(["env", "--default-signal=TTIN,TTOU", program, *args])
+    return f"""set -m
+{run}
+stty -a >stty-stopped.txt
+touch stopped
+until [ -e resume ]; do sleep 0.02; done
+stty -echo
+stty -a >stty-foreground.txt
+bg
+sleep 0.2
+for i in $(seq 100); do jobs | grep -q Stopped && break; sleep 0.05; done
+jobs >jobs.txt
+stty -a >stty-foreground-after.txt
+stty echo
+fg"""
+
+
+def case_key_wait_sent_to_background(session):
+    # Regression: the read in the background stopped the job through the program's handler,
+    # which gave back the modes found at the key wait, over those of the foreground.
+    session.start()
+    problems = wait_for_key_wait(session)
+    if problems:
+        return problems
+    os.kill(session.program_pid(), signal.SIGTSTP)
+    problems = given_back_while_stopped(session)
+    if not wait_until(session.waits_for_key, 10):
+        return problems + ["after fg the program does not wait for its key; pane:", *session.rows()]
+    if b"Stopped" not in session.read("jobs.txt"):
+        problems.append(f"the read in the background did not stop the job: {session.read('jobs.txt')!r}")
+    if session.read("stty-foreground-after.txt") != session.read("stty-foreground.txt"):
+        problems.append("the job in the background changed the terminal's settings:\n" +
+                        session.read("stty-foreground-after.txt").decode())
+    press(session, "k")
+    return problems + end_problems(session, 255)
+
+
 def in_background_with_tostop(folder, args, program):
     """The program as a background job while the terminal stops one that writes (`stty
     tostop`); the shell records its jobs and the save once the job has stopped (or after
@@ -304,6 +347,7 @@ CASES = [
      stoppable(held_in_write, "bg\nwait"), True),
     ("ended_in_background", case_ended_in_background, "", stopped_then_background, True),
     ("stopped_in_key_wait", case_stopped_in_key_wait, "", stoppable(unheld), False),
+    ("key_wait_sent_to_background", case_key_wait_sent_to_background, "", key_wait_sent_to_background, False),
     ("background_with_tostop", case_background_with_tostop, "", in_background_with_tostop, False, "patch"),
     ("stopped_in_key_wait_below_lines", case_stopped_in_key_wait_below_lines, EIGHT_LINES,
      stoppable(unheld, AFTER_FG), False),
