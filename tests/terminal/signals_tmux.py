@@ -12,9 +12,9 @@ text. The save file holds its old bytes or the new level word. One run is stoppe
 key prompt instead (where Ctrl-Z is a key, so by SIGTSTP sent) and brought back with `fg`,
 once below lines of the shell that must stay as they are. One run, stopped and sent on with
 `bg`, ends while the shell has a scroll region and a hidden cursor of its own, which it must
-keep. One, stopped at the key prompt and sent on with `bg`, must leave the settings the shell
-then makes to the foreground's. One run starts in the background with `stty tostop`: its first write stops it, and
-after `fg` its whole output follows.
+keep. One, stopped at the key prompt and sent on with `bg`, must leave the settings that the
+shell then makes as they are. One run starts in the background with `stty tostop`: its first
+write stops it, and after `fg` its whole output follows.
 
 Usage: signals_tmux.py path/to/tierfix
 Prints SKIP and ends with status 0 when tmux or strace is not installed; leaves out the runs
