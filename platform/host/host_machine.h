@@ -24,6 +24,8 @@ void forgetTerminalCursor();
 void keepConsoleOutputInPrintWindow();
 // DOS-style console output moved the print position, as the services count it.
 void followConsoleOutput(uint8_t character);
+// The terminal is drawn on with VT sequences rather than given plain lines.
+bool drawingOnTerminal();
 
 // Signals that end or stop the program give the terminal back first (signals.cpp).
 void handleEndingAndStoppingSignals();
@@ -32,15 +34,17 @@ void handleEndingAndStoppingSignals();
 bool setTerminalModes(int fd, const termios& found, const termios& set);
 void restoreTerminalModes();
 // Holds back the signals that stop the program for a screen operation, which is then never
-// done half before a stop and half after it.
+// done half before a stop and half after it. Plain lines are not held: a blocked SIGTTOU
+// would let a background job write although `stty tostop` asks the kernel to stop it.
 class StopsHeld {
  public:
-  StopsHeld();
+  explicit StopsHeld(bool hold = true);
   ~StopsHeld();
   StopsHeld(const StopsHeld&) = delete;
   StopsHeld& operator=(const StopsHeld&) = delete;
 
  private:
+  bool held_;
   sigset_t found_;
 };
 

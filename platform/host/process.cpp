@@ -170,7 +170,7 @@ CriticalError HostMachine::takeCriticalError() {
 
 // The report's own output: nothing is examined, nothing is recorded.
 void HostMachine::directConsoleOutput(uint8_t character) {
-  StopsHeld held;
+  StopsHeld held(drawingOnTerminal());
   keepConsoleOutputInPrintWindow();
   ssize_t ignored = write(1, &character, 1);
   (void)ignored;

@@ -27,8 +27,13 @@ constexpr int ENDING_SIGNALS[] = {SIGHUP,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT,
                                   SIGPROF, SIGIO,   SIGSYS,  SIGSTKFLT, SIGPWR};
 constexpr int STOPPING_SIGNALS[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
+// Not from the background: the handlers hold SIGTTOU, which lets the change through, over
+// the modes of the job that has the terminal. A terminal that is not the controlling one
+// has no foreground (tcgetpgrp fails) and gets them back.
 void giveBackModes() {
-  if (modes.ours) tcsetattr(modes.fd, TCSANOW, &modes.found);
+  if (!modes.ours) return;
+  pid_t foreground = tcgetpgrp(modes.fd);
+  if (foreground < 0 || foreground == getpgrp()) tcsetattr(modes.fd, TCSANOW, &modes.found);
 }
 
 // The handler is reset as it is called; the signal, held back while it runs, then ends
@@ -118,11 +123,14 @@ void restoreTerminalModes() {
   modes.ours = false;
 }
 
-StopsHeld::StopsHeld() {
+StopsHeld::StopsHeld(bool hold) : held_(hold) {
+  if (!held_) return;
   sigset_t stops = stoppingSet();
   sigprocmask(SIG_BLOCK, &stops, &found_);
 }
 
-StopsHeld::~StopsHeld() { sigprocmask(SIG_SETMASK, &found_, nullptr); }
+StopsHeld::~StopsHeld() {
+  if (held_) sigprocmask(SIG_SETMASK, &found_, nullptr);
+}
 
 }  // namespace platform

@@ -49,7 +49,8 @@ struct Terminal {
   int regionTop = -1;  // the scroll region set by us; -1 when it is the whole screen
   int regionBottom = -1;
   bool claimed = false;  // the print window is ours: from the first drawing to the release
-  bool cursorHidden = false;
+  bool cursorHidden = false;  // by us, on the terminal
+  bool hiddenAtStop = false;  // to be hidden again when the screen is taken after a stop
 };
 
 Terminal terminal;
@@ -103,7 +104,7 @@ class Output {
   }
 
  private:
-  StopsHeld held_;
+  StopsHeld held_{terminal.drawn};
   char bytes_[256];
   size_t length_ = 0;
 };
@@ -362,6 +363,8 @@ void probeTerminal() {
 
 }  // namespace
 
+bool drawingOnTerminal() { return terminal.drawn; }
+
 void forgetTerminalCursor() {
   if (terminal.drawn) terminal.row = terminal.column = -1;
 }
@@ -410,6 +413,10 @@ void releaseScreenForStop() {
   giveBackScreen();
   terminal.regionTop = terminal.regionBottom = -1;
   terminal.attribute = -1;
+  // Else the end of a run gone on in the background would show the cursor, and reset the
+  // scroll region, of whichever job has the terminal then.
+  terminal.hiddenAtStop = terminal.cursorHidden;
+  terminal.cursorHidden = false;
 }
 
 // The lines already shown stay where the shell has moved them; printing goes on from the
@@ -431,7 +438,10 @@ void takeScreenAfterStop() {
   Output out;
   keepRowOnTerminal(out, terminal.printRow);
   if (terminal.claimed) claimScreen(out);
-  if (terminal.cursorHidden) out.add("\x1b[?25l");
+  // Both may have moved the cursor home: output goes on from where the shell left it.
+  moveCursor(out, terminal.printRow, column - 1);
+  if (terminal.hiddenAtStop) out.add("\x1b[?25l");
+  terminal.cursorHidden = terminal.hiddenAtStop;
 }
 
 void drawNoMore() {

@@ -9,7 +9,12 @@ while the job is stopped, the terminal must be as the shell had it: the same set
 (`stty -a`), the whole screen as the scroll region, a visible cursor; a signal that ends the
 program gives the shell the usual status; after `fg` the remaining lines follow the shell's
 text. The save file holds its old bytes or the new level word. One run is stopped at the
-key prompt instead (where Ctrl-Z is a key, so by SIGTSTP sent) and brought back with `fg`.
+key prompt instead (where Ctrl-Z is a key, so by SIGTSTP sent) and brought back with `fg`,
+once below lines of the shell that must stay as they are. One run, stopped and sent on with
+`bg`, ends while the shell has a scroll region and a hidden cursor of its own, which it must
+keep. One, stopped at the key prompt and sent on with `bg`, must leave the settings that the
+shell then makes as they are. One run starts in the background with `stty tostop`: its first
+write stops it, and after `fg` its whole output follows.
 
 Usage: signals_tmux.py path/to/tierfix
 Prints SKIP and ends with status 0 when tmux or strace is not installed; leaves out the runs
@@ -27,7 +32,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 
-from key_prompt_tmux import Session, end_problems, press, run_sessions, wait_for_key_wait, wait_until  # noqa: E402
+from key_prompt_tmux import PROMPT, Session, end_problems, press, run_sessions, wait_for_key_wait, wait_until  # noqa: E402
 from screens import LEVEL_WAS, SAVE, SAVE_NAME, patched  # noqa: E402
 
 WRITE_DELAY_US = 2_000_000
@@ -166,15 +171,170 @@ def case_stopped_in_key_wait(session):
     return problems + end_problems(session, 255)
 
 
+EIGHT_LINES = "for i in 1 2 3 4 5 6 7 8; do echo \"shell line $i\"; done"
+SHELL_PROMPT = "shell-prompt$"
+# The shell's text behind the program's last line, the program's status kept for the script.
+AFTER_FG = f"fg\nstatus=$?\nprintf '%s' '{SHELL_PROMPT}'\n(exit $status)"
+
+
+def case_stopped_in_key_wait_below_lines(session):
+    # Regression: after fg, setting the scroll region again moved the cursor home, so the
+    # report's line end and the shell's next text overwrote the shell's first rows.
+    problems = case_stopped_in_key_wait(session)
+    shown = rows(session)
+    if shown[1:9] != [f"shell line {i}" for i in range(1, 9)]:
+        problems.append("the shell's earlier lines were overwritten")
+    prompt_at = [i for i, row in enumerate(shown) if PROMPT in row]  # fg adds the command
+    shell_at = [i for i, row in enumerate(shown) if row == SHELL_PROMPT]
+    if len(prompt_at) != 1 or len(shell_at) != 1 or shell_at[0] <= prompt_at[0]:
+        problems.append("the shell's text does not come once, below the key prompt")
+    elif session.cursor()[:2] != (shell_at[0], len(SHELL_PROMPT)):
+        problems.append(f"cursor at {session.cursor()[:2]}, not behind the shell's text on row {shell_at[0]}")
+    if problems:
+        problems += ["pane:", *session.rows()]
+    return problems
+
+
 def unheld(folder, args, program):
     return shlex.join([program, *args])
+
+
+def stopped_then_background(folder, args, program):
+    """The program held in its write, stopped by Ctrl-Z and sent on in the background; the
+    shell meanwhile has a scroll region (rows 5 to 20) and a hidden cursor of its own, and
+    keeps them until the file "checked" exists once the job has ended."""
+    return f"""set -m
+{held_in_write(folder, args, program)}
+stty -a >stty-stopped.txt
+touch stopped
+until [ -e resume ]; do sleep 0.02; done
+printf '\\0337\\033[5;20r\\0338\\033[?25l'
+bg
+wait
+status=$?
+touch ended
+until [ -e checked ]; do sleep 0.02; done
+printf '\\0337\\033[r\\0338\\033[?25h'
+(exit $status)"""
+
+
+def case_ended_in_background(session):
+    # Regression: the record of the hidden cursor outlived the stop, so the program's end,
+    # in the background, reset the scroll region and showed the cursor of the foreground.
+    _, problems = until_level_shown(session)
+    if problems:
+        return problems
+    session.keys("C-z")
+    problems = given_back_while_stopped(session)
+    if not wait_until(lambda: session.exists("ended"), 10):
+        return problems + ["the job did not end in the background; pane:", *session.rows()]
+    if session.scroll_region() != (4, 19):
+        problems.append(f"the foreground's scroll region became {session.scroll_region()}")
+    if session.cursor()[2]:
+        problems.append("the cursor the foreground had hidden was shown")
+    open(os.path.join(session.folder, "checked"), "w").close()
+    problems += end_problems(session, 0)
+    if session.read(SAVE_NAME) != patched(SAVE, 5):
+        problems.append("the save file was not patched")
+    if problems:
+        problems += ["pane:", *session.rows()]
+    return problems
+
+
+def key_wait_sent_to_background(folder, args, program):
+    """The program at its key prompt, as a job with the stops' default actions back (see
+    in_background_with_tostop); once stopped, the shell turns echo off, sends the job on
+    with `bg`, records its settings once the job's read has stopped it again, turns echo
+    on and brings the job back with `fg`."""
+    run = shlex.join(["env", "--default-signal=TTIN,TTOU", program, *args])
+    return f"""set -m
+{run}
+stty -a >stty-stopped.txt
+touch stopped
+until [ -e resume ]; do sleep 0.02; done
+stty -echo
+stty -a >stty-foreground.txt
+bg
+sleep 0.2
+for i in $(seq 100); do jobs | grep -q Stopped && break; sleep 0.05; done
+jobs >jobs.txt
+stty -a >stty-foreground-after.txt
+stty echo
+fg"""
+
+
+def case_key_wait_sent_to_background(session):
+    # Regression: the read in the background stopped the job through the program's handler,
+    # which gave back the modes found at the key wait, over those of the foreground.
+    session.start()
+    problems = wait_for_key_wait(session)
+    if problems:
+        return problems
+    os.kill(session.program_pid(), signal.SIGTSTP)
+    problems = given_back_while_stopped(session)
+    if not wait_until(session.waits_for_key, 10):
+        return problems + ["after fg the program does not wait for its key; pane:", *session.rows()]
+    if b"Stopped" not in session.read("jobs.txt"):
+        problems.append(f"the read in the background did not stop the job: {session.read('jobs.txt')!r}")
+    if session.read("stty-foreground-after.txt") != session.read("stty-foreground.txt"):
+        problems.append("the job in the background changed the terminal's settings:\n" +
+                        session.read("stty-foreground-after.txt").decode())
+    press(session, "k")
+    return problems + end_problems(session, 255)
+
+
+def in_background_with_tostop(folder, args, program):
+    """The program as a background job while the terminal stops one that writes (`stty
+    tostop`); the shell records its jobs and the save once the job has stopped (or after
+    five seconds), and brings it to the foreground once the file "resume" exists. tmux
+    starts the pane's shell with SIGTTIN and SIGTTOU ignored, which a shell that is not
+    interactive passes on to its jobs: the job gets them back as a login shell gives them."""
+    run = shlex.join(["env", "--default-signal=TTIN,TTOU", program, *args])
+    return f"""set -m
+stty tostop
+{run} &
+for i in $(seq 100); do jobs | grep -q Stopped && break; sleep 0.05; done
+jobs >jobs.txt
+cp {SAVE_NAME} save-while-stopped
+touch stopped
+until [ -e resume ]; do sleep 0.02; done
+fg
+status=$?
+stty -tostop
+(exit $status)"""
+
+
+def case_background_with_tostop(session):
+    # Regression: the program held SIGTTOU around its writes, which lets a background job
+    # write although `stty tostop` asks the kernel to stop it.
+    session.start()
+    if not wait_until(lambda: session.exists("stopped"), 10):
+        return ["the shell did not record the job; pane:", *session.rows()]
+    problems = []
+    if b"Stopped" not in session.read("jobs.txt"):
+        problems.append(f"the job was not stopped by its write: {session.read('jobs.txt')!r}")
+    if any("Level" in row for row in rows(session)):
+        problems.append("the job wrote from the background")
+    if session.read("save-while-stopped") != SAVE:
+        problems.append("the save file changed before the job's output could be written")
+    open(os.path.join(session.folder, "resume"), "w").close()
+    problems += end_problems(session, 0)
+    shown = rows(session)
+    at = [i for i, row in enumerate(shown) if row == LEVEL_WAS]
+    if len(at) != 1 or shown[at[0] + 2:at[0] + 2 + len(PATCH_LINES)] != PATCH_LINES:
+        problems.append("after fg the whole output is not shown once")
+    if session.read(SAVE_NAME) != patched(SAVE, 5):
+        problems.append("the save file was not patched")
+    if problems:
+        problems += ["pane:", *session.rows()]
+    return problems
 
 
 NO_CORE = "ulimit -c 0"
 ON_LAST_ROW = "printf '\\033[25;1H'"
 
 # (name, run, shell commands before the run, how the program is started, whether strace
-# holds its write)
+# holds its write, and where given the save file (see Session): else a patch when held)
 CASES = [
     ("ctrl_backslash", ended_by(type_quit), NO_CORE, held_in_write, True),
     ("sigterm", ended_by(kill_with(signal.SIGTERM)), "", held_in_write, True),
@@ -185,7 +345,12 @@ CASES = [
     # In the background the program draws no more: plain lines below bg's line for the job.
     ("ctrl_z_then_bg", lambda session: case_stopped_and_resumed(session, "ROVAKE00.GAM 5' &"), "",
      stoppable(held_in_write, "bg\nwait"), True),
+    ("ended_in_background", case_ended_in_background, "", stopped_then_background, True),
     ("stopped_in_key_wait", case_stopped_in_key_wait, "", stoppable(unheld), False),
+    ("key_wait_sent_to_background", case_key_wait_sent_to_background, "", key_wait_sent_to_background, False),
+    ("background_with_tostop", case_background_with_tostop, "", in_background_with_tostop, False, "patch"),
+    ("stopped_in_key_wait_below_lines", case_stopped_in_key_wait_below_lines, EIGHT_LINES,
+     stoppable(unheld, AFTER_FG), False),
 ]
 
 
@@ -214,8 +379,9 @@ def main():
         cases = [case for case in CASES if not case[4]]
 
     def make_session(base, case):
-        name, _, before, start, held = case
-        save = "patch" if held else None  # None: the level overflows, for a report
+        name, _, before, start, held = case[:5]
+        # None: the level overflows, for a report
+        save = case[5] if len(case) > 5 else "patch" if held else None
         session = Session(base, name, program, save=save, before=before,
                           command_for=lambda folder, args: start(folder, args, program))
         session.strace = None
