@@ -156,17 +156,27 @@ def case_stopped_and_resumed(session, shell_line_end="ROVAKE00.GAM 5'"):
     return problems
 
 
-def case_stopped_in_key_wait(session):
-    # At the key prompt Ctrl-Z is a key: the stop comes from elsewhere. While stopped the
-    # terminal has its own modes again; after fg the program waits for its key once more.
+def stopped_in_key_wait(session):
+    """Starts the run, stops it from elsewhere at its key wait (there Ctrl-Z is a key) and
+    sees the terminal given back while stopped; gives the problems, and whether the program
+    waits for its key again after fg."""
     session.start()
     problems = wait_for_key_wait(session)
     if problems:
-        return problems
+        return problems, False
     os.kill(session.program_pid(), signal.SIGTSTP)
     problems = given_back_while_stopped(session)
     if not wait_until(session.waits_for_key, 10):
-        return problems + ["after fg the program does not wait for its key; pane:", *session.rows()]
+        return problems + ["after fg the program does not wait for its key; pane:", *session.rows()], False
+    return problems, True
+
+
+def case_stopped_in_key_wait(session):
+    # While stopped the terminal has its own modes again; after fg the program waits for its
+    # key once more.
+    problems, waiting = stopped_in_key_wait(session)
+    if not waiting:
+        return problems
     press(session, "k")
     return problems + end_problems(session, 255)
 
@@ -266,14 +276,9 @@ fg"""
 def case_key_wait_sent_to_background(session):
     # Regression: the read in the background stopped the job through the program's handler,
     # which gave back the modes found at the key wait, over those of the foreground.
-    session.start()
-    problems = wait_for_key_wait(session)
-    if problems:
+    problems, waiting = stopped_in_key_wait(session)
+    if not waiting:
         return problems
-    os.kill(session.program_pid(), signal.SIGTSTP)
-    problems = given_back_while_stopped(session)
-    if not wait_until(session.waits_for_key, 10):
-        return problems + ["after fg the program does not wait for its key; pane:", *session.rows()]
     if b"Stopped" not in session.read("jobs.txt"):
         problems.append(f"the read in the background did not stop the job: {session.read('jobs.txt')!r}")
     if session.read("stty-foreground-after.txt") != session.read("stty-foreground.txt"):
