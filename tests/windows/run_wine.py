@@ -44,11 +44,29 @@ def read_only_files(case, folder: pathlib.Path):
 SETUPS = {"readonly": read_only_files}
 
 
+# Under a heavily loaded machine wine itself now and then fails to start a process: status 1
+# with nothing written, where tierfix.exe ends with 0 or 255 and launch.exe says why it could
+# not start the program. Such a run is made once more, in a fresh folder.
+WINE_DID_NOT_START = 1
+
+
 def run(wine: Wine, program: pathlib.Path, launcher: pathlib.Path, case, launcher_args=lambda folder: []) -> list:
     """Runs the case; `launcher_args` gives the arguments that come before the tail file's for
     the case's folder (a launcher of another kind may take more)."""
     if b"\0" in case.tail:
         return ["a Windows command line cannot hold a zero byte"]
+    ran = run_once(wine, program, launcher, case, launcher_args)
+    if isinstance(ran, tuple) and ran == (WINE_DID_NOT_START, b"", b"", dict(case.files or {})):
+        ran = run_once(wine, program, launcher, case, launcher_args)
+    if isinstance(ran, list):
+        return ran
+    status, output, errors, files = ran
+    return problems(case, output, status, files, errors)
+
+
+def run_once(wine: Wine, program: pathlib.Path, launcher: pathlib.Path, case, launcher_args):
+    """One run in a folder of its own: (status, output, errors, files after), or a list with
+    one problem."""
     with tempfile.TemporaryDirectory(prefix="tierfix-wine-") as temp:
         folder = pathlib.Path(temp) / "work"
         folder.mkdir()
@@ -67,8 +85,7 @@ def run(wine: Wine, program: pathlib.Path, launcher: pathlib.Path, case, launche
         finally:
             if undo is not None:
                 undo()
-        return problems(case, output_path.read_bytes(), finished.returncode, read_folder(folder),
-                        finished.stderr)
+        return finished.returncode, output_path.read_bytes(), finished.stderr, read_folder(folder)
 
 
 def main() -> None:
