@@ -39,9 +39,9 @@ sys.path.insert(0, str(HERE.parent / "faults"))
 
 from cases import SAVE, level_was, patched, report  # noqa: E402
 from run_faults import FAULTS, FULL_PATCH, Fault, Method, Run, run_table, then  # noqa: E402
-from wine import Wine, running, windows_path  # noqa: E402
+from waiting import LIMIT  # noqa: E402
+from wine import Wine, running, until_started, windows_path  # noqa: E402
 
-ATTACH_TIMEOUT = 20  # seconds for strace to attach to the wineserver
 
 # Faults that give another report under wine, and why: wine turns some Linux errors into
 # other Windows errors than Windows's own drivers give for such a fault.
@@ -116,7 +116,7 @@ def on_server(wine: Wine, inject: str, path: str, command: list) -> int:
         status = subprocess.run(command).returncode
     finally:
         tracer.send_signal(signal.SIGINT)  # detaches and lets the server go on
-        tracer.wait(ATTACH_TIMEOUT)
+        tracer.wait(LIMIT)
     return status
 
 
@@ -159,7 +159,7 @@ def appearing(wine: Wine, path: str, file: pathlib.Path, command: list) -> int:
         status = program.wait()
     finally:
         tracer.send_signal(signal.SIGINT)
-        tracer.wait(ATTACH_TIMEOUT)
+        tracer.wait(LIMIT)
     return status
 
 
@@ -230,7 +230,7 @@ def main() -> None:
             faults = [dataclasses.replace(fault, method=wine_method(fault, wine),
                                           output=WINE_OUTPUT.get(fault.name, fault.output))
                       for fault in FAULTS + windows_faults(wine)]
-            status = run_table(run_as, faults, NOT_UNDER_WINE)
+            status = run_table(run_as, faults, NOT_UNDER_WINE, until_started)
     sys.exit(status)
 
 

@@ -37,6 +37,8 @@ PROMPT_TO_WAIT_SECONDS = 0.5
 
 
 class WineSession(terminal.Session):
+    wait_seen = False
+
     def waits_for_key(self):
         time.sleep(PROMPT_TO_WAIT_SECONDS)
         return True
@@ -92,7 +94,7 @@ def held_in_read(path: str) -> bool:
 
 def case_ctrl_c_during_a_patch(session):
     session.start()
-    if not terminal.wait_until(lambda: held_in_read(os.path.join(session.folder, SAVE_NAME)), 20):
+    if not terminal.wait_until(lambda: held_in_read(os.path.join(session.folder, SAVE_NAME))):
         return ["the program's read of the save was not held back"]
     session.keys("C-c")
     problems = terminal.end_problems(session, 0)
@@ -123,7 +125,7 @@ def closing_prompt_shown(session):
 
 def case_own_console_waits_after_the_patch(session):
     session.start()
-    if not terminal.wait_until(lambda: closing_prompt_shown(session), 10):
+    if not terminal.wait_until(lambda: closing_prompt_shown(session)):
         return ["no closing prompt; pane:", *session.rows()]
     time.sleep(PROMPT_TO_WAIT_SECONDS + terminal.STILL_WAITING_SECONDS)
     if session.exists("done"):

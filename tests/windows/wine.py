@@ -23,7 +23,11 @@ import shlex
 import subprocess
 import sys
 import tempfile
-import time
+
+HERE = pathlib.Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent / "e2e"))
+
+from waiting import LIMIT, wait_until  # noqa: E402
 
 # Root ignores file modes; without these two capabilities it obeys them like any user.
 WITHOUT_FILE_MODE_OVERRIDE = ["setpriv", "--bounding-set=-dac_override,-dac_read_search"]
@@ -91,11 +95,43 @@ class Wine:
         return subprocess.run(["wine", *map(str, args)], **more)
 
 
-def run_in_pane(tmux, wine: Wine, name: str, folder: pathlib.Path, command, env=None, redirect=None, timeout=30):
+# On a loaded machine wine now and then fails to start a process: `wine` ends with status 1
+# having written nothing, or the test's launcher (run_program.h) says that CreateProcessW
+# failed. The programs run here never end so on their own (tierfix.exe ends with 0 or 255),
+# so such a run is made again, up to START_ATTEMPTS times in all.
+START_ATTEMPTS = 3
+NOT_STARTED = 1
+LAUNCHER_NOT_STARTED = b"cannot start the program\n"
+
+
+def failed_to_start(status, output=b"", errors=b"") -> bool:
+    """Whether a run's exit status and what it wrote are those of wine's own failure to
+    start the process (output None: not known, as on a console)."""
+    return status == NOT_STARTED and not output and errors in (b"", LAUNCHER_NOT_STARTED)
+
+
+def until_started(run_once, outcome=lambda ran: ran):
+    """Makes `run_once()` until its run was not wine's failure to start, up to START_ATTEMPTS
+    times; gives the last result. `outcome(result)` gives the run's (status, output, errors),
+    or None when the result is no finished run (one that did not end)."""
+    for _ in range(START_ATTEMPTS - 1):
+        ran = run_once()
+        shape = outcome(ran)
+        if shape is None or not failed_to_start(*shape):
+            return ran
+    return run_once()
+
+
+def run_in_pane(tmux, wine: Wine, name: str, folder: pathlib.Path, command, env=None, redirect=None, timeout=None):
     """Runs `command` (wine and its arguments) in `folder`, in a tmux pane of its own (tests/
     terminal/run_tmux.py's Tmux), where wine gives the program a console. `redirect` holds the
     shell's redirections; by default standard output and error go to files and standard input
-    is the terminal. Gives (status, output, errors), or None when it does not end in `timeout` s."""
+    is the terminal. Gives (status, output, errors), or None when it does not end within
+    `timeout` s (the waiting limit by default). A run that wine failed to start is made again."""
+    return until_started(lambda: run_in_pane_once(tmux, wine, name, folder, command, env, redirect, timeout))
+
+
+def run_in_pane_once(tmux, wine: Wine, name: str, folder: pathlib.Path, command, env, redirect, timeout):
     files = pathlib.Path(tempfile.mkdtemp(prefix="pane-", dir=folder.parent))
     environment = " ".join(f"{k}={shlex.quote(str(v))}" for k, v in wine.env(env).items())
     (files / "stdout").touch()
@@ -111,11 +147,8 @@ exec sleep 600
 """)
     tmux.run("new-session", "-d", "-s", name, "-x", "80", "-y", "25", f"bash --norc --noprofile {script}")
     try:
-        deadline = time.monotonic() + timeout
-        while not (files / "done").exists():
-            if time.monotonic() > deadline:
-                return None
-            time.sleep(0.05)
+        if not wait_until((files / "done").exists, LIMIT if timeout is None else timeout):
+            return None
     finally:
         tmux.run("kill-session", "-t", name, check=False)
     return int((files / "status").read_text()), (files / "stdout").read_bytes(), (files / "stderr").read_bytes()
