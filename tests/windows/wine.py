@@ -67,8 +67,8 @@ class Wine:
             self._quiet(["wineserver", "-w"], timeout=BOOT_TIMEOUT)
         server = (WITHOUT_FILE_MODE_OVERRIDE if os.geteuid() == 0 else []) + ["wineserver", "-p"]
         # A server already running for the prefix makes the new one exit at once with status 2.
-        started = self._quiet(server, timeout=60).returncode == 0
-        self._quiet(["wine", "cmd", "/c", "exit"], timeout=120)
+        started = self._quiet(server, timeout=LIMIT).returncode == 0
+        self._quiet(["wine", "cmd", "/c", "exit"], timeout=LIMIT)
         return started
 
     def server_pid(self):
@@ -87,7 +87,7 @@ class Wine:
         return None
 
     def stop(self) -> None:
-        self._quiet(["wineserver", "-k"], timeout=60)
+        self._quiet(["wineserver", "-k"], timeout=LIMIT)
 
     def run(self, args, **more):
         """Runs `wine ARGS`; `more` as for subprocess.run (env= adds to the wine environment)."""

@@ -22,7 +22,6 @@ const path = require('path');
 const DRIVER = process.env.TIERFIX_WEBKIT_DRIVER || '/usr/bin/WebKitWebDriver';
 const BROWSER = process.env.TIERFIX_MINIBROWSER || '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
-const START_MS = 20000;
 const STOP_MS = 5000;
 // WebDriver's codes for the keys that are not characters.
 const KEYS = {Enter: '\uE007', Shift: '\uE008', Control: '\uE009', Alt: '\uE00A', Escape: '\uE00C',
@@ -101,7 +100,7 @@ async function launch() {
       if (!answer.ok) throw new Error(`WebDriver ${method} ${where}: ${value.error}: ${value.message}`);
       return value;
     };
-    const until = Date.now() + START_MS;
+    const until = Date.now() + require('../browser').WAIT_MS;
     for (;;) {
       try { if ((await call('GET', '/status')).ready) break; } catch (e) { if (Date.now() > until) throw e; }
       if (Date.now() > until) throw new Error('WebKitWebDriver did not start');
@@ -136,7 +135,8 @@ async function openSession(call, url) {
   };
   const click = async selector => { await session('POST', `/element/${await element(selector)}/click`, {}); };
   try {
-    await session('POST', '/timeouts', {script: 120000});
+    // Longer than any wait in the page (WAIT_MS), so that the page's own limit is met first.
+    await session('POST', '/timeouts', {script: 2 * require('../browser').WAIT_MS});
     await session('POST', '/url', {url});
     await evaluate(installHooks, []);
   } catch (e) {
