@@ -50,17 +50,29 @@ def steady(read, limit=None):
         last = now
 
 
-READ = 0  # the read system call's number on the x86-64 host (also under qemu-user)
+# The system calls looked for, by their numbers on the x86-64 host for its 64-bit programs
+# (also the emulators of qemu-user) and its 32-bit ones.
+CALLS = {"read": {64: 0, 32: 3}, "write": {64: 1, 32: 4}}
 
 
-def blocked_reading(pid: int, fd: int = 0):
-    """Whether the process sleeps in a read of `fd`: a program that waits for a key past its
-    flush of typed-ahead keys. None when the kernel does not tell (no right to look)."""
+def in_call(pid: int, name: str, state: str):
+    """The arguments of the system call `name` (see CALLS) in which the process sits in
+    `state` ("S" asleep, "t" stopped by its tracer), or None; also None when the kernel does
+    not tell (no right to look)."""
     try:
+        stat = pathlib.Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
         call = pathlib.Path(f"/proc/{pid}/syscall").read_text().split()
-        state = pathlib.Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0]
+        with open(f"/proc/{pid}/exe", "rb") as program:
+            bits = 32 if program.read(5)[4] == 1 else 64
     except (OSError, IndexError):
         return None
-    if not call or call[0] == "running":
-        return False
-    return state == "S" and call[0] == str(READ) and int(call[1], 16) == fd
+    if stat[0] != state or not call or call[0] == "running" or call[0] != str(CALLS[name][bits]):
+        return None
+    return [int(a, 16) for a in call[1:7]]
+
+
+def blocked_reading(pid: int, fd: int = 0) -> bool:
+    """Whether the process sleeps in a read of `fd`: a program that waits for a key past its
+    flush of typed-ahead keys."""
+    arguments = in_call(pid, "read", "S")
+    return arguments is not None and arguments[0] == fd

@@ -39,7 +39,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 from cases import SAVE, SAVE_NAME, patched  # noqa: E402
 from harness import emulator  # noqa: E402
-from waiting import blocked_reading, wait_until  # noqa: E402
+from waiting import blocked_reading, in_call, wait_until  # noqa: E402
 
 PROMPT = "Hit any key to return to system"
 OVERFLOW = re.compile(r"Overflow in module TIERFIX  at address [0-9A-F]{4}:[0-9A-F]{4}")
@@ -140,7 +140,7 @@ exec sleep 600
         if "-icanon" not in settings or "-isig" not in settings:
             return False
         pid = self.program_pid()
-        return pid is not None and blocked_reading(pid) is not False
+        return pid is not None and blocked_reading(pid)
 
     def input_pending(self):
         """How many bytes the terminal holds that no one has read yet."""
@@ -378,7 +378,6 @@ def case_output_redirected(session):
 # The first write of the run (the cursor question, where it is asked) waits this long; the
 # keys come once the program is held there.
 QUESTION_DELAY_US = 2_500_000
-WRITE = 1  # the write system call's number on the x86-64 host
 
 
 def held_in_first_write(session):
@@ -387,12 +386,11 @@ def held_in_first_write(session):
     pids = [int(shell)]
     while pids:
         pid = pids.pop()
+        if in_call(pid, "write", "t") is not None:
+            return True
         try:
-            state = pathlib.Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0]
-            if state == "t" and pathlib.Path(f"/proc/{pid}/syscall").read_text().split()[0] == str(WRITE):
-                return True
             pids += [int(c) for c in pathlib.Path(f"/proc/{pid}/task/{pid}/children").read_text().split()]
-        except (OSError, IndexError):
+        except OSError:
             continue
     return False
 
@@ -444,18 +442,30 @@ LINUX_CASES = [
 ]
 
 
-def run_sessions(cases, make_session, prefix) -> int:
+START_ATTEMPTS = 3
+
+
+def run_sessions(cases, make_session, prefix, not_started=None) -> int:
     """Runs each case of a table like CASES in the session that `make_session(base, case)`
-    makes in a scratch folder, and prints its result; gives the exit status."""
+    makes in a scratch folder, and prints its result; gives the exit status.
+    `not_started(status)`, when given, tells a failed run whose machinery failed to start
+    the program (wine.py's failed_to_start): it is made again in a folder of its own, up to
+    START_ATTEMPTS times in all."""
     failed = 0
     with tempfile.TemporaryDirectory(prefix=prefix) as base:
         for case in cases:
             name, run = case[0], case[1]
-            session = make_session(base, case)
-            try:
-                problems = run(session)
-            finally:
-                session.close()
+            for attempt in range(1, START_ATTEMPTS + 1):
+                folder = os.path.join(base, f"attempt-{attempt}")
+                os.makedirs(folder, exist_ok=True)
+                session = make_session(folder, case)
+                try:
+                    problems = run(session)
+                finally:
+                    session.close()
+                status = session.read("status.txt").strip() if session.exists("status.txt") else b""
+                if not problems or not_started is None or not status.isdigit() or not not_started(int(status)):
+                    break
             print(("FAIL " if problems else "ok   ") + name, flush=True)
             for p in problems:
                 print("     " + p.replace("\n", "\n     "))

@@ -309,7 +309,7 @@ def silent_terminal_case(program, args=(), key=None):
             output += os.read(master, 4096)
             continue
         # The key only once the program reads it, past its flush of typed-ahead keys.
-        if key is not None and blocked_reading(pid) is not False:
+        if key is not None and blocked_reading(pid):
             os.write(master, key)
             key = None
         done, wait_status = os.waitpid(pid, os.WNOHANG)

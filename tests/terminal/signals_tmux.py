@@ -35,9 +35,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 from key_prompt_tmux import PROMPT, Session, end_problems, press, run_sessions, wait_for_key_wait, wait_until  # noqa: E402
 from screens import LEVEL_WAS, SAVE, SAVE_NAME, patched  # noqa: E402
-from waiting import LIMIT  # noqa: E402
-
-WRITE = 1  # the write system call's number on the x86-64 host
+from waiting import LIMIT, in_call  # noqa: E402
 
 # The write is held until release() lets it go on, or at most this long.
 WRITE_DELAY_US = int(LIMIT * 1_000_000)
@@ -83,12 +81,10 @@ def attach(session):
 
 def held(pid, path):
     """Whether the process is stopped by its tracer in a write of the file `path`."""
+    arguments = in_call(pid, "write", "t")
     try:
-        state = pathlib.Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0]
-        call = pathlib.Path(f"/proc/{pid}/syscall").read_text().split()
-        return (state == "t" and call[0] == str(WRITE)
-                and os.readlink(f"/proc/{pid}/fd/{int(call[1], 16)}") == path)
-    except (OSError, IndexError, ValueError):
+        return arguments is not None and os.readlink(f"/proc/{pid}/fd/{arguments[0]}") == path
+    except OSError:
         return False
 
 

@@ -30,7 +30,7 @@ sys.path.insert(0, str(HERE.parent / "terminal"))
 
 import key_prompt_tmux as terminal  # noqa: E402
 from cases import SAVE_NAME  # noqa: E402
-from wine import Wine, running, windows_path  # noqa: E402
+from wine import Wine, failed_to_start, running, windows_path  # noqa: E402
 
 # From the prompt to the key wait the program pauses briefly and flushes the input.
 PROMPT_TO_WAIT_SECONDS = 0.5
@@ -182,7 +182,7 @@ def main():
         def session(base, case):
             return WineSession(base, case[0], str(program), *case[2:],
                                command_for=commands.get(case[0], command_for))
-        return terminal.run_sessions(cases, session, "tierfix-wine-keys-")
+        return terminal.run_sessions(cases, session, "tierfix-wine-keys-", failed_to_start)
 
 
 if __name__ == "__main__":
