@@ -152,6 +152,9 @@ set(CPACK_DEBIAN_FILE_NAME tierfix_${TIERFIX_VERSION}_${TIERFIX_DEB_ARCHITECTURE
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${TIERFIX_DEB_ARCHITECTURE})
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TIERFIX_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+# The sources whose code the static program holds (platform/host/musl.cmake). CPack has no
+# setting for Built-Using: the field follows Source's value on a line of its own.
+set(CPACK_DEBIAN_PACKAGE_SOURCE "tierfix\nBuilt-Using: ${TIERFIX_BUILT_USING}")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # CPack puts the summary on the first line and indents these lines itself.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
@@ -164,9 +167,13 @@ DOS program TIERFIX.COM for use in an emulator such as DOSBox.")
 # The Debian packages of the other architectures and the FreeDOS package.
 set(CPACK_POST_BUILD_SCRIPTS ${PACKAGING_DIR}/other_packages.cmake)
 set(CPACK_TIERFIX_CPACK ${CMAKE_CPACK_COMMAND})
-set(CPACK_TIERFIX_ARCH_BUILDS)
+# DEB_ARCHITECTURE=SUB_BUILD for each package of another architecture: the 32-bit ARM
+# program goes into the armel and the armhf package.
+set(CPACK_TIERFIX_ARCH_PACKAGES)
 foreach(arch ${TIERFIX_ARCHES})
-  list(APPEND CPACK_TIERFIX_ARCH_BUILDS ${TIERFIX_ARCH_${arch}_BUILD})
+  foreach(deb ${TIERFIX_ARCH_${arch}_DEBS})
+    list(APPEND CPACK_TIERFIX_ARCH_PACKAGES ${deb}=${TIERFIX_ARCH_${arch}_BUILD})
+  endforeach()
 endforeach()
 set(CPACK_TIERFIX_FREEDOS_PACKAGE ${FREEDOS_PACKAGE})
 

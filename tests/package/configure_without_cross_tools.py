@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Configures the source tree as on a machine that lacks the cross compilers of tierfix for
-arm64, armhf and i386, and as on one that lacks qemu-user-static, which runs their tests.
+arm64, 32-bit ARM and i386, and as on one that lacks qemu-user-static, which runs their tests.
 
     configure_without_cross_tools.py SOURCE_FOLDER
 
@@ -24,8 +24,10 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "e2e"))
 from configure_without_dos_headers import configure, run, targets, test_names  # noqa: E402
 from harness import Tally  # noqa: E402
 
-# Debian's architecture and the GNU triplet of its cross compiler.
-ARCHES = {"arm64": "aarch64-linux-gnu", "armhf": "arm-linux-gnueabihf", "i386": "i686-linux-gnu"}
+# Debian's architecture and the GNU triplet of its cross compiler; the processors its tests
+# run as, where they are several.
+ARCHES = {"arm64": "aarch64-linux-gnu", "armel": "arm-linux-gnueabi", "i386": "i686-linux-gnu"}
+CPUS = {"armel": ("arm1176", "cortex-a7")}
 TESTS = ("unit_tests", "e2e", "faults", "report_address", "screen", "key_prompt")
 # GoogleTest's CMake files, for CMake to find without the system's folders.
 GTEST_CONFIG = next(iter(sorted(pathlib.Path("/usr/lib").glob("*/cmake/GTest"))), "")
@@ -77,6 +79,7 @@ def main() -> None:
         sys.exit("usage: configure_without_cross_tools.py SOURCE_FOLDER")
     source = sys.argv[1]
     every_test = {f"{test}_{arch}" for test in TESTS for arch in ARCHES}
+    every_test |= {f"{test}_{arch}_{cpu}" for test in TESTS for arch, cpus in CPUS.items() for cpu in cpus}
     tally = Tally()
     with tempfile.TemporaryDirectory(prefix="tierfix-configure-") as name:
         scratch = pathlib.Path(name)
