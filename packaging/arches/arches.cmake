@@ -10,7 +10,8 @@
 # TIERFIX_ARCH_<arch>_TRIPLET the GNU triplet of its tools, TIERFIX_ARCH_<arch>_QEMU the
 # qemu-user program that runs its tierfix here, TIERFIX_ARCH_<arch>_CPUS the processors the
 # tests tell the emulator to be (the oldest the program runs on first),
-# TIERFIX_ARCH_<arch>_DEBS the Debian architectures whose packages carry the program;
+# TIERFIX_ARCH_<arch>_DEBS the Debian architectures whose packages carry the program,
+# TIERFIX_ARCH_<arch>_OLDER_CPUS processors older than the program needs, which it refuses;
 # TIERFIX_ARCH_UNIT_TESTS says whether the sub-builds build the unit tests.
 option(TIERFIX_OTHER_ARCHES "Build tierfix for arm64, armhf and i386 too" ON)
 set(GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH
@@ -87,3 +88,6 @@ foreach(fields arm64:aarch64-linux-gnu:aarch64:cortex-a53:arm64
   set(TIERFIX_ARCH_${arch}_DEBS ${debs})
   find_program(TIERFIX_ARCH_${arch}_QEMU qemu-${qemu}-static)
 endforeach()
+# An ARMv4T (the TI925T of old phones) and an ARMv4 (StrongARM): without ARMv5TE's
+# instructions (platform/host/arm_processor_check.S).
+set(TIERFIX_ARCH_armel_OLDER_CPUS ti925t sa1110)

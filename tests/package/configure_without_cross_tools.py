@@ -28,6 +28,8 @@ from harness import Tally  # noqa: E402
 # run as, where they are several.
 ARCHES = {"arm64": "aarch64-linux-gnu", "armel": "arm-linux-gnueabi", "i386": "i686-linux-gnu"}
 CPUS = {"armel": ("arm1176", "cortex-a7")}
+# The check that refuses processors older than the program needs.
+CPU_CHECKS = ("cpu_check_armel",)
 TESTS = ("unit_tests", "e2e", "faults", "report_address", "screen", "key_prompt")
 # GoogleTest's CMake files, for CMake to find without the system's folders.
 GTEST_CONFIG = next(iter(sorted(pathlib.Path("/usr/lib").glob("*/cmake/GTest"))), "")
@@ -80,6 +82,7 @@ def main() -> None:
     source = sys.argv[1]
     every_test = {f"{test}_{arch}" for test in TESTS for arch in ARCHES}
     every_test |= {f"{test}_{arch}_{cpu}" for test in TESTS for arch, cpus in CPUS.items() for cpu in cpus}
+    every_test |= set(CPU_CHECKS)
     tally = Tally()
     with tempfile.TemporaryDirectory(prefix="tierfix-configure-") as name:
         scratch = pathlib.Path(name)
