@@ -184,7 +184,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TIERFIX_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # The sources whose code the static program holds (platform/host/musl.cmake). CPack has no
 # setting for Built-Using: the field follows Source's value on a line of its own.
-set(CPACK_DEBIAN_PACKAGE_SOURCE "tierfix\nBuilt-Using: ${TIERFIX_BUILT_USING}")
+if(TIERFIX_BUILT_USING)
+  set(CPACK_DEBIAN_PACKAGE_SOURCE "tierfix\nBuilt-Using: ${TIERFIX_BUILT_USING}")
+endif()
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # CPack puts the summary on the first line and indents these lines itself.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

@@ -13,7 +13,7 @@
 # TIERFIX_ARCH_<arch>_DEBS the Debian architectures whose packages carry the program,
 # TIERFIX_ARCH_<arch>_OLDER_CPUS processors older than the program needs, which it refuses;
 # TIERFIX_ARCH_UNIT_TESTS says whether the sub-builds build the unit tests.
-option(TIERFIX_OTHER_ARCHES "Build tierfix for arm64, armhf and i386 too" ON)
+option(TIERFIX_OTHER_ARCHES "Build tierfix for arm64, 32-bit ARM and i386 too" ON)
 set(GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH
     "GoogleTest's source (Debian's libgtest-dev brings it), for the unit tests of other processors")
 set(TIERFIX_ARCHES)
