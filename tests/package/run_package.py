@@ -174,6 +174,9 @@ def static_program_problems(deb: pathlib.Path, arch: str, program: pathlib.Path,
     size = program.stat().st_size
     if size >= PROGRAM_SIZE_LIMIT:
         lines.append(f"usr/bin/tierfix has {size} bytes, not below {PROGRAM_SIZE_LIMIT}")
+    # glibc's static start-up names itself in its messages ("Fatal glibc error: ...").
+    if b"glibc" in program.read_bytes():
+        lines.append("usr/bin/tierfix holds glibc")
     native = run(["dpkg", "--print-architecture"]).stdout.decode().strip()
     program_arch = PROGRAM_ARCH.get(arch, arch)
     compiler = "gcc" if program_arch == native else f"{TRIPLETS[program_arch]}-gcc"
