@@ -50,7 +50,37 @@ add_custom_command(OUTPUT ${DEBIAN_DOCS}
 add_custom_target(tierfix_debian_docs ALL DEPENDS ${DEBIAN_DOCS})
 install(FILES ${PACKAGING_BINARY_DIR}/tierfix.1.gz
   DESTINATION share/man/man1 COMPONENT debian EXCLUDE_FROM_ALL)
-install(FILES ${PACKAGING_BINARY_DIR}/changelog.gz ${PACKAGING_DIR}/copyright
+# The copyright file names the C library the program holds (platform/host/musl.cmake) and
+# the maintainer's address.
+set(MAINTAINER "${TIERFIX_MAINTAINER}")
+if(TIERFIX_LIBC STREQUAL "musl")
+  set(C_LIBRARY musl)
+  set(C_LIBRARY_COPYRIGHT " 2005-2020 Rich Felker and the other contributors to musl (musl)")
+  set(C_LIBRARY_LICENSE MIT)
+  set(C_LIBRARY_LICENSE_PARAGRAPH "")
+else()
+  set(C_LIBRARY glibc)
+  set(C_LIBRARY_COPYRIGHT " 1991-2023 Free Software Foundation, Inc. (glibc)")
+  set(C_LIBRARY_LICENSE LGPL-2.1+)
+  set(C_LIBRARY_LICENSE_PARAGRAPH [[
+License: LGPL-2.1+
+ This library is free software; you can redistribute it and/or modify it
+ under the terms of the GNU Lesser General Public License as published by the
+ Free Software Foundation; either version 2.1 of the License, or (at your
+ option) any later version.
+ .
+ This library is distributed in the hope that it will be useful, but WITHOUT
+ ANY WARRANTY; without even the implied warranty of MERCHANTABILITY or FITNESS
+ FOR A PARTICULAR PURPOSE. See the GNU Lesser General Public License for more
+ details.
+ .
+ On Debian systems, the complete text of the GNU Lesser General Public License
+ version 2.1 can be found in "/usr/share/common-licenses/LGPL-2.1".
+
+]])
+endif()
+configure_file(${PACKAGING_DIR}/copyright ${PACKAGING_BINARY_DIR}/copyright @ONLY)
+install(FILES ${PACKAGING_BINARY_DIR}/changelog.gz ${PACKAGING_BINARY_DIR}/copyright
   DESTINATION share/doc/tierfix COMPONENT debian EXCLUDE_FROM_ALL)
 # The program is static on purpose (see README), which lintian takes for a mistake.
 install(FILES ${PACKAGING_DIR}/lintian-overrides DESTINATION share/lintian/overrides
@@ -152,6 +182,11 @@ set(CPACK_DEBIAN_FILE_NAME tierfix_${TIERFIX_VERSION}_${TIERFIX_DEB_ARCHITECTURE
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${TIERFIX_DEB_ARCHITECTURE})
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TIERFIX_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+# The sources whose code the static program holds (platform/host/musl.cmake). CPack has no
+# setting for Built-Using: the field follows Source's value on a line of its own.
+if(TIERFIX_BUILT_USING)
+  set(CPACK_DEBIAN_PACKAGE_SOURCE "tierfix\nBuilt-Using: ${TIERFIX_BUILT_USING}")
+endif()
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # CPack puts the summary on the first line and indents these lines itself.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
@@ -164,9 +199,13 @@ DOS program TIERFIX.COM for use in an emulator such as DOSBox.")
 # The Debian packages of the other architectures and the FreeDOS package.
 set(CPACK_POST_BUILD_SCRIPTS ${PACKAGING_DIR}/other_packages.cmake)
 set(CPACK_TIERFIX_CPACK ${CMAKE_CPACK_COMMAND})
-set(CPACK_TIERFIX_ARCH_BUILDS)
+# DEB_ARCHITECTURE=SUB_BUILD for each package of another architecture: the 32-bit ARM
+# program goes into the armel and the armhf package.
+set(CPACK_TIERFIX_ARCH_PACKAGES)
 foreach(arch ${TIERFIX_ARCHES})
-  list(APPEND CPACK_TIERFIX_ARCH_BUILDS ${TIERFIX_ARCH_${arch}_BUILD})
+  foreach(deb ${TIERFIX_ARCH_${arch}_DEBS})
+    list(APPEND CPACK_TIERFIX_ARCH_PACKAGES ${deb}=${TIERFIX_ARCH_${arch}_BUILD})
+  endforeach()
 endforeach()
 set(CPACK_TIERFIX_FREEDOS_PACKAGE ${FREEDOS_PACKAGE})
 

@@ -38,7 +38,7 @@ sys.path.insert(0, str(HERE.parent / "e2e"))
 sys.path.insert(0, str(HERE.parent / "faults"))
 
 from cases import SAVE, level_was, patched, report  # noqa: E402
-from run_faults import FAULTS, FULL_PATCH, Fault, Method, Run, run_table, then  # noqa: E402
+from run_faults import FAULTS, FULL_PATCH, OPENS, Fault, Method, Run, run_table, then  # noqa: E402
 from wine import Wine, running, windows_path  # noqa: E402
 
 ATTACH_TIMEOUT = 20  # seconds for strace to attach to the wineserver
@@ -184,7 +184,7 @@ def windows_faults(wine: Wine) -> list:
 def wine_method(fault, wine: Wine) -> Method:
     """The fault's method for tierfix.exe under wine."""
     linux = fault.method
-    if linux.kind == "strace" and linux.argument.startswith("openat:"):
+    if linux.kind == "strace" and linux.argument.startswith(f"{OPENS}:"):
         inject = WINE_INJECT.get(fault.name, linux.argument)
 
         def command(r: Run):
