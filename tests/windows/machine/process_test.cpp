@@ -30,6 +30,11 @@ bool faultInDivide;  // the fault's address must lie in divideByZero
   ExitProcess(trap == expected ? 0 : TRAP_STATUS + static_cast<int>(trap));
 }
 
+// The program's own handler, called after any other: ends with 0 when it sees the divide by zero.
+LONG WINAPI seeFaultAfterTheTraps(EXCEPTION_POINTERS* info) {
+  ExitProcess(info->ExceptionRecord->ExceptionCode == EXCEPTION_INT_DIVIDE_BY_ZERO ? 0 : 6);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -68,9 +73,7 @@ int wmain(int argc, wchar_t** argv) {
     expected = platform::Trap::floatStackFault;
     m.takeOverTraps(exitWithTrap);
     m.giveBackTraps();
-    PVOID own = AddVectoredExceptionHandler(0, [](EXCEPTION_POINTERS* info) -> LONG {
-      ExitProcess(info->ExceptionRecord->ExceptionCode == EXCEPTION_INT_DIVIDE_BY_ZERO ? 0 : 6);
-    });
+    PVOID own = AddVectoredExceptionHandler(0, seeFaultAfterTheTraps);
     (void)own;
     volatile int quotient = divideByZero();
     (void)quotient;
