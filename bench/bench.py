@@ -190,7 +190,8 @@ PROGRAMS = [("tierfix", f"Linux {platform.machine()} (static)"),
             ("linux-arm64/tierfix", "Linux on 64-bit ARM, arm64 (static)"),
             ("linux-armhf/tierfix", "Linux on 32-bit ARM, armhf (static)"),
             ("linux-i386/tierfix", "Linux on 32-bit x86, i386 (static)"),
-            ("TIERFIX.COM", "DOS"), ("tierfix.exe", "Windows x64"), ("tierfix.html", "a browser")]
+            ("TIERFIX.COM", "DOS"), ("tierfix.exe", "Windows x64"),
+            ("windows32/tierfix.exe", "Windows XP SP3 and later, 32- and 64-bit"), ("tierfix.html", "a browser")]
 
 
 def size_table(build):
