@@ -69,9 +69,9 @@ bool invalidCharsFlagRefused = false;
 // GB18030 encoded without the flag. The default-character arguments stay null, as UTF-7 and
 // UTF-8 require.
 int exactCharacter(UINT page, const wchar_t* character, int units, char (&bytes)[8]) {
-  DWORD toBytes = takesNoFlags(page)                   ? 0
-                  : page == CP_UTF8 || page == 54936 ? (invalidCharsFlagRefused ? 0 : WC_ERR_INVALID_CHARS)
-                                                       : WC_NO_BEST_FIT_CHARS;
+  DWORD toBytes = takesNoFlags(page) ? 0 : page == CP_UTF8 || page == 54936 ? WC_ERR_INVALID_CHARS
+                                                                            : WC_NO_BEST_FIT_CHARS;
+  if (toBytes == WC_ERR_INVALID_CHARS && invalidCharsFlagRefused) toBytes = 0;
   int n = WideCharToMultiByte(page, toBytes, character, units, bytes, sizeof(bytes), nullptr, nullptr);
   if (n <= 0 && toBytes == WC_ERR_INVALID_CHARS && GetLastError() == ERROR_INVALID_FLAGS) {
     invalidCharsFlagRefused = true;
