@@ -96,8 +96,10 @@ class Wine:
         return started
 
     def runs_32_bit(self) -> bool:
-        """Whether the prefix has the 32-bit system DLLs that a 32-bit program needs."""
-        return pe_machine(self.prefix / "drive_c" / "windows" / "syswow64" / "kernel32.dll") == I386
+        """Whether the prefix has the 32-bit system DLLs that a 32-bit program needs: in
+        SysWOW64, or in system32 of a 32-bit prefix (WINEARCH=win32)."""
+        windows = self.prefix / "drive_c" / "windows"
+        return any(pe_machine(windows / folder / "kernel32.dll") == I386 for folder in ("syswow64", "system32"))
 
     def server_pid(self):
         """The process id of the prefix's running wineserver, or None. The server works in
