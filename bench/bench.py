@@ -197,7 +197,9 @@ PROGRAMS = [("tierfix", f"Linux {platform.machine()} (static, musl)", "strip"),
             ("linux-armel/tierfix", "Linux on 32-bit ARM from ARMv5TE, armel and armhf: every Raspberry Pi "
                                     "(static, musl)", "arm-linux-gnueabi-strip"),
             ("linux-i386/tierfix", "Linux on 32-bit x86, i386 (static, musl)", "i686-linux-gnu-strip"),
-            ("TIERFIX.COM", "DOS", None), ("tierfix.exe", "Windows x64", None), ("tierfix.html", "a browser", None)]
+            ("TIERFIX.COM", "DOS", None), ("tierfix.exe", "Windows x64", None),
+            ("windows32/tierfix.exe", "Windows XP SP3 and later, 32- and 64-bit", None),
+            ("tierfix.html", "a browser", None)]
 
 
 def stripped_size(path, strip):

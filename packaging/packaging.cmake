@@ -1,7 +1,7 @@
 # Install rules and the packages made by `cmake --build build --target package`: a Debian
 # package for this machine's architecture and one for each of arches/arches.cmake, an
-# archive for DOS, the FreeDOS package and, when tierfix.exe is built, an archive for
-# Windows. Included by the top-level CMakeLists.txt once every program's target exists.
+# archive for DOS, the FreeDOS package and, when the 32-bit tierfix.exe is built, an archive
+# for Windows. Included by the top-level CMakeLists.txt once every program's target exists.
 #
 # Install components:
 #   tierfix         bin/tierfix and share/tierfix/TIERFIX.COM: the Debian package and an install
@@ -29,8 +29,10 @@ install(FILES ${PACKAGING_DIR}/tierfix.1 DESTINATION share/man/man1 COMPONENT ma
 if(PACKAGED_COM)
   install(FILES ${PACKAGED_COM} DESTINATION share/tierfix COMPONENT tierfix)
 endif()
-if(TARGET tierfix_exe)
-  install(FILES ${CMAKE_BINARY_DIR}/tierfix.exe DESTINATION share/tierfix COMPONENT other_programs)
+# The 32-bit tierfix.exe, which runs on every Windows from XP SP3 on (the 64-bit one only on
+# x64 Windows), is the Windows program shipped.
+if(TARGET tierfix_exe32)
+  install(FILES ${TIERFIX_EXE32} DESTINATION share/tierfix COMPONENT other_programs)
 endif()
 if(TARGET tierfix_html)
   install(FILES ${CMAKE_BINARY_DIR}/tierfix.html DESTINATION share/tierfix COMPONENT other_programs)
@@ -134,10 +136,10 @@ if(TARGET tierfix_com)
   endif()
 endif()
 
-if(TARGET tierfix_exe)
+if(TARGET tierfix_exe32)
   tierfix_archive_text(${PACKAGING_DIR}/README.TXT ${PACKAGING_BINARY_DIR}/README.TXT)
   add_custom_target(tierfix_windows_text ALL DEPENDS ${PACKAGING_BINARY_DIR}/README.TXT)
-  install(FILES ${CMAKE_BINARY_DIR}/tierfix.exe ${PACKAGING_BINARY_DIR}/README.TXT
+  install(FILES ${TIERFIX_EXE32} ${PACKAGING_BINARY_DIR}/README.TXT
     DESTINATION . COMPONENT windows EXCLUDE_FROM_ALL)
 endif()
 
@@ -146,7 +148,7 @@ set(TIERFIX_ARCHIVE_COMPONENTS)
 if(TARGET tierfix_com)
   list(APPEND TIERFIX_ARCHIVE_COMPONENTS dos)
 endif()
-if(TARGET tierfix_exe)
+if(TARGET tierfix_exe32)
   list(APPEND TIERFIX_ARCHIVE_COMPONENTS windows)
 endif()
 

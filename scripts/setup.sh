@@ -23,7 +23,7 @@ test_packages=(
   chromium nodejs                        # the page's tests in headless Chromium,
   firefox-esr                            # in Firefox ESR
   webkit2gtk-driver xvfb                 # and in WebKitGTK's MiniBrowser under Xvfb
-  g++-mingw-w64-x86-64                   # tierfix.exe
+  g++-mingw-w64-x86-64 g++-mingw-w64-i686  # tierfix.exe, 64-bit and 32-bit
   g++-aarch64-linux-gnu g++-arm-linux-gnueabi g++-i686-linux-gnu  # tierfix for arm64, 32-bit ARM, i386
   musl-dev:arm64 musl-dev:armel musl-dev:i386  # and its C library there (multiarch)
   zip                                    # the FreeDOS package
@@ -37,15 +37,20 @@ case "${1:-all}" in
   *) echo "usage: scripts/setup.sh [build]" >&2; exit 2 ;;
 esac
 
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
 missing=()
 # npm comes with some builds of nodejs and as a package of its own with Debian's.
 [ "${1:-all}" = build ] || command -v npm >/dev/null || packages+=(npm)
+# 32-bit wine runs the 32-bit tierfix.exe in its tests: Debian's wine32 of the i386
+# architecture (added below, as for every package of another architecture).
+if [ "${1:-all}" = all ] && [ "$(dpkg --print-architecture)" = amd64 ]; then
+  packages+=(wine32:i386)
+fi
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
   export DEBIAN_FRONTEND=noninteractive
   # A package of another architecture (NAME:ARCH) needs that architecture added to dpkg.
   for p in "${missing[@]}"; do

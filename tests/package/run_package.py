@@ -394,7 +394,7 @@ def main() -> None:
                                                        release, maintainer))
         if windows and f"tierfix-{release}-windows.zip" in found:
             tally.add("windows archive", check_archive(packages / f"tierfix-{release}-windows.zip",
-                                                       "tierfix.exe", build / "tierfix.exe",
+                                                       "tierfix.exe", build / "windows32" / "tierfix.exe",
                                                        "README.TXT", release))
     tally.finish()
 
