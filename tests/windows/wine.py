@@ -131,8 +131,9 @@ class Wine:
 
 # On a loaded machine wine now and then fails to start a process: `wine` ends with status 1
 # having written nothing, or the test's launcher (run_program.h) says that CreateProcessW
-# failed. The programs run here never end so on their own (tierfix.exe ends with 0 or 255),
-# so such a run is made again, up to START_ATTEMPTS times in all.
+# failed. tierfix.exe never ends so (its statuses are 0 and 255), so such a run is made
+# again, up to START_ATTEMPTS times in all; a helper's own failure that looks the same fails
+# each time.
 START_ATTEMPTS = 3
 NOT_STARTED = 1
 LAUNCHER_NOT_STARTED = b"cannot start the program\n"
