@@ -38,13 +38,18 @@ if [ "$#" -eq 0 ]; then
 fi
 
 logs=$(mktemp -d /tmp/tierfix-busy-runs-XXXXXX)
-busy=()
+busy=() running=""
 stop_busy() {
   for pid in "${busy[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${busy[@]}"; do wait "$pid" 2>/dev/null || true; done
   busy=()
 }
-trap stop_busy EXIT
+# Also on an interrupt: the run under way ends (timeout passes the signal on to ctest).
+stop_all() {
+  if [ -n "$running" ]; then kill "$running" 2>/dev/null || true; wait "$running" 2>/dev/null || true; fi
+  stop_busy
+}
+trap stop_all EXIT
 trap 'exit 130' INT TERM
 for _ in $(seq "$loops"); do
   timeout "$limit" sh -c 'while :; do :; done' &
@@ -63,8 +68,12 @@ for run in $(seq "$runs"); do
   log="$logs/run-$run.log"
   started=$SECONDS
   set +e
-  timeout --kill-after=30 "$left" ctest --test-dir "$build" -j"$jobs" --output-on-failure "$@" >"$log" 2>&1
+  # In the background, so that an interrupt is handled at once rather than after the run.
+  timeout --kill-after=30 "$left" ctest --test-dir "$build" -j"$jobs" --output-on-failure "$@" >"$log" 2>&1 &
+  running=$!
+  wait "$running"
   status=$?
+  running=""
   set -e
   summary=$(grep -E "tests passed, [0-9]+ tests? failed" "$log" | tail -1)
   echo "run $run: status $status, $((SECONDS - started)) s: ${summary:-no summary}"

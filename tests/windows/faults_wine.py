@@ -121,7 +121,9 @@ def on_server(wine: Wine, inject: str, path: str, command: list) -> int:
 
 
 OPENAT = 257  # the system call's number on x86-64
-CREATE_DELAY_US = 1_000_000
+# The create is held until the file has been written (the tracer then leaves the server), or
+# at most this long.
+CREATE_DELAY_US = int(LIMIT * 1_000_000)
 
 
 def server_creating(pid: int, path: str) -> bool:
@@ -156,6 +158,8 @@ def appearing(wine: Wine, path: str, file: pathlib.Path, command: list) -> int:
         while program.poll() is None and not server_creating(pid, path):
             time.sleep(0.002)
         file.write_bytes(SAVE)
+        tracer.send_signal(signal.SIGINT)  # lets the held create go on
+        tracer.wait(LIMIT)
         status = program.wait()
     finally:
         tracer.send_signal(signal.SIGINT)
