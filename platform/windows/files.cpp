@@ -145,6 +145,11 @@ bool criticalCodeFor(DWORD e, uint8_t& code) {
   }
 }
 
+// Under the UTF-8 code page (chcp 65001) the bytes of a character count as one character.
+NameForm WindowsMachine::nameForm() {
+  return byteCodePage() == CP_UTF8 ? NameForm::keptWholeUtf8 : NameForm::keptWhole;
+}
+
 uint8_t WindowsMachine::currentDrive() {
   wchar_t folder[MAX_PATH];
   DWORD n = GetCurrentDirectoryW(MAX_PATH, folder);
