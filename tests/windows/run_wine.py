@@ -8,7 +8,8 @@ temporary folder holding the case's files, with standard output going to a file 
 standard input from /dev/null. The command line is the program's name in quotes followed
 by the case's tail byte for byte: launch.exe reads the tail from a file and hands the whole
 line to CreateProcessW, as a Windows shell would. A tail that holds a zero byte cannot be
-given on Windows; such cases must leave "windows" out of their targets.
+given on Windows; such cases must leave "windows" out of their targets. A case's setup
+arranges its folder (SETUPS) or how launch.exe starts the program (LAUNCHER_OPTIONS).
 """
 
 import os
