@@ -136,6 +136,15 @@ def dangling_link(target: str) -> Method:
     return Method((), command, kind="dangling_link", argument=target)
 
 
+def without_null_device() -> Method:
+    """An empty /dev (a tmpfs over it in a mount namespace), and standard output closed: no
+    null device can take its place."""
+    def command(r: Run):
+        script = f"mount -t tmpfs none /dev && exec {shlex.join(r.program())} >&-"
+        return (["unshare", "-m", "--propagation", "private", "sh", "-c", script], r.folder, r.file)
+    return Method(("root", "unshare", "mount"), command, kind="without_null_device")
+
+
 # A tmpfs of 64 KiB, filled up. The save file must be sparse: rewriting a block that is
 # already allocated never runs out of space.
 FULL_TMPFS = "mount -t tmpfs -o size=64k none mnt"
@@ -230,6 +239,9 @@ LINUX_FAULTS = [
     # The exclusive create refuses the name: following the link would make the file it
     # points to and patch it.
     Fault("save_name_is_dangling_link", dangling_link("NEWFILE"), None, 69, report("File not found"), 255, None),
+    # Standard output closed where there is no /dev/null: the root folder holds its place, and
+    # the save file is patched as usual, its lines lost.
+    Fault("closed_output_without_null_device", without_null_device(), SAVE, 69, None, 0, WORD_AFTER),
 ]
 
 
