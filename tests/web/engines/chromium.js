@@ -46,4 +46,4 @@ async function launch() {
   };
 }
 
-module.exports = {launch, can: {phone: true, touch: true}};
+module.exports = {launch, executable, can: {phone: true, touch: true}};
