@@ -3,7 +3,7 @@
 // clicks, types, chooses files and reads back a download, the page's requests and its errors.
 //
 //   const page = await openPage('firefox', 'build/tierfix.html');
-//   await page.type('[aria-label="Command line"]', 'ROVAKE00.GAM 69', {replace: true});
+//   await page.type('#command', 'ROVAKE00.GAM 69', {replace: true});
 //   await page.press('Enter');
 //   await page.waitFor(() => document.querySelector('[role=status]').textContent === 'Exit status 0');
 //   await page.close();

@@ -57,7 +57,7 @@ const waitForStatus = (page, text) => page.waitFor(
 async function chooseFile(page, folder, name, bytes) {
   const file = path.join(folder, name);
   fs.writeFileSync(file, bytes);
-  await page.chooseFiles('input[type=file][aria-label="Choose files for drive C:"]', [file]);
+  await page.chooseFiles('#chooser', [file]);
 }
 
 // The same, and waits until drive C: lists the file under `shownAs`.
@@ -77,18 +77,18 @@ const drop = (page, files) => page.evaluate(files => {
 // Puts `text` into the command line in one input, as a paste or an on-screen keyboard's
 // word does, in place of what it holds; gives the line and the note under it.
 const insertLine = (page, text) => page.evaluate(text => {
-  const line = document.querySelector('[aria-label="Command line"]');
+  const line = document.querySelector('#command');
   line.focus();
   line.select();
   document.execCommand('insertText', false, text);
   return [line.value, document.getElementById('line-note').textContent];
 }, text);
 const lineAndNote = page => page.evaluate(() =>
-  [document.querySelector('[aria-label="Command line"]').value, document.getElementById('line-note').textContent]);
+  [document.querySelector('#command').value, document.getElementById('line-note').textContent]);
 const driveNote = page => page.evaluate(() => document.getElementById('drive-note').textContent);
 
 async function command(page, text) {
-  await page.type('[aria-label="Command line"]', text, {replace: true});
+  await page.type('#command', text, {replace: true});
   await page.press('Enter');
 }
 
@@ -106,6 +106,30 @@ async function download(page, dosName, name = dosName) {
   if (name !== null) assertEqual(got.name, name, 'name of the downloaded file');
   return got.bytes;
 }
+
+const AXE = path.join(REPO, '.tools', 'axe', 'node_modules', 'axe-core', 'axe.min.js');
+// What axe-core finds on the page as it is now, by its WCAG 2.1 A and AA rules and its
+// best-practice rules: one line per rule that fails, with the elements it names.
+async function accessibilityFindings(page) {
+  const source = fs.readFileSync(AXE, 'utf8');
+  return page.evaluate(async source => {
+    if (!window.axe) {
+      const script = document.createElement('script');
+      script.textContent = source;
+      document.head.append(script);
+      script.remove();
+    }
+    const tags = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'best-practice'];
+    const {violations} = await window.axe.run(document, {runOnly: {type: 'tag', values: tags}});
+    return violations.map(v => `${v.id}: ${v.nodes.map(n => n.target.join(' ')).join(', ')}`);
+  }, source);
+}
+
+// The element that has the focus, by its label or id.
+const focused = page => page.evaluate(() => {
+  const e = document.activeElement;
+  return e === document.body ? 'body' : e.getAttribute('aria-label') || '#' + e.id;
+});
 
 // A check run on the page opened as `phone` (one of browser.js's PHONES); engines that
 // cannot emulate one skip it.
@@ -265,7 +289,7 @@ const CHECKS = {
   async command_line_holds_the_tail(page, folder) {
     await choose(page, folder, 'ROVAKE00.GAM', SAVE);
     const tooLong = 'ROVAKE00.GAM' + ' '.repeat(113) + '43';
-    await page.type('[aria-label="Command line"]', tooLong, {replace: true});
+    await page.type('#command', tooLong, {replace: true});
     const [typed, full] = await lineAndNote(page);
     assertEqual(typed, tooLong.slice(0, 126), 'what the typed keys left in the line');
     if (!/^The command line is full\. It holds 126 characters/.test(full)) throw new Error('note: ' + full);
@@ -361,7 +385,7 @@ const CHECKS = {
     await page.press('x');
     await waitForStatus(page, 'Exit status 255');
     assertEqual(await marked(page), [], 'files marked by the run');
-    assertEqual(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Command line', 'focus');
+    assertEqual(await focused(page), '#command', 'focus');
   },
 
   // Rows and Columns chosen while the key prompt waits take effect when the run ends: the
@@ -380,11 +404,68 @@ const CHECKS = {
     assertEqual([screen.widths.length, screen.widths[0], screen.rows[0]], [43, 40, 'C:\\>'], 'the screen after the run');
   },
 
+  // axe-core finds nothing on the page empty, with a file added, after a patch and at the
+  // key prompt.
+  async accessibility_rules(page, folder) {
+    const states = [
+      ['empty', async () => {}],
+      ['file added', () => choose(page, folder, 'ROVAKE00.GAM', SAVE)],
+      ['patched', async () => { await command(page, 'ROVAKE00.GAM 9'); await waitForStatus(page, 'Exit status 0'); }],
+      ['key prompt', async () => {
+        await page.click('[aria-label="Read-only ROVAKE00.GAM"]');
+        await command(page, 'ROVAKE00.GAM 5');
+        await waitForStatus(page, 'Waiting for a key');
+      }],
+    ];
+    const found = [];
+    for (const [state, reach] of states) {
+      await reach();
+      found.push(...(await accessibilityFindings(page)).map(f => `${state}: ${f}`));
+    }
+    if (found.length) throw new Error('axe-core finds\n    ' + found.join('\n    '));
+  },
+
+  // Labels that are seen are the names that are read; the hint describes the command line.
+  // After Remove the focus goes to the next row's Remove, or to "Add files" when no row
+  // follows; a redraw of the table keeps it on the control that had it. Every control is a
+  // target of 24 by 24 CSS px at least.
+  async keyboard_and_names(page, folder) {
+    const names = await page.evaluate(() => ['chooser', 'command'].map(id => {
+      const e = document.getElementById(id);
+      return [e.labels[0].textContent.trim().replace(/\s+/g, ' '), e.getAttribute('aria-label')];
+    }));
+    for (const [seen, read] of names) {
+      if (read !== null && !read.includes(seen)) throw new Error(`a control labelled ${JSON.stringify(seen)} is read as ${JSON.stringify(read)}`);
+    }
+    assertEqual(names.map(([seen]) => seen), ['Add files to drive C:', 'C:\\>TIERFIX'], 'labels seen');
+    const hint = await page.evaluate(() => (document.getElementById(document.getElementById('command')
+      .getAttribute('aria-describedby')) || {}).textContent);
+    if (!/^\s*Type only the rest of the command/.test(hint || '')) throw new Error('hint of the command line: ' + hint);
+    const small = await page.evaluate(() => [...document.querySelectorAll('input, select, button, a, summary, textarea')]
+      .filter(e => e.getClientRects().length)
+      .map(e => [e.getAttribute('aria-label') || e.id || e.textContent, e.getBoundingClientRect()])
+      .filter(([, r]) => r.width < 24 || r.height < 24).map(([n, r]) => `${n} ${r.width}x${r.height}`));
+    await choose(page, folder, 'ROVAKE00.GAM', SAVE);
+    await choose(page, folder, 'ROVAKE01.GAM', SAVE);
+    small.push(...await page.evaluate(() => [...document.querySelectorAll('#files input, #files a, #files button')]
+      .map(e => [e.getAttribute('aria-label'), e.getBoundingClientRect()])
+      .filter(([, r]) => r.width < 24 || r.height < 24).map(([n, r]) => `${n} ${r.width}x${r.height}`)));
+    if (small.length) throw new Error('targets under 24x24 px: ' + small.join(', '));
+    await page.evaluate(() => document.querySelector('[aria-label="Download ROVAKE00.GAM"]').focus());
+    await drop(page, {'ROVAKE02.GAM': SAVE});
+    await page.waitFor(() => document.querySelectorAll('#files tbody tr').length === 3);
+    assertEqual(await focused(page), 'Download ROVAKE00.GAM', 'focus after the table was drawn again');
+    await page.click('[aria-label="Remove ROVAKE00.GAM"]');
+    assertEqual(await focused(page), 'Remove ROVAKE01.GAM', 'focus after Remove');
+    await page.click('[aria-label="Remove ROVAKE02.GAM"]');
+    assertEqual(await focused(page), 'Add files to drive C:', 'focus after the last row was removed');
+  },
+
   // On a phone (Chromium's emulation of its viewport and touch): taps choose, run and answer
   // the key prompt, and the screen fits the viewport's width in every mode.
   phone: onPhone('iPhone 13', async (page, folder) => {
     await choose(page, folder, 'ROVAKE00.GAM', SAVE);
-    await page.tap('[aria-label="Command line"]');
+    await page.tap('#command');
     await insertLine(page, 'ROVAKE00.GAM 69');
     await page.tap('#command-form button[type=submit]');
     await waitForStatus(page, 'Exit status 0');
