@@ -24,7 +24,7 @@ const POLL_MS = 25;
 
 // The phones an engine may emulate, by name: the viewport, touch and user agent of the
 // device (puppeteer's list of known devices holds them for Chromium).
-const PHONES = ['iPhone 13'];
+const PHONES = ['iPhone 13', 'iPhone SE'];
 
 class Page {
   constructor(engine, url, driver) {

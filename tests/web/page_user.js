@@ -131,6 +131,24 @@ const focused = page => page.evaluate(() => {
   return e === document.body ? 'body' : e.getAttribute('aria-label') || '#' + e.id;
 });
 
+// Types `line` on a phone and taps Run.
+async function tapCommand(page, line) {
+  await page.tap('#command');
+  await insertLine(page, line);
+  await page.tap('#command-form button[type=submit]');
+}
+
+// Where the page stands on the phone's screen: the page's width and the phone's, and the
+// elements at `selectors` whose box is not wholly within the phone's screen (`across`: its
+// width only, wherever the page is scrolled).
+const onScreen = (page, selectors, across = false) => page.evaluate((selectors, across) => {
+  const out = selectors.filter(s => [...document.querySelectorAll(s)].some(e => {
+    const r = e.getBoundingClientRect();
+    return r.left < 0 || r.right > window.screen.width || (!across && (r.top < 0 || r.bottom > innerHeight));
+  }));
+  return {page: document.documentElement.scrollWidth, phone: window.screen.width, out};
+}, selectors, across);
+
 // A check run on the page opened as `phone` (one of browser.js's PHONES); engines that
 // cannot emulate one skip it.
 const onPhone = (phone, check) => Object.assign(check, {phone});
@@ -461,13 +479,53 @@ const CHECKS = {
     assertEqual(await focused(page), 'Add files to drive C:', 'focus after the last row was removed');
   },
 
+  // On a phone the result of a run comes into view, the screen and the status: the warning
+  // that a mistyped name made a new file, and the key prompt.
+  result_in_view: onPhone('iPhone 13', async (page, folder) => {
+    await choose(page, folder, 'ROVAKE00.GAM', SAVE);
+    await tapCommand(page, 'ROVAKE01.GAM 5');
+    await waitForStatus(page, 'Exit status 0');
+    if (!/^Patched a new file/.test(await outcome(page))) throw new Error('outcome: ' + await outcome(page));
+    assertEqual((await onScreen(page, ['#screen', '#status'])).out, [], 'out of view after the run');
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await page.tap('[aria-label="Read-only ROVAKE00.GAM"]');
+    await tapCommand(page, 'ROVAKE00.GAM 5');
+    await waitForStatus(page, 'Waiting for a key');
+    assertEqual((await onScreen(page, ['#screen', '#status'])).out, [], 'out of view at the key prompt');
+  }),
+
+  // Long names on a 320 px phone, with blanks and without: the table keeps within the
+  // width, Download within reach.
+  long_name_on_a_narrow_phone: onPhone('iPhone SE', async page => {
+    await drop(page, {'ROVAKE00 - backup copy from the old laptop (2).GAM': SAVE,
+      'ROVAKE00_backup_copy_from_the_old_laptop_(3).GAM': SAVE});
+    await page.waitFor(() => document.querySelectorAll('#files tbody tr').length === 2);
+    const fit = await onScreen(page, ['#files', '#files a', '#files button'], true);
+    if (fit.page > fit.phone || fit.out.length) throw new Error('wider than the phone: ' + JSON.stringify(fit));
+  }),
+
+  // The screen's text in a size a phone can read: lines wrap within the phone's width, the
+  // text stays as it is.
+  large_text_on_a_phone: onPhone('iPhone 13', async page => {
+    await tapCommand(page, 'ROVAKE00.GAM 40000');
+    await waitForStatus(page, 'Waiting for a key');
+    await page.tap('#screen');
+    await waitForStatus(page, 'Exit status 255');
+    const fitted = await readScreen(page);
+    await page.tap('#large-text');
+    const large = await readScreen(page);
+    assertEqual(large.rows, fitted.rows, 'the text in large letters');
+    const font = await page.evaluate(() => parseFloat(getComputedStyle(document.getElementById('screen')).fontSize));
+    if (font < 14) throw new Error(`large text of ${font} px`);
+    const fit = await onScreen(page, ['#screen', '#screen > div'], true);
+    if (fit.page > fit.phone || fit.out.length) throw new Error('wider than the phone: ' + JSON.stringify(fit));
+  }),
+
   // On a phone (Chromium's emulation of its viewport and touch): taps choose, run and answer
   // the key prompt, and the screen fits the viewport's width in every mode.
   phone: onPhone('iPhone 13', async (page, folder) => {
     await choose(page, folder, 'ROVAKE00.GAM', SAVE);
-    await page.tap('#command');
-    await insertLine(page, 'ROVAKE00.GAM 69');
-    await page.tap('#command-form button[type=submit]');
+    await tapCommand(page, 'ROVAKE00.GAM 69');
     await waitForStatus(page, 'Exit status 0');
     await page.tap('[aria-label="Read-only ROVAKE00.GAM"]');
     await command(page, 'ROVAKE00.GAM 5');
