@@ -274,13 +274,13 @@ const CHECKS = {
   async outcome_in_words(page, folder) {
     await choose(page, folder, 'ROVAKE00.GAM', SAVE);
     const runs = [
-      ['ROVAKE00.GAM 69', 'Exit status 0', /^Patched: the level of ROVAKE00\.GAM is set\. Download it .*keep a copy/,
+      ['ROVAKE00.GAM 69', 'Exit status 0', /^Patched: ROVAKE00\.GAM now holds level 69, in place of level 3\. Download it .*keep a copy/,
         [['ROVAKE00.GAM', 'changed']]],
       ['X', 'Exit status 0', /^Usage text shown: nothing was changed\. .* from 1 to 69\.$/, []],
       ['TIERFIX ROVAKE00.GAM 5', 'Exit status 0', /^Usage text shown: .*type only the file's name and the level\.$/, []],
-      ['ROVAKE01.GAM 7', 'Exit status 0', /^Patched a new file: no file on drive C: was named ROVAKE01\.GAM, .*Your save was not touched/,
+      ['ROVAKE01.GAM 7', 'Exit status 0', /^Patched a new file: no file on drive C: was named ROVAKE01\.GAM, .*wrote level 7 into it\. Your save was not touched/,
         [['ROVAKE01.GAM', 'new']]],
-      ['ROVAKE001.GAM 7', 'Exit status 255', /^Error: the program stopped with the report on the screen\. No file was changed\.$/, []],
+      ['ROVAKE001.GAM 7', 'Exit status 255', /^Error: Bad file name\. .*The report is on the screen\. No file was changed\.$/, []],
     ];
     for (const [line, exit, words, marks] of runs) {
       await command(page, line);
@@ -299,6 +299,46 @@ const CHECKS = {
     // have all its rows read out again at each redraw.
     assertEqual(await page.evaluate(() => [document.getElementById('screen').getAttribute('aria-live'),
       document.getElementById('screen').getAttribute('role')]), [null, 'region'], 'the screen is not announced');
+  },
+
+  // The status says what happened in a player's words, ahead of the exit status: the file
+  // and the level it holds now and held before (blanks inside a number are skipped, so
+  // "5 6" is 56); an error report's message with a hint where the page knows the cause,
+  // and where the report is. A screen cleared by Rows no longer holds the report.
+  async words_say_what_happened(page, folder) {
+    await choose(page, folder, 'ROVAKE00.GAM', SAVE);
+    const steps = {
+      'read-only': () => page.click('[aria-label="Read-only ROVAKE00.GAM"]'),
+      redirect: () => page.click('#redirect'),
+      rows: () => page.select('[aria-label="Screen rows"]', '43'),
+    };
+    // [what the player does first, the line run (none: no run), its exit status, the words]
+    const runs = [
+      [null, 'ROVAKE00.GAM 5 6', 0,
+        /^Patched: ROVAKE00\.GAM now holds level 56, in place of level 3\. "5 6" was read as level 56: blanks inside a number are skipped\. Download it/],
+      ['read-only', 'ROVAKE00.GAM 5', 255,
+        /^Error: Path\/File access error\. ROVAKE00\.GAM is marked read-only on drive C:: clear its Read-only box to let the program write it\. The report is on the screen\. No file was changed\.$/],
+      [null, 'ROVAKE00.GAM 40000', 255, /^Error: Overflow\. The level must be a number from 1 to 69\. The report is on the screen\./],
+      [null, 'ROVAKE001.GAM 5', 255,
+        /^Error: Bad file name\. A DOS name has at most 8 characters before the dot: ROVAKE001 has 9\. The report is on the screen\./],
+      ['rows', null, 255, /^Error: Bad file name\. A DOS name has at most 8 characters before the dot: ROVAKE001 has 9\. No file was changed\.$/],
+      ['redirect', 'ROVAKE00.GAM 40000', 255, /^Error: Overflow\. .*The report is in TIERFIX\.OUT on drive C:\./],
+    ];
+    for (const [first, line, exit, words] of runs) {
+      if (first) await steps[first]();
+      if (line) {
+        await command(page, line);
+        if (exit && first !== 'redirect') {
+          await waitForStatus(page, 'Waiting for a key');
+          await page.press('x');
+        }
+        await waitForStatus(page, `Exit status ${exit}`);
+      }
+      const [said, whole] = await page.evaluate(() => [document.getElementById('outcome').textContent,
+        document.getElementById('status').textContent]);
+      if (!words.test(said)) throw new Error(`after ${first || ''} ${line || ''}: the page says ${JSON.stringify(said)}`);
+      if (!whole.startsWith(said)) throw new Error('the words do not come first: ' + whole);
+    }
   },
 
   // The command line holds 126 characters, the tail a blank and 126: a key past them is
