@@ -33,7 +33,7 @@ class Page {
     this.driver = driver;
   }
 
-  // What this engine can do beyond the calls every engine has: {phone, touch}.
+  // What this engine can do beyond the calls every engine has: {phone, touch, dropPaths}.
   get can() { return canOf(this.engine); }
 
   evaluate(fn, ...args) { return this.driver.evaluate(fn, args); }
@@ -53,6 +53,13 @@ class Page {
   tap(selector) {
     if (!this.can.touch) throw new Error(`${this.engine} cannot tap`);
     return this.driver.tap(selector);
+  }
+
+  // Drops the files and folders at `paths` (on this machine) on the page, as from a file
+  // manager: only where `can.dropPaths`.
+  dropPaths(paths) {
+    if (!this.can.dropPaths) throw new Error(`${this.engine} cannot drop files from the disk`);
+    return this.driver.dropPaths(paths.map(p => path.resolve(p)));
   }
 
   // Picks the option of value `value` in a <select>, as a user's choice does: the value
@@ -105,7 +112,7 @@ function engineModule(engine) {
 }
 
 // What `engine` can do beyond the calls every engine has: {phone: it emulates PHONES,
-// touch: tap works}.
+// touch: tap works, dropPaths: it drops files and folders from the disk}.
 const canOf = engine => engineModule(engine).can;
 
 // A browser of `engine` started with an empty profile, for pages opened one after another.

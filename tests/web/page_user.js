@@ -151,7 +151,9 @@ const onScreen = (page, selectors, across = false) => page.evaluate((selectors, 
 
 // A check run on the page opened as `phone` (one of browser.js's PHONES); engines that
 // cannot emulate one skip it.
-const onPhone = (phone, check) => Object.assign(check, {phone});
+const onPhone = (phone, check) => Object.assign(check, {phone, needs: 'phone'});
+// A check run only where the engine can do `ability` (browser.js's canOf).
+const needing = (ability, check) => Object.assign(check, {needs: ability});
 
 const CHECKS = {
   // A file in lower case: the drive shows it as DOS does, and keeps its name for the download.
@@ -231,7 +233,7 @@ const CHECKS = {
   async drop_files(page) {
     await drop(page, {'Rovake07.gam': Buffer.alloc(104), 'notés.txt': Buffer.alloc(3)});
     await page.waitFor(() => document.querySelectorAll('#files tbody tr').length === 2);
-    assertEqual(await listing(page), [['ROVAKE07.GAM', '104'], ['NOTéS.TXT', '3']], 'drive C:');
+    assertEqual(await listing(page), [['NOTéS.TXT', '3'], ['ROVAKE07.GAM', '104']], 'drive C:');
     await command(page, 'ROVAKE07.GAM 2');
     await waitForStatus(page, 'Exit status 0');
     assertEqual(await marked(page), [['ROVAKE07.GAM', 'changed']], 'changed files');
@@ -269,18 +271,20 @@ const CHECKS = {
     assertEqual(screen.cursor, [41, 4], 'cursor at the prompt');
   },
 
-  // What each run did, in words beside the exit status, and the marks of the files it
-  // changed or made. A file stays downloadable from its row whatever runs come after.
+  // What each run did, in words beside the exit status, and the marks of the files runs
+  // changed or made, which stay until the file is downloaded. A file stays downloadable from its row whatever runs come after.
   async outcome_in_words(page, folder) {
     await choose(page, folder, 'ROVAKE00.GAM', SAVE);
     const runs = [
       ['ROVAKE00.GAM 69', 'Exit status 0', /^Patched: ROVAKE00\.GAM now holds level 69, in place of level 3\. Download it .*keep a copy/,
         [['ROVAKE00.GAM', 'changed']]],
-      ['X', 'Exit status 0', /^Usage text shown: nothing was changed\. .* from 1 to 69\.$/, []],
-      ['TIERFIX ROVAKE00.GAM 5', 'Exit status 0', /^Usage text shown: .*type only the file's name and the level\.$/, []],
+      ['X', 'Exit status 0', /^Usage text shown: nothing was changed\. .* from 1 to 69\.$/, [['ROVAKE00.GAM', 'changed']]],
+      ['TIERFIX ROVAKE00.GAM 5', 'Exit status 0', /^Usage text shown: .*type only the file's name and the level\.$/,
+        [['ROVAKE00.GAM', 'changed']]],
       ['ROVAKE01.GAM 7', 'Exit status 0', /^Patched a new file: no file on drive C: was named ROVAKE01\.GAM, .*wrote level 7 into it\. Your save was not touched/,
-        [['ROVAKE01.GAM', 'new']]],
-      ['ROVAKE001.GAM 7', 'Exit status 255', /^Error: Bad file name\. .*The report is on the screen\. No file was changed\.$/, []],
+        [['ROVAKE00.GAM', 'changed'], ['ROVAKE01.GAM', 'new']]],
+      ['ROVAKE001.GAM 7', 'Exit status 255', /^Error: Bad file name\. .*The report is on the screen\. No file was changed\.$/,
+        [['ROVAKE00.GAM', 'changed'], ['ROVAKE01.GAM', 'new']]],
     ];
     for (const [line, exit, words, marks] of runs) {
       await command(page, line);
@@ -363,37 +367,132 @@ const CHECKS = {
     assertEqual((await download(page, 'ROVAKE00.GAM')).equals(patched(SAVE, 43)), true, 'the level in a line of 126 characters');
   },
 
-  // Names that map to one DOS name: the second is refused with a note, the first keeps its
-  // bytes and downloads under the name it had. A backslash in a name is part of the name,
-  // not a folder. Removing the first lets the second in.
-  async names_that_map_to_one_dos_name(page, folder) {
-    const pairs = [
-      ['ROVAKE€.GAM', 'ROVAKE₤.GAM', 'ROVAKE_.GAM (ROVAKE€.GAM)', 'ROVAKE_.GAM'],
-      ['rovake00.gam', 'ROVAKE00.GAM', 'ROVAKE00.GAM', 'ROVAKE00.GAM'],
-      ['ROVAKE\\1.GAM', 'ROVAKE_1.GAM', 'ROVAKE_1.GAM (ROVAKE\\1.GAM)', 'ROVAKE_1.GAM'],
+  // Each file on drive C: has a DOS name that the player can type: its own name where it is
+  // one (upper-cased), else a short name made from it, NAME~N.EXT, shown beside it. No two
+  // rows look alike; each file is patched under its DOS name, and its download keeps the
+  // user's name.
+  async dos_names_the_player_can_type(page) {
+    const files = [  // [the user's name, the row, the level it holds]
+      ['ROVAKE00.GAM', 'ROVAKE00.GAM', 1],
+      ['ROVAKE00 (1).GAM', 'ROVAKE~1.GAM from “ROVAKE00 (1).GAM”', 2],  // a browser's second download
+      ['ROVAKE00-BACKUP.GAM', 'ROVAKE~2.GAM from “ROVAKE00-BACKUP.GAM”', 3],
+      ['ROVAKE00.GAM ', 'ROVAKE~3.GAM from “ROVAKE00.GAM ”', 4],
+      ['rovake00.gam', 'ROVAKE~4.GAM from “rovake00.gam”', 5],
+      ['ROVAKE€.GAM', 'ROVAKE~5.GAM from “ROVAKE€.GAM”', 6],  // not in code page 437
+      ['ROVAKE\\1.GAM', 'ROVAKE~6.GAM from “ROVAKE\\1.GAM”', 7],
+      ['ROVAKE_1.GAM', 'ROVAKE_1.GAM', 8],
+      ['rovakeé1.gam', 'ROVAKEé1.GAM', 9],  // é in code page 437
     ];
-    const other = patched(SAVE, 12);
-    for (const [first, second, shownAs, dosName] of pairs) {
-      await page.click('#start-over');
-      await choose(page, folder, first, SAVE, shownAs);
-      await chooseFile(page, folder, second, other);
-      await page.waitFor(() => document.getElementById('drive-note').textContent);
-      const note = await driveNote(page);
-      if (!note.startsWith(`${second} was not added: its name on drive C: is ${dosName}, which ${first} has already.`)) {
-        throw new Error('note: ' + note);
-      }
-      assertEqual(await listing(page), [[shownAs, '200']], `drive C: after ${first} and ${second}`);
-      await command(page, dosName + ' 9');
+    await drop(page, Object.fromEntries(files.map(([name, , level]) => [name, patched(SAVE, level)])));
+    await page.waitFor(n => document.querySelectorAll('#files tbody tr').length === n, files.length);
+    const rows = files.map(([, row]) => row);
+    assertEqual((await listing(page)).map(([row]) => row), [...rows].sort(), 'drive C:');
+    for (const [name, row, level] of files) {
+      const dosName = row.split(' ')[0];
+      await command(page, `${dosName} ${level + 20}`);
       await waitForStatus(page, 'Exit status 0');
+      const said = await outcome(page);
+      if (!said.startsWith(`Patched: ${dosName} now holds level ${level + 20}, in place of level ${level}.`)) {
+        throw new Error(`after ${dosName} ${level + 20}: ${said}`);
+      }
       assertEqual(await page.evaluate(n => document.querySelector(`#files a[aria-label="Download ${n}"]`).download, dosName),
-        first, 'the download keeps the name');
-      assertEqual((await download(page, dosName, first.includes('\\') ? null : first)).equals(patched(SAVE, 9)), true,
-        `${first} patched`);
-      await page.click(`[aria-label="Remove ${dosName}"]`);
-      const secondShownAs = second.toUpperCase() === dosName ? dosName : `${dosName} (${second})`;
-      await choose(page, folder, second, other, secondShownAs);
-      assertEqual(await listing(page), [[secondShownAs, '200']], `drive C: with ${second} in place of ${first}`);
+        name, 'the name the download link gives');
+      // Browsers change a name with a backslash or a trailing blank as they save it.
+      const bytes = await download(page, dosName, /\\| $/.test(name) ? null : name);
+      assertEqual(bytes.equals(patched(SAVE, level + 20)), true, `${name} patched`);
     }
+    assertEqual((await listing(page)).length, files.length, 'no file made by the runs');
+  },
+
+  // Run pressed while a file is still being read waits for the read: the file is patched, no
+  // file is made in its place. A file that cannot be read is left out with a note, and the
+  // others are added.
+  async run_waits_for_files_being_read(page) {
+    await page.evaluate(() => {
+      const read = Blob.prototype.arrayBuffer;
+      const gate = new Promise(resolve => { window.endRead = resolve; });
+      Blob.prototype.arrayBuffer = function () { Blob.prototype.arrayBuffer = read; return gate.then(() => read.call(this)); };
+    });
+    await drop(page, {'ROVAKE00.GAM': SAVE});
+    await command(page, 'ROVAKE00.GAM 5');
+    await waitForStatus(page, 'Reading files');
+    assertEqual(await listing(page), [], 'drive C: while the file is read');
+    await page.evaluate(() => window.endRead());
+    await waitForStatus(page, 'Exit status 0');
+    assertEqual(await listing(page), [['ROVAKE00.GAM', '200']], 'drive C: after the run');
+    assertEqual((await download(page, 'ROVAKE00.GAM')).equals(patched(SAVE, 5)), true, 'the file patched');
+    await page.evaluate(() => {
+      const read = Blob.prototype.arrayBuffer;
+      Blob.prototype.arrayBuffer = function () {
+        Blob.prototype.arrayBuffer = read;
+        return Promise.reject(new DOMException('A requested file could not be found', 'NotFoundError'));
+      };
+    });
+    await drop(page, {'ROVAKE01.GAM': SAVE, 'ROVAKE02.GAM': SAVE});
+    await page.waitFor(() => document.getElementById('drive-note').textContent);
+    assertEqual(await driveNote(page),
+      'ROVAKE01.GAM could not be read, so it was not added (a folder cannot be added: add the files in it).', 'note');
+    assertEqual(await listing(page), [['ROVAKE00.GAM', '200'], ['ROVAKE02.GAM', '200']], 'drive C: with the file that was read');
+  },
+
+  // A folder dropped, alone or with a file: a note says that folders cannot be added, and the
+  // file is listed and patched.
+  folder_dropped: needing('dropPaths', async (page, folder) => {
+    fs.mkdirSync(path.join(folder, 'SAVES'));
+    fs.writeFileSync(path.join(folder, 'SAVES', 'ROVAKE01.GAM'), SAVE);
+    fs.writeFileSync(path.join(folder, 'ROVAKE00.GAM'), SAVE);
+    const note = 'SAVES is a folder, which cannot be added: add the files in it.';
+    await page.dropPaths([path.join(folder, 'SAVES')]);
+    await page.waitFor(() => document.getElementById('drive-note').textContent);
+    assertEqual([await driveNote(page), await listing(page)], [note, []], 'the folder alone');
+    await page.click('[aria-label="Add files to drive C:"]');  // the note goes with what the drive shows next
+    await page.dropPaths([path.join(folder, 'SAVES'), path.join(folder, 'ROVAKE00.GAM')]);
+    await page.waitFor(() => document.querySelectorAll('#files tbody tr').length === 1);
+    assertEqual([await driveNote(page), await listing(page)], [note, [['ROVAKE00.GAM', '200']]], 'the folder and a file');
+    await command(page, 'ROVAKE00.GAM 5');
+    await waitForStatus(page, 'Exit status 0');
+    assertEqual(await marked(page), [['ROVAKE00.GAM', 'changed']], 'the file patched');
+  }),
+
+  // Nothing is lost unasked: while a file that a run made or changed is not downloaded, Start
+  // over asks first and leaving the page asks the browser's question; "new" stays on a file a
+  // run made until it is downloaded. The file added again with the bytes of its copy says
+  // nothing is lost, and no note stays once what it says no longer holds.
+  async nothing_lost_unasked(page, folder) {
+    const leavingAsks = () => page.evaluate(() => {
+      const leaving = new Event('beforeunload', {cancelable: true});
+      window.dispatchEvent(leaving);
+      return leaving.defaultPrevented;
+    });
+    const asked = () => page.evaluate(() => {
+      const ask = document.getElementById('start-over-ask');
+      return ask.hidden ? null : document.getElementById('start-over-question').textContent;
+    });
+    await choose(page, folder, 'ROVAKE00.GAM', SAVE);
+    assertEqual(await leavingAsks(), false, 'leaving asks with no file changed');
+    await command(page, 'ROVAKE01.GAM 5');  // a mistyped name: a new file
+    await waitForStatus(page, 'Exit status 0');
+    await command(page, 'ROVAKE00.GAM 7');
+    await waitForStatus(page, 'Exit status 0');
+    assertEqual(await marked(page), [['ROVAKE00.GAM', 'changed'], ['ROVAKE01.GAM', 'new']], 'marks after two runs');
+    assertEqual(await leavingAsks(), true, 'leaving asks');
+    await page.click('#start-over');
+    assertEqual(await asked(), 'Not downloaded yet: ROVAKE00.GAM, ROVAKE01.GAM. Empty drive C: all the same?', 'Start over asks');
+    assertEqual(await focused(page), '#start-over-keep', 'focus on the question');
+    await page.click('#start-over-keep');
+    assertEqual([await asked(), (await listing(page)).length], [null, 2], 'the files kept');
+    await chooseFile(page, folder, 'ROVAKE00.GAM', patched(SAVE, 7));
+    await page.waitFor(() => document.getElementById('drive-note').textContent);
+    assertEqual(await driveNote(page), 'ROVAKE00.GAM was added again: its copy on drive C: held the same bytes, so nothing is lost.',
+      'the file added again as it is on the drive');
+    if (!(await outcome(page)).startsWith('Patched: ROVAKE00.GAM now holds level 7')) throw new Error('outcome: ' + await outcome(page));
+    assertEqual(await marked(page), [['ROVAKE01.GAM', 'new']], 'marks once the user has the changed file');
+    await page.click('[aria-label="Read-only ROVAKE00.GAM"]');
+    assertEqual(await driveNote(page), '', 'the note after the read-only mark changed');
+    await download(page, 'ROVAKE01.GAM');
+    assertEqual([await marked(page), await leavingAsks()], [[], false], 'marks and leaving after the download');
+    await page.click('#start-over');
+    assertEqual([await asked(), await listing(page)], [null, []], 'Start over with every file downloaded');
   },
 
   // The same file chosen again, or dropped again, takes the place of its copy with the bytes
@@ -426,7 +525,7 @@ const CHECKS = {
     await page.waitFor(() => document.getElementById('drive-note').textContent.includes('gone'));
     assertEqual([await driveNote(page), await outcome(page)],
       ['ROVAKE00.GAM was added again in place of its copy on drive C:. ' +
-       'The copy that the last run had changed is gone: run again to change this one.', ''],
+       'The copy that a run had changed is gone: run again to change this one.', ''],
       'note and outcome after the patched file was added again');
   },
 
@@ -599,9 +698,9 @@ async function main() {
   const browser = await openBrowser(engine);
   let failed = 0, skipped = 0;
   for (const [name, check] of Object.entries(CHECKS)) {
-    if (check.phone && !canOf(engine).phone) {
+    if (check.needs && !canOf(engine)[check.needs]) {
       skipped++;
-      console.log(`SKIP ${name}: ${engine} cannot emulate a phone`);
+      console.log(`SKIP ${name}: ${engine} cannot ${check.phone ? 'emulate a phone' : check.needs}`);
       continue;
     }
     const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tierfix-page-'));

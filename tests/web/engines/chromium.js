@@ -39,6 +39,14 @@ async function launch() {
       const page = await browser.newPage();
       const d = driver(page, downloads, '.crdownload');
       if (phone) await page.emulate(puppeteer.KnownDevices[phone]);
+      // A drag from outside the browser, through the DevTools protocol, in the page's middle.
+      d.dropPaths = async paths => {
+        const session = await page.createCDPSession();
+        const [x, y] = await page.evaluate(() => [innerWidth / 2, innerHeight / 2]);
+        const data = {items: [], files: paths, dragOperationsMask: 1};
+        for (const type of ['dragEnter', 'dragOver', 'drop']) await session.send('Input.dispatchDragEvent', {type, x, y, data});
+        await session.detach();
+      };
       await page.goto(url, {waitUntil: 'load'});
       return d;
     },
@@ -46,4 +54,4 @@ async function launch() {
   };
 }
 
-module.exports = {launch, executable, can: {phone: true, touch: true}};
+module.exports = {launch, executable, can: {phone: true, touch: true, dropPaths: true}};
