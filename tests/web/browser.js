@@ -33,7 +33,7 @@ class Page {
     this.driver = driver;
   }
 
-  // What this engine can do beyond the calls every engine has: {phone, touch, dropPaths}.
+  // What this engine can do beyond the calls every engine has: {phone, touch, dropPaths, leavePrompt}.
   get can() { return canOf(this.engine); }
 
   evaluate(fn, ...args) { return this.driver.evaluate(fn, args); }
@@ -60,6 +60,13 @@ class Page {
   dropPaths(paths) {
     if (!this.can.dropPaths) throw new Error(`${this.engine} cannot drop files from the disk`);
     return this.driver.dropPaths(paths.map(p => path.resolve(p)));
+  }
+
+  // Reloads the page as a user would and tells whether the browser asked first (the question
+  // is answered "stay": the page stays as it was): only where `can.leavePrompt`.
+  leaveAsks() {
+    if (!this.can.leavePrompt) throw new Error(`${this.engine} shows no leave-page prompt here`);
+    return this.driver.leaveAsks();
   }
 
   // Picks the option of value `value` in a <select>, as a user's choice does: the value
@@ -112,7 +119,8 @@ function engineModule(engine) {
 }
 
 // What `engine` can do beyond the calls every engine has: {phone: it emulates PHONES,
-// touch: tap works, dropPaths: it drops files and folders from the disk}.
+// touch: tap works, dropPaths: it drops files and folders from the disk, leavePrompt: it
+// shows a page's question before a reload}.
 const canOf = engine => engineModule(engine).can;
 
 // A browser of `engine` started with an empty profile, for pages opened one after another.

@@ -476,6 +476,7 @@ const CHECKS = {
     await waitForStatus(page, 'Exit status 0');
     assertEqual(await marked(page), [['ROVAKE00.GAM', 'changed'], ['ROVAKE01.GAM', 'new']], 'marks after two runs');
     assertEqual(await leavingAsks(), true, 'leaving asks');
+    if (page.can.leavePrompt) assertEqual(await page.leaveAsks(), true, 'the browser asks before a reload');
     await page.click('#start-over');
     assertEqual(await asked(), 'Not downloaded yet: ROVAKE00.GAM, ROVAKE01.GAM. Empty drive C: all the same?', 'Start over asks');
     assertEqual(await focused(page), '#start-over-keep', 'focus on the question');
@@ -493,6 +494,7 @@ const CHECKS = {
     assertEqual([await marked(page), await leavingAsks()], [[], false], 'marks and leaving after the download');
     await page.click('#start-over');
     assertEqual([await asked(), await listing(page)], [null, []], 'Start over with every file downloaded');
+    if (page.can.leavePrompt) assertEqual(await page.leaveAsks(), false, 'the browser asks with nothing to lose');
   },
 
   // The same file chosen again, or dropped again, takes the place of its copy with the bytes

@@ -47,6 +47,17 @@ async function launch() {
         for (const type of ['dragEnter', 'dragOver', 'drop']) await session.send('Input.dispatchDragEvent', {type, x, y, data});
         await session.detach();
       };
+      // A reload; the leave-page question, if the page asks one, is answered "stay". Once
+      // answered, the reload never ends: its promise is left to time out.
+      d.leaveAsks = () => new Promise((resolve, reject) => {
+        const asked = dialog => {
+          if (dialog.type() !== 'beforeunload') return;
+          page.off('dialog', asked);
+          dialog.dismiss().then(() => resolve(true), reject);
+        };
+        page.on('dialog', asked);
+        page.reload({waitUntil: 'load'}).then(() => { page.off('dialog', asked); resolve(false); }, () => {});
+      });
       await page.goto(url, {waitUntil: 'load'});
       return d;
     },
@@ -54,4 +65,4 @@ async function launch() {
   };
 }
 
-module.exports = {launch, executable, can: {phone: true, touch: true, dropPaths: true}};
+module.exports = {launch, executable, can: {phone: true, touch: true, dropPaths: true, leavePrompt: true}};
