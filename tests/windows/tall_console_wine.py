@@ -60,6 +60,9 @@ class Case:
     output: list = None
     cursor_window_row: int = ROWS - 1
     typed: tuple = ()
+    # Under another code page than 437 the program runs through launch.exe, which sets it.
+    code_page: int = 0
+    env: dict = None
 
 
 _PATCH = ["ROVAKE00.GAM", "69"]
@@ -88,6 +91,10 @@ BELOW_CASES = [
          read_only=True, cursor_row=ROWS + 1, output=[LEVEL_WAS, "", "", WRITE_REFUSED, ""]),
     # cmd's next prompt starts a row of its own after the program's lines; its last line end
     # moves the window down to the cursor.
+    # Standard output's bytes under code page 65001: each character whole, not a replacement
+    # character for each of its bytes. The line end after the value moves the window down.
+    Case("no87_value_under_65001", 100, _BELOW_PATCH, {}, (len(_PATCHED_ROWS), 1), save_after=patched(SAVE, 5),
+         cursor_row=ROWS + 1, output=["Σ€"] + _PATCHED_ROWS, code_page=65001, env={"NO87": "Σ€"}),
     Case("cmd_from_below_the_window", 100, _BELOW_PATCH, {}, (len(_PATCHED_ROWS) + 4, 1),
          save_after=patched(SAVE, 5), cursor_row=ROWS + 1, cursor_window_row=ROWS,
          output=_PATCHED_ROWS + ["D:\\>echo next", "next", "", "D:\\>exit", ""], typed=("echo next", "exit")),
@@ -151,20 +158,23 @@ def run(tmux: Tmux, wine: Wine, program: pathlib.Path, helpers: pathlib.Path, ca
         started, redirect = CMD, ""
 
         def interact(keys, pane_rows):
-            # Typed once cmd shows its prompt again: wine's console loses keys typed while
-            # the program runs.
+            # Typed once cmd shows its prompt again, so that they are cmd's to read.
             deadline = time.monotonic() + PROMPT_TIMEOUT
             while "D:\\>" not in [row.rstrip() for row in pane_rows()] and time.monotonic() < deadline:
                 time.sleep(0.05)
             for line in case.typed:
                 keys(line, "Enter")
+    if case.code_page:
+        (temp / "args").write_bytes(tail)
+        tail = f" --code-page {case.code_page} {windows_path(temp / 'args')} {windows_path(program)}".encode()
+        started = windows_path(helpers / "launch.exe")
     (temp / "tail").write_bytes(tail)
     dump = temp / "dump.txt"
     column = 5 if case.output is None else 1
     command = ["wine", helpers / "tall_console.exe", BUFFER_ROWS, case.window_top, case.cursor_row, column,
                windows_path(temp / "tail"), started, windows_path(dump)]
     # Standard output on the console; input from elsewhere, so an error waits for no key.
-    ran = run_in_pane(tmux, wine, case.name, folder, command, redirect=redirect, interact=interact)
+    ran = run_in_pane(tmux, wine, case.name, folder, command, case.env, redirect=redirect, interact=interact)
     save.chmod(0o644)
     if ran is None:
         return ["did not end"]
