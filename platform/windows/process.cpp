@@ -127,7 +127,9 @@ bool keyWaitedFor = false;
 }  // namespace
 
 // Opened from Explorer (or a file dropped on it), the program has a console of its own, which
-// closes as it ends: its last lines wait for a key, unless one was waited for already.
+// closes as it ends: its last lines wait for a key, unless one was waited for already. The
+// key ends the prompt's line, as the key prompt's does, for a console that outlives the
+// program after all (wine's on a terminal, whose shell writes next).
 void WindowsMachine::waitIfConsoleCloses() {
   if (keyWaitedFor) return;
   DWORD attached[2];
@@ -140,6 +142,8 @@ void WindowsMachine::waitIfConsoleCloses() {
   if (!waitsBeforeClosing(count, input, output, (start.dwFlags & STARTF_USESTDHANDLES) != 0)) return;
   for (const char* c = CLOSING_PROMPT; *c != 0; ++c) directConsoleOutput(uint8_t(*c));
   flushAndReadKey();
+  directConsoleOutput('\r');
+  directConsoleOutput('\n');
 }
 
 void WindowsMachine::terminate(uint8_t status) {
