@@ -87,6 +87,9 @@ BELOW_CASES = [
          save_after=patched(SAVE, 5), cursor_row=ROWS + 1, output=_PATCHED_ROWS),
     Case("patch_with_the_window_scrolled_up", 50, _BELOW_PATCH, {}, (len(_PATCHED_ROWS) - 1, 1),
          save_after=patched(SAVE, 5), cursor_row=ROWS + 51, output=_PATCHED_ROWS),
+    # Above the window: the window's first row shows the cursor, and printing starts there.
+    Case("patch_with_the_window_scrolled_down", 150, _BELOW_PATCH, {}, (len(_PATCHED_ROWS) - 1, 1),
+         save_after=patched(SAVE, 5), cursor_row=-24, output=_PATCHED_ROWS[:-1], cursor_window_row=len(_PATCHED_ROWS)),
     Case("report_from_below_the_window", 100, _BELOW_PATCH, {}, (3, 1), status=255, save_after=SAVE,
          read_only=True, cursor_row=ROWS + 1, output=[LEVEL_WAS, "", "", WRITE_REFUSED, ""]),
     # cmd's next prompt starts a row of its own after the program's lines; its last line end
@@ -104,15 +107,15 @@ BELOW_CASES = [
 def first_rows(case: Case, row: int) -> str:
     """What tall_console.exe writes into buffer row `row`."""
     top = case.window_top
-    if row < top or top + ROWS <= row < top + case.cursor_row - 1:
-        return f"({row})"
-    return marker(row - top + 1) if row < top + ROWS else ""
+    if top <= row < top + ROWS:
+        return marker(row - top + 1)
+    return f"({row})" if row < top + case.cursor_row - 1 else ""
 
 
 def whole_buffer_problems(case: Case, top: int, rows: list, cursor: tuple) -> list:
     start = case.window_top + case.cursor_row - 1
-    expected = [first_rows(case, b) for b in range(start)] + case.output
-    expected += [""] * (BUFFER_ROWS - len(expected))
+    expected = [first_rows(case, b) for b in range(BUFFER_ROWS)]
+    expected[start:start + len(case.output)] = case.output
     problems = [f"buffer row {b}: {rows[b]!r}, expected {getattr(text, 'pattern', text)!r}"
                 for b, text in enumerate(expected) if screen_problems({b: text}, {b: rows[b]})]
     end = (start + case.final_cursor[0], case.final_cursor[1] - 1)
