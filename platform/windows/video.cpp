@@ -7,10 +7,9 @@
 // it one row below after the echo of Enter on the last row; the user may have scrolled the
 // window away) brings the window to it, as the console's own output would: every row above
 // the cursor, the command line too, stays as it is. From then on the window moves only as
-// output moves it: the
-// print window's scroll moves it down the buffer, as the console's own output does, and the
-// console moves it itself when output written through the system (the error report) passes
-// its last row.
+// output moves it: the print window's scroll moves it down the buffer, as the console's own
+// output does, and the console moves it itself when output written through the system (the
+// error report) passes its last row.
 #include "platform/windows/win32.h"
 
 namespace platform {

@@ -14,8 +14,9 @@ terminal is cleared: wine's console starts blank with its cursor at the top left
 Cases of its own: Ctrl-C typed while the program is held in its read of the save, which
 must change nothing; the program on a console of its own (OWN_CONSOLE_CASES), which
 waits for a key before that console closes; and the command with which README.md says to try
-the program, run after the shell has filled the terminal with lines. Left out: a signal during the wait. A Windows program is ended from outside by
-TerminateProcess, which gives it no chance to act.
+the program, run after the shell has filled the terminal with lines. Left out: a signal
+during the wait. A Windows program is ended from outside by TerminateProcess, which gives it
+no chance to act.
 """
 
 import os

@@ -12,10 +12,12 @@ against the screens of tests/e2e/screens.py) and the history: every row that pri
 scrolled out of the window's top is in the history right above the window, after the rows
 that were there, and only a buffer with no room left below the window loses its oldest rows.
 
-The cases from a cursor below the window (BELOW_CASES) compare the whole buffer instead: the
-window moves to the cursor, so every row above the cursor's stays as it was (the window's last
-row stands for the command line typed there), and the output follows from the cursor's row.
-One of them runs the program from `cmd /k`, which then takes the lines typed after it.
+The cases from a cursor outside the window (BELOW_CASES: below it, as after the Enter on its
+last row, or above it) compare the whole buffer instead: the window moves to the cursor, so
+every row above the cursor's stays as it was (the window's last row stands for the command
+line typed there), and the output follows from the cursor's row. One of them runs the program
+from `cmd /k`, which then takes the lines typed after it; one shows a value under code page
+65001.
 """
 
 import dataclasses
@@ -52,8 +54,9 @@ class Case:
     status: int = 0
     save_after: bytes = patched(SAVE, 69)
     read_only: bool = False
-    # For the cases compared whole: the cursor's row in the window (1-based, past its last row
-    # below it; the cursor starts at column 1), the buffer's rows from the cursor's row on, the
+    # For the cases compared whole: the cursor's row in the window (1-based; past its last row
+    # below it, 0 or less above it; the cursor starts at column 1), the buffer's rows from the
+    # cursor's row on, the
     # window's row that shows the cursor at the end, and the lines typed for `cmd /k`, which
     # runs the program when there are any.
     cursor_row: int = ROWS
@@ -80,8 +83,8 @@ CASES = [
 
 _BELOW_PATCH = ["ROVAKE00.GAM", "5"]  # another level than the save's, so that the patch can be seen
 _PATCHED_ROWS = [text or "" for text in patch_lines(5)] + [""]
-# The level item is written where the cursor is; after the window has moved to it, the
-# window's last row, and the report comes through the system as in the case above.
+# From below the window, printing goes as from the window's last row once the window has
+# moved to the cursor; the report comes through the system as in the case above.
 BELOW_CASES = [
     Case("patch_from_below_the_window", 100, _BELOW_PATCH, {}, (len(_PATCHED_ROWS) - 1, 1),
          save_after=patched(SAVE, 5), cursor_row=ROWS + 1, output=_PATCHED_ROWS),
@@ -92,12 +95,12 @@ BELOW_CASES = [
          save_after=patched(SAVE, 5), cursor_row=-24, output=_PATCHED_ROWS[:-1], cursor_window_row=len(_PATCHED_ROWS)),
     Case("report_from_below_the_window", 100, _BELOW_PATCH, {}, (3, 1), status=255, save_after=SAVE,
          read_only=True, cursor_row=ROWS + 1, output=[LEVEL_WAS, "", "", WRITE_REFUSED, ""]),
-    # cmd's next prompt starts a row of its own after the program's lines; its last line end
-    # moves the window down to the cursor.
     # Standard output's bytes under code page 65001: each character whole, not a replacement
     # character for each of its bytes. The line end after the value moves the window down.
     Case("no87_value_under_65001", 100, _BELOW_PATCH, {}, (len(_PATCHED_ROWS), 1), save_after=patched(SAVE, 5),
          cursor_row=ROWS + 1, output=["Σ€"] + _PATCHED_ROWS, code_page=65001, env={"NO87": "Σ€"}),
+    # cmd's next prompt starts a row of its own after the program's lines; its last line end
+    # moves the window down to the cursor.
     Case("cmd_from_below_the_window", 100, _BELOW_PATCH, {}, (len(_PATCHED_ROWS) + 4, 1),
          save_after=patched(SAVE, 5), cursor_row=ROWS + 1, cursor_window_row=ROWS,
          output=_PATCHED_ROWS + ["D:\\>echo next", "next", "", "D:\\>exit", ""], typed=("echo next", "exit")),

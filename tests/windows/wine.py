@@ -97,8 +97,8 @@ def run_in_pane(tmux, wine: Wine, name: str, folder: pathlib.Path, command, env=
     terminal/run_tmux.py's Tmux), where wine gives the program a console. `redirect` holds the
     shell's redirections; by default standard output and error go to files and standard input
     is the terminal. `interact(keys, rows)`, when given, is called once the command runs, with
-    functions that type tmux keys into the pane and give the pane's rows. Gives (status, output, errors), or None when it
-    does not end in `timeout` s."""
+    functions that type tmux keys into the pane and give the pane's rows. Gives (status,
+    output, errors), or None when it does not end in `timeout` s."""
     files = pathlib.Path(tempfile.mkdtemp(prefix="pane-", dir=folder.parent))
     environment = " ".join(f"{k}={shlex.quote(str(v))}" for k, v in wine.env(env).items())
     (files / "stdout").touch()
