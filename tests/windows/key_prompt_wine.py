@@ -166,13 +166,17 @@ README = HERE.parent.parent / "README.md"
 
 
 def the_readme_way(wine: Wine, program: pathlib.Path):
-    """README.md's command to try the program on Linux, with the program's path in place of
-    build/tierfix.exe, after lines that fill the terminal; the shell writes a line after it."""
+    """README.md's command to try the programs on Linux (one for each, the same but for the
+    program's path), with this program's path, after lines that fill the terminal; the shell
+    writes a line after it."""
     env = " ".join(f"{k}={shlex.quote(v)}" for k, v in wine.env().items() if k != "PATH")
-    found = re.search(r"To try it on Linux \(`[^`]*`\): `([^`]+)`", " ".join(README.read_text().split()))
-    if found is None:
-        raise RuntimeError("README.md has no command to try the program on Linux")
-    command = found.group(1).replace("build/tierfix.exe", shlex.quote(str(program)))
+    text = " ".join(README.read_text().split())
+    sentence = re.search(r"To try them on Linux .*?`\. ", text)
+    found = re.findall(r"`([^`]*wine build/\S*tierfix\.exe[^`]*)`", sentence.group(0) if sentence else "")
+    commands = {re.sub(r"build/\S*tierfix\.exe", lambda _: shlex.quote(str(program)), c) for c in found}
+    if len(commands) != 1:
+        raise RuntimeError(f"README.md has no one command to try the programs on Linux: {found}")
+    command = commands.pop()
 
     def command_for(folder, args):
         return f"export {env}; seq 1 40; {command}; status=$?; echo next; (exit $status)"
