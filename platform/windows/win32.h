@@ -27,6 +27,10 @@ size_t exactBytes(const wchar_t* wide, size_t length, char* bytes, size_t room);
 // the cursor in it, the screen's rows now count from.
 void windowFollowsCursor();
 
+// Writes the bytes of a character that writeByte holds back for a console until the
+// character is whole, as they are.
+void writeHeldCharacter();
+
 // The console's control handler, from the break handler's installation on.
 BOOL WINAPI onConsoleEvent(DWORD event);
 
