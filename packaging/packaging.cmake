@@ -69,10 +69,17 @@ function(tierfix_archive_text source output)
     COMMENT "Writing ${output}")
 endfunction()
 
+# The MIT licence asks that its text go with every copy: each archive holds it as LICENSE.TXT.
+set(LICENSE_TEXT ${PACKAGING_BINARY_DIR}/LICENSE.TXT)
+if(TARGET tierfix_com OR TARGET tierfix_exe)
+  tierfix_archive_text(${CMAKE_SOURCE_DIR}/LICENSE ${LICENSE_TEXT})
+  add_custom_target(tierfix_license_text ALL DEPENDS ${LICENSE_TEXT})
+endif()
+
 if(TARGET tierfix_com)
   tierfix_archive_text(${PACKAGING_DIR}/TIERFIX.TXT ${PACKAGING_BINARY_DIR}/TIERFIX.TXT)
   add_custom_target(tierfix_dos_text ALL DEPENDS ${PACKAGING_BINARY_DIR}/TIERFIX.TXT)
-  install(FILES ${COM_FILE} ${PACKAGING_BINARY_DIR}/TIERFIX.TXT
+  install(FILES ${COM_FILE} ${PACKAGING_BINARY_DIR}/TIERFIX.TXT ${LICENSE_TEXT}
     DESTINATION . COMPONENT dos EXCLUDE_FROM_ALL)
 endif()
 
@@ -93,21 +100,21 @@ if(TARGET tierfix_com)
       COMMAND ${CMAKE_COMMAND} -E make_directory ${tree}/APPINFO ${tree}/BIN ${tree}/DOC/TIERFIX
       COMMAND ${CMAKE_COMMAND} -E copy ${PACKAGING_BINARY_DIR}/TIERFIX.LSM ${tree}/APPINFO
       COMMAND ${CMAKE_COMMAND} -E copy ${COM_FILE} ${tree}/BIN
-      COMMAND ${CMAKE_COMMAND} -E copy ${PACKAGING_BINARY_DIR}/TIERFIX.TXT ${tree}/DOC/TIERFIX
+      COMMAND ${CMAKE_COMMAND} -E copy ${PACKAGING_BINARY_DIR}/TIERFIX.TXT ${LICENSE_TEXT} ${tree}/DOC/TIERFIX
       COMMAND ${CMAKE_COMMAND} -E chdir ${tree} ${ZIP_PROGRAM} -q -9 -r -k -X ${FREEDOS_PACKAGE} APPINFO BIN DOC
-      DEPENDS ${PACKAGING_BINARY_DIR}/TIERFIX.LSM ${PACKAGING_BINARY_DIR}/TIERFIX.TXT ${COM_FILE}
+      DEPENDS ${PACKAGING_BINARY_DIR}/TIERFIX.LSM ${PACKAGING_BINARY_DIR}/TIERFIX.TXT ${LICENSE_TEXT} ${COM_FILE}
       VERBATIM
       COMMENT "Making the FreeDOS package ${FREEDOS_PACKAGE}")
     add_custom_target(tierfix_freedos_package ALL DEPENDS ${FREEDOS_PACKAGE})
-    # Those two make TIERFIX.TXT and TIERFIX.COM; this target only waits for them.
-    add_dependencies(tierfix_freedos_package tierfix_dos_text tierfix_com)
+    # Those make the texts and TIERFIX.COM; this target only waits for them.
+    add_dependencies(tierfix_freedos_package tierfix_dos_text tierfix_license_text tierfix_com)
   endif()
 endif()
 
 if(TARGET tierfix_exe)
   tierfix_archive_text(${PACKAGING_DIR}/README.TXT ${PACKAGING_BINARY_DIR}/README.TXT)
   add_custom_target(tierfix_windows_text ALL DEPENDS ${PACKAGING_BINARY_DIR}/README.TXT)
-  install(FILES ${CMAKE_BINARY_DIR}/tierfix.exe ${PACKAGING_BINARY_DIR}/README.TXT
+  install(FILES ${CMAKE_BINARY_DIR}/tierfix.exe ${PACKAGING_BINARY_DIR}/README.TXT ${LICENSE_TEXT}
     DESTINATION . COMPONENT windows EXCLUDE_FROM_ALL)
 endif()
 

@@ -15,8 +15,10 @@ stand in for them. Then:
     a copy of the sample save, its manual page renders without warnings (man, mandoc) and
     shows the program's own usage text, and lintian finds nothing beyond the tags that
     README explains;
-  - dos, windows: each archive holds its program and a read-me that DOS or Windows shows
-    as written: code page 437 or ASCII, CR LF line ends, lines that fit 80 columns;
+  - dos, windows: each archive holds its program, a read-me that DOS or Windows shows
+    as written (code page 437 or ASCII, CR LF line ends, lines that fit 80 columns) and
+    LICENSE.TXT, the licence as LICENSE has it; the read-me, the manual page's COPYRIGHT
+    section and the FreeDOS package's Copying-policy name the MIT licence;
   - freedos: the FreeDOS package holds APPINFO\TIERFIX.LSM with every field of a FreeDOS
     package description, BIN\TIERFIX.COM and DOC\TIERFIX\TIERFIX.TXT, as FreeDOS's
     package tools want them: DOS names (8.3, capitals), made on DOS, Deflate or stored.
@@ -45,6 +47,9 @@ PACKAGING = SOURCE / "packaging"
 # Informational only: the stripped program keeps the compilers' names in a .comment section.
 LINTIAN_TAGS_EXPLAINED = {"binary-has-unneeded-section"}
 SCREEN_COLUMNS = 80
+# What every text that goes with the programs says of their licence; LICENSE holds it.
+LICENCE = "MIT licence"
+COPYRIGHT = "2026 The TIERFIX developers"
 
 
 def run(args, **more) -> subprocess.CompletedProcess:
@@ -80,7 +85,8 @@ def cpack_setting(build: pathlib.Path, name: str, default=None) -> str:
 def version_problems(release: str) -> list:
     """The manual page and the changelog name the version that the packages carry."""
     lines = []
-    title = (PACKAGING / "tierfix.1").read_text().splitlines()[0]
+    title = next((line for line in (PACKAGING / "tierfix.1").read_text().splitlines()
+                  if line.startswith(".TH ")), "no .TH line")
     if f'"tierfix {release}"' not in title:
         lines.append(f"the manual page's title line {title!r} does not name tierfix {release}")
     entry = (PACKAGING / "changelog").read_text().splitlines()[0]
@@ -133,9 +139,12 @@ def check_manual(page: pathlib.Path, program) -> list:
     if shown.returncode != 0 or shown.stderr:
         lines += ["man --warnings complains:", *shown.stderr.decode(errors="replace").splitlines()]
     text = shown.stdout.decode(errors="replace")
-    for heading in ("NAME", "SYNOPSIS", "DESCRIPTION", "THE LEVEL", "DIAGNOSTICS", "EXIT STATUS"):
+    for heading in ("NAME", "SYNOPSIS", "DESCRIPTION", "THE LEVEL", "DIAGNOSTICS", "EXIT STATUS",
+                    "COPYRIGHT"):
         if f"\n{heading}\n" not in text:
             lines.append(f"the rendered page has no section {heading}")
+    copyright_section = text.partition("\nCOPYRIGHT\n")[2].partition("\n\n")[0]
+    lines += licence_problems("the manual page's COPYRIGHT section", " ".join(copyright_section.split()))
     usage = run(program, stdin=subprocess.DEVNULL).stdout if program else b""
     for usage_line in usage.decode().split("\r\n"):
         if usage_line.strip() and usage_line.strip() not in text:
@@ -200,6 +209,11 @@ def check_deb(deb: pathlib.Path, arch: str, emulator: list, build: pathlib.Path,
     return lines
 
 
+def licence_problems(what: str, text: str) -> list:
+    """`text` says that the tool is under the MIT licence, and whose copyright it is."""
+    return [f"{what} does not say {words!r}" for words in (LICENCE, COPYRIGHT) if words not in text]
+
+
 def read_me_problems(name: str, data: bytes, source: pathlib.Path, release: str, maintainer: str = "") -> list:
     """`data` is `source` with its version (and maintainer) filled in, in code page 437 with
     CR LF line ends, in lines that leave the last column of an 80-column screen free."""
@@ -215,16 +229,26 @@ def read_me_problems(name: str, data: bytes, source: pathlib.Path, release: str,
     return lines
 
 
+def text_problems(archive: zipfile.ZipFile, read_me: str, licence: str, release: str) -> list:
+    """The read-me `read_me` and the licence `licence` in an archive: the read-me says what
+    the licence is, LICENSE.TXT beside it holds its text."""
+    name = read_me.rpartition("/")[2]
+    lines = read_me_problems(name, archive.read(read_me), PACKAGING / name, release)
+    lines += licence_problems(name, " ".join(archive.read(read_me).decode("cp437").split()))
+    lines += read_me_problems("LICENSE.TXT", archive.read(licence), SOURCE / "LICENSE", release)
+    return lines
+
+
 def check_archive(path: pathlib.Path, program: str, built: pathlib.Path, read_me: str,
                   release: str) -> list:
     with zipfile.ZipFile(path) as archive:
         names = set(archive.namelist())
-        lines = set_problems(path.name, {program, read_me}, names)
+        lines = set_problems(path.name, {program, read_me, "LICENSE.TXT"}, names)
         if lines:
             return lines
         if archive.read(program) != built.read_bytes():
             lines.append(f"{program} differs from {built}")
-        lines += read_me_problems(read_me, archive.read(read_me), PACKAGING / read_me, release)
+        lines += text_problems(archive, read_me, "LICENSE.TXT", release)
     return lines
 
 
@@ -233,7 +257,8 @@ LSM_FIELDS = ("Title", "Version", "Entered-date", "Description", "Keywords", "Au
               "Platforms", "Copying-policy")
 DOS_NAME = re.compile(r"[A-Z0-9_]{1,8}(\.[A-Z0-9_]{1,3})?")
 MADE_ON_DOS = 0  # a zip entry's "version made by" system: MS-DOS and its FAT
-FREEDOS_FILES = {"APPINFO/TIERFIX.LSM", "BIN/TIERFIX.COM", "DOC/TIERFIX/TIERFIX.TXT"}
+FREEDOS_FILES = {"APPINFO/TIERFIX.LSM", "BIN/TIERFIX.COM", "DOC/TIERFIX/TIERFIX.TXT",
+                 "DOC/TIERFIX/LICENSE.TXT"}
 
 
 def lsm_problems(data: bytes, release: str) -> list:
@@ -256,6 +281,8 @@ def lsm_problems(data: bytes, release: str) -> list:
         lines.append(f"TIERFIX.LSM's Entered-date {fields.get('Entered-date')!r} is no YYYY-MM-DD")
     if "DOS" not in fields.get("Platforms", "").split(", "):
         lines.append(f"TIERFIX.LSM's Platforms {fields.get('Platforms')!r} do not name DOS")
+    if fields.get("Copying-policy") != "MIT":
+        lines.append(f"TIERFIX.LSM's Copying-policy {fields.get('Copying-policy')!r} is not MIT")
     return lines
 
 
@@ -280,8 +307,7 @@ def check_freedos_package(path: pathlib.Path, build: pathlib.Path, release: str,
             return lines
         if archive.read("BIN/TIERFIX.COM") != (build / "TIERFIX.COM").read_bytes():
             lines.append(f"BIN/TIERFIX.COM differs from {build / 'TIERFIX.COM'}")
-        lines += read_me_problems("TIERFIX.TXT", archive.read("DOC/TIERFIX/TIERFIX.TXT"),
-                                  PACKAGING / "TIERFIX.TXT", release)
+        lines += text_problems(archive, "DOC/TIERFIX/TIERFIX.TXT", "DOC/TIERFIX/LICENSE.TXT", release)
         lsm = archive.read("APPINFO/TIERFIX.LSM")
         lines += read_me_problems("TIERFIX.LSM", lsm, PACKAGING / "TIERFIX.LSM", release, maintainer)
         lines += lsm_problems(lsm, release)
