@@ -1,6 +1,6 @@
 # SPDX-FileCopyrightText: 2026 The TIERFIX developers
 # SPDX-License-Identifier: MIT
-#
+
 # Makes the FreeDOS package TIERFIX.ZIP, laid out as FreeDOS's package tools install it into
 # the DOS folder: APPINFO\TIERFIX.LSM describes it, BIN\ holds the program, DOC\TIERFIX\ the
 # instructions and the licence, SOURCE\TIERFIX\SOURCES.ZIP the source tree (the files that

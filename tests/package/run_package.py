@@ -25,9 +25,10 @@ stand in for them. Then:
     the source tree as git tracks it (each file's bytes and mode), as FreeDOS's package
     tools want them: DOS names (8.3, capitals), made on DOS, Deflate or stored; the entries
     of both zips in the order of their names, all of one time;
-  - freedos reproducible: the build's script makes the package twice from the same files
-    with one SOURCE_DATE_EPOCH, in other folders, time zones and umasks: the same bytes,
-    every entry dated at that time; with another SOURCE_DATE_EPOCH, dated at that one.
+  - freedos reproducible: with one SOURCE_DATE_EPOCH, the build's script and a second build
+    of the source tree (TIERFIX.COM and the package alone, in another folder, time zone and
+    umask) make packages of the same bytes, every entry dated at that time; with another
+    SOURCE_DATE_EPOCH, dated at that one.
 """
 
 import calendar
@@ -415,31 +416,52 @@ def zip_differences(a: bytes, b: bytes) -> list:
     return lines or ["the bytes, though every entry is alike"]
 
 
-def check_reproducible(script: pathlib.Path, release: str, scratch: pathlib.Path) -> list:
-    """The FreeDOS package made twice from this build's files with one SOURCE_DATE_EPOCH, in
-    other folders, time zones (DOS stores local times) and umasks, gives the same bytes, every
-    entry (also those of SOURCES.ZIP) dated at that time; made with another SOURCE_DATE_EPOCH,
-    every entry is dated at that one. A configured site becomes the LSM's Primary-site."""
+def cache_setting(build: pathlib.Path, name: str) -> str:
+    for line in (build / "CMakeCache.txt").read_text().splitlines():
+        if line.startswith(f"{name}:"):
+            return line.partition("=")[2]
+    return ""
+
+
+def check_reproducible(build: pathlib.Path, script: pathlib.Path, release: str, scratch: pathlib.Path) -> list:
+    """Two builds with one SOURCE_DATE_EPOCH give the same FreeDOS package: this build's
+    script makes it from this build's files; a second build of the source tree, in another
+    folder, time zone (zip stores local times) and umask, makes its own. Every entry (also
+    those of SOURCES.ZIP) is dated at that time; made with another SOURCE_DATE_EPOCH, at that
+    one. Both are told a site, which becomes the LSM's Primary-site."""
     epoch = calendar.timegm((2026, 12, 24, 12, 0, 0))  # even: DOS times go in steps of 2 seconds
-    runs = {"once": (epoch, "UTC0", 0o022), "again": (epoch, "KIR-14", 0o002),
-            "a day later": (epoch + 86400, "EST5EDT", 0o022)}
-    made = {}
-    for name, (when, zone, umask) in runs.items():
-        folder = scratch / name.replace(" ", "_") / "a-longer-folder"
+    made, times = {}, {}
+
+    def make_here(name: str, when: int, zone: str) -> list:
+        folder = scratch / name.replace(" ", "_")
         done = run(["cmake", f"-DOUTPUT={folder / FREEDOS_PACKAGE}", f"-DWORK={folder / 'work'}",
                     f"-DPRIMARY_SITE={SITE}", "-P", str(script)],
-                   env={**os.environ, "SOURCE_DATE_EPOCH": str(when), "TZ": zone}, umask=umask)
+                   env={**os.environ, "SOURCE_DATE_EPOCH": str(when), "TZ": zone}, umask=0o022)
         if done.returncode != 0:
             return [f"making the package {name} failed:", *done.stderr.decode(errors="replace").splitlines()]
-        made[name] = (folder / FREEDOS_PACKAGE).read_bytes()
-    lines = []
-    if made["once"] != made["again"]:
-        lines += ["made twice, the packages differ:", *zip_differences(made["once"], made["again"])]
-    for name, (when, _, _) in runs.items():
-        times = zip_times(made[name])
-        if times != {time.gmtime(when)[:6]}:
-            lines.append(f"the package made {name} has the times {sorted(times)}, not {time.gmtime(when)[:6]}")
-    with zipfile.ZipFile(io.BytesIO(made["once"])) as archive:
+        made[name], times[name] = (folder / FREEDOS_PACKAGE).read_bytes(), when
+        return []
+
+    lines = make_here("by this build", epoch, "UTC0") + make_here("a day later", epoch + 86400, "EST5EDT")
+    # The second build: TIERFIX.COM and the package alone.
+    second = scratch / "second build" / "a-longer-folder"
+    environment = {**os.environ, "SOURCE_DATE_EPOCH": str(epoch), "TZ": "KIR-14"}
+    for step in (["cmake", "-S", str(SOURCE), "-B", str(second), "-DTIERFIX_TESTS=OFF", "-DTIERFIX_OTHER_ARCHES=OFF",
+                  f"-DCMAKE_BUILD_TYPE={cache_setting(build, 'CMAKE_BUILD_TYPE')}",
+                  f"-DTIERFIX_MAINTAINER={cache_setting(build, 'TIERFIX_MAINTAINER')}", f"-DTIERFIX_PRIMARY_SITE={SITE}"],
+                 ["cmake", "--build", str(second), "--target", "tierfix_freedos_package"]):
+        done = run(step, env=environment, umask=0o002)
+        if done.returncode != 0:
+            return lines + [f"{' '.join(step[:2])} of the second build failed:",
+                            *(done.stdout + done.stderr).decode(errors="replace").splitlines()[-20:]]
+    made["by a second build"], times["by a second build"] = (second / FREEDOS_PACKAGE).read_bytes(), epoch
+    if made["by this build"] != made["by a second build"]:
+        lines += ["the packages of two builds differ:", *zip_differences(made["by this build"], made["by a second build"])]
+    for name, data in made.items():
+        found = zip_times(data)
+        if found != {time.gmtime(times[name])[:6]}:
+            lines.append(f"the package made {name} has the times {sorted(found)}, not {time.gmtime(times[name])[:6]}")
+    with zipfile.ZipFile(io.BytesIO(made["by a second build"])) as archive:
         lines += lsm_problems(archive.read("APPINFO/TIERFIX.LSM"), release, SITE)
     return lines
 
@@ -503,7 +525,7 @@ def main() -> None:
         if freedos:
             (scratch / "reproducible").mkdir()
             tally.add("freedos reproducible",
-                      check_reproducible(pathlib.Path(cpack_setting(build, "CPACK_TIERFIX_FREEDOS_SCRIPT", "-")),
+                      check_reproducible(build, pathlib.Path(cpack_setting(build, "CPACK_TIERFIX_FREEDOS_SCRIPT", "-")),
                                          release, scratch / "reproducible"))
         if windows and f"tierfix-{release}-windows.zip" in found:
             tally.add("windows archive", check_archive(packages / f"tierfix-{release}-windows.zip",
