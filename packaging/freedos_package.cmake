@@ -16,6 +16,9 @@
 # override:
 #   cmake [-DOUTPUT=TIERFIX.ZIP] [-DWORK=folder] [-DPRIMARY_SITE=url] -P build/packaging/freedos_package.cmake
 
+# The policies of the project's CMake: among them, a recursive glob follows no links.
+cmake_minimum_required(VERSION 3.20)
+
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(epoch "$ENV{SOURCE_DATE_EPOCH}")
   if(NOT epoch MATCHES "^[0-9]+$")
@@ -54,10 +57,11 @@ set(listed FALSE)
 if(GIT_PROGRAM)
   execute_process(COMMAND ${GIT_PROGRAM} -c core.quotepath=off -C ${SOURCE_DIR} ls-files
     OUTPUT_VARIABLE sources RESULT_VARIABLE status ERROR_QUIET)
-  if(status EQUAL 0)
+  # A tree inside another project's checkout, which does not track it, is no checkout of its own.
+  if(status EQUAL 0 AND sources)
     set(listed TRUE)
     if(sources MATCHES "(^|\n)\"" OR sources MATCHES ";")
-      message(FATAL_ERROR "A source file's name holds a quote, a line end or a semicolon:\n${sources}")
+      message(FATAL_ERROR "git names a source file with a quote, a line end or a semicolon, which the list of the package's sources cannot hold")
     endif()
     string(REGEX REPLACE "\n$" "" sources "${sources}")
     string(REPLACE "\n" ";" sources "${sources}")
