@@ -1,7 +1,8 @@
 # Install rules and the packages made by `cmake --build build --target package`: a Debian
 # package for this machine's architecture and one for each of arches/arches.cmake, an
 # archive for DOS, the FreeDOS package TIERFIX.ZIP and, when tierfix.exe is built, an
-# archive for Windows. Included by the top-level CMakeLists.txt once every program's target exists.
+# archive for Windows. Included by the top-level CMakeLists.txt once every program's target
+# exists.
 #
 # Install components:
 #   tierfix         bin/tierfix and share/tierfix/TIERFIX.COM: the Debian package and an install
