@@ -335,7 +335,7 @@ def sources_problems(data: bytes) -> list:
         if expected is None:
             print("freedos: the source folder is no git checkout, so the sources' list is not checked")
             expected = {name: None for name in names}
-            lines = set_problems("SOURCES.ZIP", {"LICENSE", "CMakeLists.txt"}, set(names) & {"LICENSE", "CMakeLists.txt"})
+            lines = [f"SOURCES.ZIP lacks {name}" for name in ("LICENSE", "CMakeLists.txt") if name not in names]
         else:
             lines = set_problems("SOURCES.ZIP", set(expected), set(names))
         if names != sorted(names):
@@ -446,10 +446,11 @@ def check_reproducible(build: pathlib.Path, script: pathlib.Path, release: str, 
     # The second build: TIERFIX.COM and the package alone.
     second = scratch / "second build" / "a-longer-folder"
     environment = {**os.environ, "SOURCE_DATE_EPOCH": str(epoch), "TZ": "KIR-14"}
-    for step in (["cmake", "-S", str(SOURCE), "-B", str(second), "-DTIERFIX_TESTS=OFF", "-DTIERFIX_OTHER_ARCHES=OFF",
-                  f"-DCMAKE_BUILD_TYPE={cache_setting(build, 'CMAKE_BUILD_TYPE')}",
-                  f"-DTIERFIX_MAINTAINER={cache_setting(build, 'TIERFIX_MAINTAINER')}", f"-DTIERFIX_PRIMARY_SITE={SITE}"],
-                 ["cmake", "--build", str(second), "--target", "tierfix_freedos_package"]):
+    configure = ["cmake", "-S", str(SOURCE), "-B", str(second), "-DTIERFIX_TESTS=OFF", "-DTIERFIX_OTHER_ARCHES=OFF",
+                 f"-DCMAKE_BUILD_TYPE={cache_setting(build, 'CMAKE_BUILD_TYPE')}",
+                 f"-DTIERFIX_MAINTAINER={cache_setting(build, 'TIERFIX_MAINTAINER')}",
+                 f"-DTIERFIX_PRIMARY_SITE={SITE}"]
+    for step in (configure, ["cmake", "--build", str(second), "--target", "tierfix_freedos_package"]):
         done = run(step, env=environment, umask=0o002)
         if done.returncode != 0:
             return lines + [f"{' '.join(step[:2])} of the second build failed:",
@@ -460,7 +461,8 @@ def check_reproducible(build: pathlib.Path, script: pathlib.Path, release: str, 
     for name, data in made.items():
         found = zip_times(data)
         if found != {time.gmtime(times[name])[:6]}:
-            lines.append(f"the package made {name} has the times {sorted(found)}, not {time.gmtime(times[name])[:6]}")
+            lines.append(f"the package made {name} has the times {sorted(found)}, "
+                         f"not {time.gmtime(times[name])[:6]}")
     with zipfile.ZipFile(io.BytesIO(made["by a second build"])) as archive:
         lines += lsm_problems(archive.read("APPINFO/TIERFIX.LSM"), release, SITE)
     return lines
@@ -524,9 +526,8 @@ def main() -> None:
                                                        maintainer, site))
         if freedos:
             (scratch / "reproducible").mkdir()
-            tally.add("freedos reproducible",
-                      check_reproducible(build, pathlib.Path(cpack_setting(build, "CPACK_TIERFIX_FREEDOS_SCRIPT", "-")),
-                                         release, scratch / "reproducible"))
+            script = pathlib.Path(cpack_setting(build, "CPACK_TIERFIX_FREEDOS_SCRIPT"))
+            tally.add("freedos reproducible", check_reproducible(build, script, release, scratch / "reproducible"))
         if windows and f"tierfix-{release}-windows.zip" in found:
             tally.add("windows archive", check_archive(packages / f"tierfix-{release}-windows.zip",
                                                        "tierfix.exe", build / "tierfix.exe",
