@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 # Writes a text for DOS or Windows (a read-me, the FreeDOS package's description):
 # @VERSION@, @MAINTAINER@ and @PRIMARY_SITE@ filled in, CR LF line ends; in the package
 # description (.LSM) a field left empty, such as a site not configured, is left out. Stops when

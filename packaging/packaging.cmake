@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 # Install rules and the packages made by `cmake --build build --target package`: a Debian
 # package for this machine's architecture and one for each of arches/arches.cmake, an
 # archive for DOS, the FreeDOS package TIERFIX.ZIP and, when the 32-bit tierfix.exe is

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 # Installs what building and testing TIERFIX needs on Debian. Safe to run again.
 #
 #   scripts/setup.sh          # everything: building, testing, packaging

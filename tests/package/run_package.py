@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """Makes the packages of a build and checks them as a user meets them.
 
     run_package.py BUILD_FOLDER DOS WINDOWS WEB ["ARCH:EMULATOR COMMAND" ...]
