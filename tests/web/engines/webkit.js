@@ -181,4 +181,4 @@ async function openSession(call, url) {
   };
 }
 
-module.exports = {launch, can: {phone: false, touch: false}};
+module.exports = {launch, can: {phone: false, touch: false, dropPaths: false, leavePrompt: false}};
