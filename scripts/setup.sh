@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 # Installs what building and testing TIERFIX needs on Debian. Safe to run again.
 #
 #   scripts/setup.sh          # everything: building, testing, packaging
@@ -19,6 +22,7 @@ test_packages=(
   strace util-linux mount                # fault injection: strace, unshare, setpriv, prlimit, mount
   clang libclang-rt-14-dev               # fuzzing with libFuzzer, sanitizers
   lintian man-db mandoc                  # the package test: lint, read the manual page
+  reuse                                  # every file's licence (reuse lint)
   emscripten llvm-14                     # the page tierfix.html; llvm-objdump-14 reads its module
   chromium nodejs                        # the page's tests in headless Chromium,
   firefox-esr                            # in Firefox ESR

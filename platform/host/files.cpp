@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // DOS file handle services on the Linux file system.
 //
 // Drive C: is the working directory, and its current directory is the root; every other

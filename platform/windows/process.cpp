@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // Process, traps and console handles of Windows.
 #include "platform/windows/win32.h"
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // The PC screen on Windows: the console's screen buffer, seen through its window. Rows and
 // columns count from the window's top left corner; W and H come from the window's size.
 // Cells take the PC's attributes as they are: the console's colour bits are the PC's.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // What the units of the Windows machine share. Includes <windows.h>: never include this
 // header next to the services' headers.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // The page in a browser for the page's tests, through one set of calls that every engine
 // offers. engines/ holds what differs between the engines: how to start one, and how it
 // clicks, types, chooses files and reads back a download, the page's requests and its errors.

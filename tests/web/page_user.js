@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // The page used as a user uses it, in one browser engine: choose a file, type the command
 // line, press Enter, read the screen's cells, press a key at the prompt, download the file;
 // and on a phone, where the engine can emulate one.

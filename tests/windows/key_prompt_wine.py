@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """The key prompt of tierfix.exe after a run-time error, on wine's console in a real
 terminal (tmux).
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // Sets up a console whose buffer is taller than its window, runs a program on it, and writes
 // the whole buffer to a file afterwards, for tests/windows/tall_console_wine.py.
 //

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """tierfix.exe on a console whose buffer is taller than its window, as Windows' consoles
 are: the rows above the window are the history of what cmd wrote before.
 

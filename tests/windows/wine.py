@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """Wine for the tests of tierfix.exe: a prefix of the build tree and a wineserver that
 lasts the whole test run.
 

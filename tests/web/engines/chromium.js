@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // Headless Chromium through puppeteer-core: downloads really land in a folder, and a phone
 // is emulated through the DevTools protocol.
 'use strict';
