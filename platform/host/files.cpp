@@ -25,6 +25,7 @@
 //   ENOSPC, EDQUOT                          create               5, extended error 82 (no room
 //                                                                for a directory entry)
 //   ENOSPC, EDQUOT, EFBIG                   write                no error: fewer bytes written
+//                                                                (a part written is put back)
 //   EBADF                                   move, close          6 invalid handle
 //   EINVAL                                  move                 1 invalid function
 //   EROFS                                   any                  critical 0, write-protected
@@ -279,8 +280,51 @@ DosAnswer HostMachine::readHandle(uint16_t handle, void* bytes, uint16_t length)
   return succeeded(got);
 }
 
+namespace {
+// The bytes that a write is to replace, kept until the write is done.
+struct Replaced {
+  bool known = false;
+  off_t at = 0;
+  off_t fileSize = 0;
+  uint16_t count = 0;  // of the bytes at `at` that the file holds
+  uint8_t bytes[0xFFFF];
+};
+Replaced replaced;
+
+void noteReplaced(int fd, uint16_t length) {
+  replaced.known = false;
+  struct stat st;
+  off_t at = lseek(fd, 0, SEEK_CUR);
+  if (at < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
+  ssize_t n;
+  do {
+    n = pread(fd, replaced.bytes, length, at);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return;
+  replaced.known = true;
+  replaced.at = at;
+  replaced.fileSize = st.st_size;
+  replaced.count = static_cast<uint16_t>(n);
+}
+
+// After a write that stored only `stored` bytes: those bytes as they were, and the file's
+// old length; true when the file is as it was.
+bool putBack(int fd, uint16_t stored) {
+  if (!replaced.known) return false;
+  uint16_t count = stored < replaced.count ? stored : replaced.count;
+  ssize_t n;
+  do {
+    n = pwrite(fd, replaced.bytes, count, replaced.at);
+  } while (n < 0 && errno == EINTR);
+  if (n != count) return false;
+  return replaced.at + stored <= replaced.fileSize || ftruncate(fd, replaced.fileSize) == 0;
+}
+}  // namespace
+
 // One write, as on DOS: fewer bytes than given means the disk is full, and nothing is
-// retried, so a partial write is reported rather than completed out of place.
+// retried, so a partial write is reported rather than completed out of place. The part that
+// went through is put back first (a file size limit can fall between the two bytes of a
+// word): the file then holds its old bytes, and the write counts as none.
 DosAnswer HostMachine::writeHandle(uint16_t handle, const void* bytes, uint16_t length) {
   // A file size limit then gives a short count instead of ending the program.
   static bool sizeLimitSignalIgnored = false;
@@ -288,10 +332,12 @@ DosAnswer HostMachine::writeHandle(uint16_t handle, const void* bytes, uint16_t 
     signal(SIGXFSZ, SIG_IGN);
     sizeLimitSignalIgnored = true;
   }
+  noteReplaced(handle, length);
   ssize_t n;
   do {
     n = write(handle, bytes, length);
   } while (n < 0 && errno == EINTR);
+  if (n > 0 && n < length && putBack(handle, static_cast<uint16_t>(n))) n = 0;
   if (n >= 0) return succeeded(static_cast<uint16_t>(n));
   if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) return succeeded(0);
   return answerForErrno(errno, Call::transfer);

@@ -77,6 +77,9 @@ class HostMachine final : public OsMachine {
   void flushAndReadKey() override;
 
   uint8_t currentDrive() override { return 3; }
+  // Linux names are bytes, in UTF-8 by convention: a character typed counts once against
+  // DOS's limits, whatever the locale (a byte that belongs to no UTF-8 character counts once).
+  NameForm nameForm() override { return NameForm::keptWholeUtf8; }
   DosAnswer driveFreeSpace(uint8_t drive) override;
   DosAnswer currentDirectory(uint8_t drive, char (&directory)[65]) override;
   DosAnswer openFile(const char* path, uint8_t accessMode) override;

@@ -3,6 +3,7 @@
 
 // Process, memory, traps and console handles of the host.
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -20,6 +21,24 @@ namespace {
 char environmentBlock[ENVIRONMENT_SIZE_MAX];
 uint8_t textSpace[65520];
 
+// Descriptors 0, 1 and 2 that the program was started without (`>&-`) get the null device
+// before any file is opened, as though redirected to it: the save file would otherwise be
+// given the lowest free descriptor, and every line written to standard output would go
+// into it.
+void holdClosedStandardHandles() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    int held = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    // Without a null device the root folder holds the place: reads and writes on it fail.
+    if (held < 0) held = open("/", O_RDONLY | O_DIRECTORY);
+    if (held < 0) _exit(255);  // nothing can hold it, and the save file must never be it
+    if (held != fd) {
+      dup2(held, fd);
+      close(held);
+    }
+  }
+}
+
 // The environment as DOS lays it out: entries ended by zero bytes, an empty entry last.
 // Entries that do not fit are left out.
 void buildEnvironmentBlock(char** envp) {
@@ -35,6 +54,7 @@ void buildEnvironmentBlock(char** envp) {
 }  // namespace
 
 HostMachine::HostMachine(int argc, char** argv, char** envp) {
+  holdClosedStandardHandles();
   // The DOS command tail: a blank before each argument.
   uint8_t tail[TAIL_MAX + 1];
   size_t length = 0;

@@ -110,9 +110,34 @@ size_t exactBytes(const wchar_t* wide, size_t length, char* bytes, size_t room) 
   return at;
 }
 
+namespace {
+// A standard handle that is missing, or whose value is no open handle, becomes the null
+// device before any file is opened, as though redirected to it: a value left behind could
+// otherwise be given to the save file, and every line written to standard output would go
+// into it.
+void holdMissingStandardHandles() {
+  const DWORD standard[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  for (DWORD which : standard) {
+    HANDLE h = GetStdHandle(which);
+    SetLastError(NO_ERROR);
+    if (h != nullptr && h != INVALID_HANDLE_VALUE && (GetFileType(h) != FILE_TYPE_UNKNOWN || GetLastError() == NO_ERROR)) {
+      continue;
+    }
+    DWORD access = which == STD_INPUT_HANDLE ? GENERIC_READ : GENERIC_WRITE;
+    HANDLE null = CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (null != INVALID_HANDLE_VALUE) {
+      SetStdHandle(which, null);
+    } else if (h != nullptr && h != INVALID_HANDLE_VALUE) {
+      ExitProcess(255);  // nothing can hold the value, and the save file must never get it
+    }
+  }
+}
+}  // namespace
+
 // The raw command line after the program's name, as typed: no splitting, no quote handling.
 // Its length is that of the whole conversion, so that a tail too long for DOS is refused.
 WindowsMachine::WindowsMachine() {
+  holdMissingStandardHandles();
   const wchar_t* rest = afterProgramName(GetCommandLineW());
   char tail[TAIL_MAX + 1];
   size_t length = exactBytes(rest, size_t(lstrlenW(rest)), tail, sizeof(tail));

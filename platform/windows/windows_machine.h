@@ -40,6 +40,7 @@ class WindowsMachine final : public OsMachine {
   void flushAndReadKey() override;
 
   uint8_t currentDrive() override;
+  NameForm nameForm() override;
   DosAnswer driveFreeSpace(uint8_t drive) override;
   DosAnswer currentDirectory(uint8_t drive, char (&directory)[65]) override;
   DosAnswer openFile(const char* path, uint8_t accessMode) override;

@@ -60,7 +60,13 @@ def read_only_files(case, folder: pathlib.Path) -> Arrangement:
     return Arrangement(undo, WITHOUT_FILE_MODE_OVERRIDE if os.geteuid() == 0 else ())
 
 
-SETUPS = {"readonly": read_only_files}
+def closed(redirection: str):
+    """The program starts with a standard handle closed by the shell (`redirection`)."""
+    return lambda case, folder: Arrangement(None, ("sh", "-c", f'exec "$@" {redirection}', "sh"))
+
+
+SETUPS = {"readonly": read_only_files, "closed_stdin": closed("0<&-"), "closed_stdout": closed("1>&-"),
+          "closed_stderr": closed("2>&-")}
 
 
 def arguments_for(tail: bytes) -> list:

@@ -43,6 +43,9 @@ CASES = [
     ("float_stack_check", ["raise", "5"]),
     ("traps_given_back", ["given_back"]),
     ("waits_before_closing", ["waits_before_closing"]),
+    # A standard handle left behind closed, which wine hands no child (it passes none): made
+    # inside the process.
+    ("stale_standard_handles", ["stale_standard_handles"]),
 ]
 ON_CONSOLE = [("console_events_show_the_cursor", ["console_events"]),
               # The console's code page made UTF-8 for the conversions: on a console.
