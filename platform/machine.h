@@ -3,7 +3,8 @@
 
 // The machine interface: what the run-time services ask of DOS, the BIOS and the
 // processor, in the machine's own terms (DOS answer codes, handles, video modes, cells).
-// Implementations: platform/host (Linux), platform/dos (real-mode DOS), tests/sim.
+// Implementations: platform/host (Linux on every processor), platform/dos (real-mode DOS),
+// platform/windows, platform/web (the page), and tests/sim (the tests' in-memory PC).
 #pragma once
 
 #include <stddef.h>

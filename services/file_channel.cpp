@@ -156,8 +156,8 @@ class SystemDriveFacts final : public DriveFacts {
   platform::NameForm nameForm() override { return machine().nameForm(); }
 };
 
-// Steps 1 to 4 of a transfer: the checks, then the file pointer, moved only when it does
-// not already stand at the wanted offset.
+// The start of a transfer: the position and channel are checked, then the file pointer is
+// moved, only when it does not already stand at the wanted offset.
 FileChannel& prepareTransfer(int16_t channel, int32_t position) {
   if (position <= 0) raiseRuntimeError(err::badRecordNumber);
   FileChannel* found = findChannel(channel);
@@ -175,7 +175,7 @@ FileChannel& prepareTransfer(int16_t channel, int32_t position) {
   return ch;
 }
 
-// Steps 6 and 7: the bytes that moved, then the channel is in sync again.
+// The end of a transfer: the bytes that moved are counted, then the channel is in sync again.
 uint16_t completeTransfer(FileChannel& ch, const DosAnswer& answer, uint16_t length) {
   if (answer.failed) raiseRefused();
   uint16_t count = answer.value < length ? answer.value : length;
