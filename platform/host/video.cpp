@@ -20,7 +20,9 @@ namespace platform {
 namespace {
 
 constexpr int STANDARD_OUTPUT = 1;
-constexpr int ANSWER_WAIT_MS = 200;
+// Long enough for the answers to come over a slow remote link; a terminal that answers
+// neither question costs it once.
+constexpr int ANSWER_WAIT_MS = 3000;
 constexpr int ROWS_MAX = 255;  // the services count rows in 8 bits
 
 // The terminal as found at start, and what is known of its state since. Rows are the
@@ -202,37 +204,82 @@ int64_t millisecondsNow() {
   return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
-// Parses "ESC [ row ; column R" anywhere in the bytes read so far; [start, end) is where
-// the answer lies among them.
-bool parsePositionAnswer(const char* bytes, size_t length, int& row, int& column, size_t& start,
-                         size_t& end) {
-  for (size_t i = 0; i + 1 < length; ++i) {
-    if (bytes[i] != '\x1b' || bytes[i + 1] != '[') continue;
-    size_t at = i + 2;
-    int values[2] = {0, 0};
-    int index = 0;
-    bool digits = false;
-    for (; at < length; ++at) {
-      char c = bytes[at];
-      if (c >= '0' && c <= '9') {
-        values[index] = values[index] * 10 + (c - '0');
-        digits = true;
-        if (values[index] > 9999) break;
-      } else if (c == ';' && index == 0 && digits) {
-        index = 1;
-        digits = false;
-      } else if (c == 'R' && index == 1 && digits) {
-        row = values[0];
-        column = values[1];
-        start = i;
-        end = at + 1;
-        return row >= 1 && column >= 1;
-      } else {
-        break;
-      }
+// The terminal's answers among the bytes read so far: "ESC [ row ; column R" to the cursor
+// question, then "ESC [ ? ... c" to the device-attributes question, which every terminal of
+// the VT100 family answers, and answers after the first: it marks the end of the answers.
+// Whatever else was read is keys typed meanwhile.
+struct Answers {
+  bool position = false;
+  bool attributes = false;
+  int row = 0;
+  int column = 0;
+  size_t positionStart = 0;  // where each answer lies among the bytes
+  size_t positionEnd = 0;
+  size_t attributesStart = 0;
+  size_t attributesEnd = 0;
+};
+
+// The length of a position answer at `at`, or 0.
+size_t positionAnswerAt(const char* bytes, size_t length, size_t at, int& row, int& column) {
+  size_t i = at + 2;
+  int values[2] = {0, 0};
+  int index = 0;
+  bool digits = false;
+  for (; i < length; ++i) {
+    char c = bytes[i];
+    if (c >= '0' && c <= '9') {
+      values[index] = values[index] * 10 + (c - '0');
+      digits = true;
+      if (values[index] > 9999) return 0;
+    } else if (c == ';' && index == 0 && digits) {
+      index = 1;
+      digits = false;
+    } else if (c == 'R' && index == 1 && digits && values[0] >= 1 && values[1] >= 1) {
+      row = values[0];
+      column = values[1];
+      return i + 1 - at;
+    } else {
+      return 0;
     }
   }
-  return false;
+  return 0;
+}
+
+// The length of a device-attributes answer at `at`, or 0.
+size_t attributesAnswerAt(const char* bytes, size_t length, size_t at) {
+  if (at + 2 >= length || bytes[at + 2] != '?') return 0;
+  for (size_t i = at + 3; i < length; ++i) {
+    char c = bytes[i];
+    if (c == 'c') return i + 1 - at;
+    if (!(c >= '0' && c <= '9') && c != ';') return 0;
+  }
+  return 0;
+}
+
+Answers parseAnswers(const char* bytes, size_t length) {
+  Answers a;
+  for (size_t i = 0; i + 1 < length && !a.attributes; ++i) {
+    if (bytes[i] != '\x1b' || bytes[i + 1] != '[') continue;
+    if (!a.position) {
+      size_t n = positionAnswerAt(bytes, length, i, a.row, a.column);
+      if (n > 0) {
+        a.position = true;
+        a.positionStart = i;
+        a.positionEnd = i + n;
+        i += n - 1;
+        continue;
+      }
+    }
+    size_t n = attributesAnswerAt(bytes, length, i);
+    if (n > 0) {
+      a.attributes = true;
+      a.attributesStart = i;
+      a.attributesEnd = i + n;
+    }
+  }
+  if (!a.position) a.positionStart = a.positionEnd = a.attributes ? a.attributesStart : length;
+  if (!a.attributes) a.attributesStart = a.attributesEnd = length;
+  return a;
 }
 
 // Keys that came with the answer go back into the terminal's input, as if typed again.
@@ -262,14 +309,17 @@ size_t readArrived(int input, char* bytes, size_t room) {
   return length;
 }
 
-// Asks the terminal where its cursor is (1-based). The answer comes on the terminal's input,
-// which is read with canonical mode and echo off for the moment of the question. Keys typed
-// ahead are the shell's: with any waiting, or where keys read with the answer could not be
-// given back, no question is asked (the answer would come behind them).
+// Asks the terminal where its cursor is (1-based), and then for its device attributes, whose
+// answer ends the wait. The answers come on the terminal's input, which is read with
+// canonical mode and echo off for the moment of the questions. Keys typed ahead are the
+// shell's: with any waiting, or where keys read with the answers could not be given back, no
+// question is asked (the answers would come behind them). A terminal that answered neither
+// is not asked again.
 bool askCursorPosition(int& row, int& column) {
+  static bool unanswered = false;
   int input = terminal.input;
   termios found{};
-  if (input < 0 || !keysCanBeGivenBack(input) || tcgetattr(input, &found) != 0) return false;
+  if (unanswered || input < 0 || !keysCanBeGivenBack(input) || tcgetattr(input, &found) != 0) return false;
   termios quiet = found;
   quiet.c_lflag &= ~tcflag_t(ICANON | ECHO);
   quiet.c_cc[VMIN] = 0;
@@ -278,31 +328,34 @@ bool askCursorPosition(int& row, int& column) {
   // Without canonical mode the count includes a line still being typed.
   int waiting = -1;
   if (setTerminalModes(input, found, quiet) && ioctl(input, FIONREAD, &waiting) == 0 && waiting == 0) {
-    static const char query[] = "\x1b[6n";
-    if (write(STANDARD_OUTPUT, query, sizeof(query) - 1) == ssize_t(sizeof(query) - 1)) {
-      char answer[64];
+    static const char questions[] = "\x1b[6n\x1b[c";
+    if (write(STANDARD_OUTPUT, questions, sizeof(questions) - 1) == ssize_t(sizeof(questions) - 1)) {
+      char bytes[1024];
       size_t length = 0;
-      size_t answerStart = 0;
-      size_t answerEnd = 0;
+      Answers a;
       int64_t deadline = millisecondsNow() + ANSWER_WAIT_MS;
-      while (!answered && length < sizeof(answer)) {
+      while (!a.attributes && length < sizeof(bytes)) {
         int64_t left = deadline - millisecondsNow();
         if (left <= 0) break;
         pollfd p{input, POLLIN, 0};
         int ready = poll(&p, 1, int(left));
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0) break;
-        size_t n = readArrived(input, answer + length, sizeof(answer) - length);
+        size_t n = readArrived(input, bytes + length, sizeof(bytes) - length);
         if (n == 0) break;
         length += n;
-        answered = parsePositionAnswer(answer, length, row, column, answerStart, answerEnd);
+        a = parseAnswers(bytes, length);
       }
-      if (!answered) answerStart = answerEnd = length;
-      // Keys that arrived just behind the answer go back behind the ones before it.
-      length += readArrived(input, answer + length, sizeof(answer) - length);
+      unanswered = !a.position && !a.attributes;
+      answered = a.position;
+      row = a.row;
+      column = a.column;
+      // Keys that arrived just behind the answers go back behind the ones before them.
+      length += readArrived(input, bytes + length, sizeof(bytes) - length);
       // Still without echo: the shell shows them when it reads them.
-      giveBackInput(input, answer, answerStart);
-      giveBackInput(input, answer + answerEnd, length - answerEnd);
+      giveBackInput(input, bytes, a.positionStart);
+      giveBackInput(input, bytes + a.positionEnd, a.attributesStart - a.positionEnd);
+      giveBackInput(input, bytes + a.attributesEnd, length - a.attributesEnd);
     }
   }
   restoreTerminalModes();
