@@ -133,8 +133,13 @@ uint16_t HostMachine::deviceInfo(uint16_t handle) {
   if (fstat(handle, &st) != 0) return 0;
   if (!S_ISCHR(st.st_mode)) return 0;
   uint16_t info = device_info::isCharacterDevice;
-  // Any terminal: one that cannot be drawn on gets plain lines, and the key prompt all the same.
-  if (isatty(handle)) info |= device_info::consoleInput | device_info::consoleOutput;
+  // A terminal whose foreground this run is in: one that cannot be drawn on gets plain
+  // lines, and the key prompt all the same. Outside the foreground (a background job, a
+  // session of its own after setsid, where the terminal is not the controlling one and
+  // tcgetpgrp fails) its input is the shell's: neither read nor flushed.
+  if (isatty(handle) && tcgetpgrp(handle) == getpgrp()) {
+    info |= device_info::consoleInput | device_info::consoleOutput;
+  }
   return info;
 }
 

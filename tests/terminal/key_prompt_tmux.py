@@ -376,6 +376,29 @@ def case_keys_during_the_question(session):
     return problems
 
 
+def in_own_session(program, args):
+    """The program in a session of its own: the terminal is not its controlling terminal."""
+    return shlex.join(["setsid", *emulator(), program, *args])
+
+
+def in_background(program, args):
+    """The program as a background job, with the stops' default actions back (tmux starts
+    the pane's shell with SIGTTIN and SIGTTOU ignored)."""
+    run = shlex.join(["env", "--default-signal=TTIN,TTOU", *emulator(), program, *args])
+    return f"set -m\n{run} &\nwait $!"
+
+
+def case_outside_the_foreground(session):
+    # Regression: the key prompt took one of the keys typed for the shell and flushed the
+    # rest. Outside the terminal's foreground input is not the console: no prompt.
+    problems = type_ahead(session, "abc") or end_problems(session, 255, left="abc")
+    if not problems and not any(OVERFLOW.fullmatch(row.rstrip()) for row in session.rows()):
+        problems += ["no report; pane:", *session.rows()]
+    if prompt_shown(session):
+        problems += ["the prompt was shown; pane:", *session.rows()]
+    return problems
+
+
 # (name, run, redirection, save file (see Session), shell commands before the run, and
 # where given, how the program is started: start(program, args) gives the shell command)
 CASES = [
@@ -400,6 +423,8 @@ LINUX_CASES = [
     # Regression: where the kernel refused TIOCSTI, such keys were lost.
     ("keys_during_the_question_without_tiocsti", case_keys_during_the_question, "", "patch", "",
      behind_refused_tiocsti),
+    ("in_a_session_of_its_own", case_outside_the_foreground, "", None, "", in_own_session),
+    ("in_the_background", case_outside_the_foreground, "", None, "", in_background),
 ]
 
 
