@@ -155,20 +155,21 @@ void setAttribute(Output& out, uint8_t attribute) {
   out.add('m');
 }
 
-// Setting the region moves the cursor home, the terminal's first row. The region never
+// Setting the region moves the cursor home, the terminal's first row: the cursor is saved
+// and restored around it, so that it stays on the print row should the program stop before
+// its next operation, and the shell's text for the stop comes there. The region never
 // reaches the terminal's last row, wherever the tool's rows lie on it.
 void setScrollRegion(Output& out, int top, int bottom) {
   if (terminal.regionTop == top && terminal.regionBottom == bottom) return;
   int first = terminal.top + top;
   int last = terminal.top + bottom;
-  out.add("\x1b[");
+  out.add("\x1b" "7\x1b[");
   out.addNumber((first < 0 ? 0 : first) + 1);
   out.add(';');
   out.addNumber((last > terminal.terminalRows - 2 ? terminal.terminalRows - 2 : last) + 1);
-  out.add('r');
+  out.add("r\x1b" "8");
   terminal.regionTop = top;
   terminal.regionBottom = bottom;
-  terminal.row = terminal.column = -1;
 }
 
 // After a stop the tool's rows may lie lower on the terminal than the tool's screen has
@@ -441,8 +442,8 @@ void followConsoleOutput(uint8_t character) {
   }
 }
 
-// Setting the region moves the cursor home: it is put back where the output is to start.
-// From the last row (outside the window) DOS-style output scrolls the whole screen, as on the PC.
+// The cursor stays where the output is to start. From the last row (outside the window)
+// DOS-style output scrolls the whole screen, as on the PC.
 void keepConsoleOutputInPrintWindow() {
   if (!terminal.drawn || terminal.regionTop >= 0) return;
   int row = terminal.row;
@@ -450,7 +451,6 @@ void keepConsoleOutputInPrintWindow() {
   if (row < 0 || row >= terminal.rows - 1 || column < 0) return;
   Output out;
   claimScreen(out);
-  moveCursor(out, row, column);
 }
 
 // Saving and restoring the cursor keeps it in place: setting the region would move it home.
@@ -630,9 +630,8 @@ void HostMachine::releaseScreen() {
   Output out;
   setAttribute(out, 7);
   if (terminal.regionTop >= 0) {
-    out.add("\x1b[r");
+    out.add("\x1b" "7\x1b[r\x1b" "8");  // the cursor stays where printing ended
     terminal.regionTop = terminal.regionBottom = -1;
-    terminal.row = terminal.column = -1;
   }
   terminal.claimed = false;
 }

@@ -76,6 +76,23 @@ def attach(session):
     return pid
 
 
+def attach_to_writes(session, inject):
+    """Injects `inject` into the program's writes, counted from its first; gives its pid."""
+    if not wait_until(lambda: session.exists("pid") and session.read("pid").strip(), 10):
+        return None
+    pid = int(session.read("pid"))
+    session.strace = subprocess.Popen(["strace", "-qq", "-o", "/dev/null", "-p", str(pid), "-e", "trace=write",
+                                       "-e", "inject=" + inject])
+
+    def traced():
+        with open(f"/proc/{pid}/status") as f:
+            return any(line.split() == ["TracerPid:", str(session.strace.pid)] for line in f)
+    if not wait_until(traced, 10):
+        return None
+    open(os.path.join(session.folder, "traced"), "w").close()
+    return pid
+
+
 def rows(session):
     return [row.rstrip() for row in session.rows()]
 
@@ -200,6 +217,32 @@ def case_stopped_in_key_wait_below_lines(session):
         problems.append("the shell's text does not come once, below the key prompt")
     elif session.cursor()[:2] != (shell_at[0], len(SHELL_PROMPT)):
         problems.append(f"cursor at {session.cursor()[:2]}, not behind the shell's text on row {shell_at[0]}")
+    if problems:
+        problems += ["pane:", *session.rows()]
+    return problems
+
+
+def case_stopped_as_the_screen_is_taken(session):
+    # The program's second write (the first is the cursor question) sets the scroll region;
+    # Ctrl-Z comes while it is held, as by flow control, and stops the program once it is
+    # done. Regression: setting the region had moved the cursor home, so the shell's line for
+    # the stopped job overwrote the rows above the program's.
+    session.start()
+    if attach_to_writes(session, f"write:delay_exit={WRITE_DELAY_US}:when=2") is None:
+        return ["strace could not attach to the program"]
+    if not wait_until(lambda: session.scroll_region() != (0, 24), 10):
+        return ["the program did not set a scroll region; pane:", *session.rows()]
+    session.keys("C-z")
+    problems = given_back_while_stopped(session)
+    problems += end_problems(session, 0) or file_problems(session)
+    shown = rows(session)
+    if shown[1:9] != [f"shell line {i}" for i in range(1, 9)]:
+        problems.append("the shell's earlier lines were overwritten")
+    at = [i for i, row in enumerate(shown) if row == LEVEL_WAS]
+    resumed = [i for i, row in enumerate(shown) if row.endswith("ROVAKE00.GAM 5'")]  # fg shows the job
+    if len(at) != 1 or len(resumed) != 1 or not 9 <= resumed[0] < at[0]:
+        problems.append("the shell's text for the job and the program's lines are not in order below the "
+                        "shell's lines")
     if problems:
         problems += ["pane:", *session.rows()]
     return problems
@@ -356,6 +399,8 @@ CASES = [
     ("background_with_tostop", case_background_with_tostop, "", in_background_with_tostop, False, "patch"),
     ("stopped_in_key_wait_below_lines", case_stopped_in_key_wait_below_lines, EIGHT_LINES,
      stoppable(unheld, AFTER_FG), False),
+    ("stopped_as_the_screen_is_taken", case_stopped_as_the_screen_is_taken, EIGHT_LINES,
+     stoppable(held_in_write), True),
 ]
 
 
