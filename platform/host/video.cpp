@@ -158,10 +158,14 @@ void setAttribute(Output& out, uint8_t attribute) {
 // Setting the region moves the cursor home, the terminal's first row: the cursor is saved
 // and restored around it, so that it stays on the print row should the program stop before
 // its next operation, and the shell's text for the stop comes there. The region never
-// reaches the terminal's last row, wherever the tool's rows lie on it.
+// reaches the terminal's last row, wherever the tool's rows lie on it. A region from the
+// window's first row starts at the terminal's first: where the tool's rows lie lower (a
+// terminal taller than 255 rows, or after a stop) the earlier output above them scrolls
+// with them, into the terminal's history in order, rather than stay while the rows that
+// leave the window's top are lost.
 void setScrollRegion(Output& out, int top, int bottom) {
   if (terminal.regionTop == top && terminal.regionBottom == bottom) return;
-  int first = terminal.top + top;
+  int first = top == 0 ? 0 : terminal.top + top;
   int last = terminal.top + bottom;
   out.add("\x1b" "7\x1b[");
   out.addNumber((first < 0 ? 0 : first) + 1);
@@ -178,10 +182,7 @@ void setScrollRegion(Output& out, int top, int bottom) {
 void keepRowOnTerminal(Output& out, int row) {
   int over = terminal.top + row - (terminal.terminalRows - 2);
   if (over <= 0 || row > terminal.rows - 2) return;
-  int first = terminal.top < 0 ? 0 : terminal.top;
-  out.add("\x1b[");
-  out.addNumber(first + 1);
-  out.add(';');
+  out.add("\x1b[1;");  // from the terminal's first row, as setScrollRegion
   out.addNumber(terminal.terminalRows - 1);
   out.add("r\x1b[");
   out.addNumber(terminal.terminalRows - 1);

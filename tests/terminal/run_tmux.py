@@ -28,7 +28,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from harness import emulator  # noqa: E402
 from screens import (KEY_PROMPT, LEVEL_WAS, SAVE, SAVE_NAME, USAGE_BYTES, USAGE_LINES, WRITE_REFUSED, marker, markers,  # noqa: E402
                      patch_after_cursor_at_column_70, patch_from_last_row, patch_with_label_filling_the_row,
-                     patched, printed_from_last_row, report,
+                     patch_lines, patched, printed_from_last_row, report,
                      report_from_last_row, report_from_mid_row, screen_problems, usage_as_bytes_from_last_row, usage_from_last_row,
                      usage_from_mid_row, write_refused_after_column_70, write_refused_through_dos_from_last_row)
 
@@ -48,6 +48,9 @@ class Case:
     files: dict = field(default_factory=dict)  # expected files in the case folder afterwards
     save_file: bool = False  # the sample save file lies in the case folder
     read_only: bool = False  # ... and can be read, not written
+    # Lines that the pane's history and screen, read as one from the top, must hold one
+    # after another; the rows are then not drawn with markers first.
+    history: list = None
 
 
 def cases(wine=False):
@@ -86,12 +89,13 @@ def cases(wine=False):
         out.append(Case("runtime_error_last_row", 80, 25, (25, 5), ["ROVAKE00.GAM", "40000"], screen, final,
                         status=255, redirect="</dev/null"))
         # The tool's screen is at most 255 rows: on a taller terminal, the bottom 255 rows, or
-        # from the cursor's row on where that lies higher. Output starts at the cursor.
+        # from the cursor's row on where that lies higher. Output starts at the cursor; the
+        # rows above the tool's screen scroll with its print window.
         screen, final = usage_from_mid_row(300, 280)
         out.append(Case("usage_80x300_row_280", 80, 300, (280, 1), [], screen, final))
         screen, final = usage_from_mid_row(300, 10)
         out.append(Case("usage_80x300_row_10", 80, 300, (10, 1), [], screen, final))
-        screen, final = printed_from_last_row(300, USAGE_LINES, top=300 - 255 + 1)
+        screen, final = printed_from_last_row(300, USAGE_LINES)
         out.append(Case("usage_80x300_last_row", 80, 300, (300, 1), [], screen, final))
     # The level patch: the label does not fit after column 70; from the last row.
     patched_file = {SAVE_NAME: patched(SAVE, 69)}
@@ -124,6 +128,13 @@ def cases(wine=False):
                     status=255, redirect="</dev/null", save_file=True, read_only=True, files=unchanged))
     out.append(Case("write_refused_80x25_last_row", 80, 25, (25, 5), patch, *refused_from_last_row,
                     status=255, redirect="</dev/null", save_file=True, read_only=True, files=unchanged))
+    if not wine:
+        # Regression: on a terminal taller than 255 rows with the cursor low, the rows that
+        # scrolled off the top of the print window vanished, and tmux put them into its
+        # history out of order.
+        out.append(Case("patch_80x300_after_297_lines", 80, 300, (1, 1), patch, {}, None, save_file=True,
+                        files=patched_file, before="seq 1 297",
+                        history=[str(i) for i in range(1, 298)] + [text or "" for text in patch_lines(69)]))
     return out
 
 
@@ -152,7 +163,7 @@ class Tmux:
 
 
 def case_script(case, program, folder):
-    draw = "".join(f"\\033[{r};1H{marker(r)}" for r in range(1, case.rows + 1))
+    draw = "".join(f"\\033[{r};1H{marker(r)}" for r in range(1, case.rows + 1) if case.history is None)
     row, column = case.cursor
     command = shlex.join([*emulator(), program, *case.args])
     if case.read_only and os.geteuid() == 0:
@@ -216,6 +227,11 @@ def run_case(tmux, case, program, base, script=case_script, settle=0.15):
             rows, _ = capture(tmux, session, settle)
             return ["did not finish; pane:\n" + "\n".join(rows)]
         rows, cursor = capture(tmux, session, settle)
+        if case.history is not None:
+            whole = [line.rstrip() for line in tmux.run("capture-pane", "-p", "-S", "-", "-t", session).stdout.split("\n")]
+            n = len(case.history)
+            if not any(whole[i:i + n] == case.history for i in range(len(whole) - n + 1)):
+                problems.append("the history and the screen do not hold the lines in order:\n" + "\n".join(whole))
     finally:
         tmux.run("kill-session", "-t", session, check=False)
 
