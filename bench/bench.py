@@ -65,10 +65,12 @@ def commands(tierfix, minimal):
 
 
 def spawn(argv):
-    """Runs argv in the current folder with standard output to /dev/null; gives (status, rusage)."""
-    null = os.open(os.devnull, os.O_WRONLY)
+    """Runs argv in the current folder with its standard handles on /dev/null, as hyperfine
+    runs it; gives (status, rusage)."""
+    null = os.open(os.devnull, os.O_RDWR)
     try:
-        pid = os.posix_spawn(argv[0], argv, os.environ, file_actions=[(os.POSIX_SPAWN_DUP2, null, 1)])
+        pid = os.posix_spawn(argv[0], argv, os.environ,
+                             file_actions=[(os.POSIX_SPAWN_DUP2, null, fd) for fd in (0, 1, 2)])
     finally:
         os.close(null)
     _, status, usage = os.wait4(pid, 0)
@@ -126,8 +128,8 @@ def memory_and_faults(argv, rounds=20):
     gnu_time = Path("/usr/bin/time")
     for _ in range(rounds):
         if gnu_time.exists():
-            found = subprocess.run([str(gnu_time), "-f", "%M %R %F"] + argv, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.PIPE, text=True, check=True)
+            found = subprocess.run([str(gnu_time), "-f", "%M %R %F"] + argv, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, check=True)
             peak, minor, major = (int(x) for x in found.stderr.split()[-3:])
             peaks.append(peak)
             faults.append(minor + major)
@@ -144,7 +146,8 @@ def system_calls(argv, scratch):
     if shutil.which("strace") is None:
         return None
     summary = scratch / "strace.txt"
-    subprocess.run(["strace", "-f", "-c", "-o", str(summary)] + argv, check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["strace", "-f", "-c", "-o", str(summary)] + argv, check=True, stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     for line in summary.read_text().splitlines():
         parts = line.split()
         if parts and parts[-1] == "total":
@@ -155,7 +158,8 @@ def system_calls(argv, scratch):
 def system_call_names(argv, scratch):
     """The names of the system calls that argv makes, in order, after the exec."""
     trace = scratch / "trace.txt"
-    subprocess.run(["strace", "-qq", "-o", str(trace)] + argv, check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["strace", "-qq", "-o", str(trace)] + argv, check=True, stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     names = [line.split("(", 1)[0] for line in trace.read_text().splitlines() if "(" in line]
     return names[1:]
 
@@ -239,7 +243,7 @@ def main():
     printed = {}
     for name, argv in cmds:
         (work / "ROVAKE00.GAM").write_bytes(original)
-        run = subprocess.run(argv, stdout=subprocess.PIPE)
+        run = subprocess.run(argv, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         if run.returncode != 0 or (work / "ROVAKE00.GAM").read_bytes() != bytes(expected):
             raise SystemExit(f"{name} did not patch the file as tierfix does (status {run.returncode})")
         printed[name] = run.stdout
@@ -273,7 +277,7 @@ def main():
         rows.append((name, medians[name], medians[name] / limit, peak, faults, calls, size))
 
     lines = [
-        f"Whole process, median of {args.runs} runs each ({timer}), standard output to /dev/null, "
+        f"Whole process, median of {args.runs} runs each ({timer}), standard handles on /dev/null, "
         f"a 200-byte save file on {file_system_of(work)}; {platform.machine()}, {os.cpu_count()} cores, "
         f"Linux {platform.release()}, {time.strftime('%Y-%m-%d')}.",
         "",

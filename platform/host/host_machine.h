@@ -27,7 +27,18 @@ void followConsoleOutput(uint8_t character);
 // The terminal is drawn on with VT sequences rather than given plain lines.
 bool drawingOnTerminal();
 
-// Signals that end or stop the program give the terminal back first (signals.cpp).
+// Bytes for standard output that are not drawn (a file, a pipe, plain lines) are gathered
+// and written a whole line at a time. What is gathered is written before every file
+// operation, every read of the console, every write of the screen operations and the end,
+// so that a reader sees the lines where it would, in the same order against the file's changes.
+void flushStandardOutput();
+void gatherForStandardOutput(uint8_t byte);
+// Whether a standard handle is a terminal, as the question of its size answered.
+bool isTerminal(int fd);
+
+// Signals that end or stop the program give the terminal back first (signals.cpp). They are
+// handled from the first change to the terminal on: a run that never takes it (output to a
+// file) leaves every signal as it found it.
 void handleEndingAndStoppingSignals();
 // The terminal's input modes while the program needs its own (the cursor question, the key
 // wait): given back on a signal, set again after a stop.

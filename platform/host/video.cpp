@@ -57,17 +57,33 @@ struct Terminal {
 
 Terminal terminal;
 
+// Whether each standard handle is a terminal, as the question of its size answered: 1 or
+// 0, -1 while not asked.
+int handleIsTerminal[3] = {-1, -1, -1};
+
+bool askSize(int fd, winsize& ws) {
+  bool answered = ioctl(fd, TIOCGWINSZ, &ws) == 0;
+  if (answered || errno == ENOTTY) handleIsTerminal[fd] = answered;
+  return answered;
+}
+
 // The terminal's size from whichever standard handle is a terminal; 0 when none is.
-winsize terminalSize() {
+// `fromOutput` tells whether standard output answered.
+winsize terminalSize(bool& fromOutput) {
   winsize ws{};
   const int handles[] = {1, 2, 0};
   for (int fd : handles) {
-    if (ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col != 0) return ws;
+    if (askSize(fd, ws) && ws.ws_col != 0) {
+      fromOutput = fd == STANDARD_OUTPUT;
+      return ws;
+    }
   }
+  fromOutput = false;
   return winsize{};
 }
 
 void writeAll(const char* bytes, size_t length) {
+  flushStandardOutput();
   while (length > 0) {
     ssize_t n = write(STANDARD_OUTPUT, bytes, length);
     if (n < 0) {
@@ -331,6 +347,7 @@ bool askCursorPosition(int& row, int& column) {
   int waiting = -1;
   if (setTerminalModes(input, found, quiet) && ioctl(input, FIONREAD, &waiting) == 0 && waiting == 0) {
     static const char questions[] = "\x1b[6n\x1b[c";
+    flushStandardOutput();
     if (write(STANDARD_OUTPUT, questions, sizeof(questions) - 1) == ssize_t(sizeof(questions) - 1)) {
       char bytes[1024];
       size_t length = 0;
@@ -388,15 +405,16 @@ bool canDraw(const winsize& ws, int& row, int& column) {
 void probeTerminal() {
   if (terminal.probed) return;
   terminal.probed = true;
-  winsize ws = terminalSize();
+  bool fromOutput = false;
+  winsize ws = terminalSize(fromOutput);
   terminal.columns = ws.ws_col;
   terminal.width = ws.ws_col != 0 && ws.ws_col < 80 ? 40 : 80;  // a PC text mode has 40 or 80
   terminal.rows = ws.ws_row < 2 ? 25 : ws.ws_row > ROWS_MAX ? ROWS_MAX : ws.ws_row;
   terminal.row = terminal.column = 0;  // plain lines count from where they begin
-  if (!isatty(STANDARD_OUTPUT)) return;
+  if (!isTerminal(STANDARD_OUTPUT)) return;
   StopsHeld held;
   terminal.input = openAnswerChannel();
-  if (ioctl(STANDARD_OUTPUT, TIOCGWINSZ, &ws) != 0) return;
+  if (!fromOutput && ioctl(STANDARD_OUTPUT, TIOCGWINSZ, &ws) != 0) return;
   int row = 0;
   int column = 0;
   if (!canDraw(ws, row, column)) return;
@@ -419,6 +437,11 @@ void probeTerminal() {
 }  // namespace
 
 bool drawingOnTerminal() { return terminal.drawn; }
+
+bool isTerminal(int fd) {
+  if (fd >= 0 && fd <= 2 && handleIsTerminal[fd] >= 0) return handleIsTerminal[fd] == 1;
+  return isatty(fd);
+}
 
 void forgetTerminalCursor() {
   if (terminal.drawn) terminal.row = terminal.column = -1;

@@ -84,8 +84,10 @@ def strace(inject: str) -> Method:
 
 
 def strace_on_output(inject: str) -> Method:
-    """strace injects `inject` into the writes of a run counted from its first; the program
-    writes standard output one byte a call, so "write:error=EIO:when=3" fails the third byte."""
+    """strace injects `inject` into the writes of a run counted from its first; the Linux
+    program writes standard output a line a call and tierfix.exe a byte, so
+    "write:error=EIO:when=1" fails the first line or its first byte: either way nothing of it
+    is shown."""
     def command(r: Run):
         return (["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=write", "-e", "inject=" + inject]
                 + r.program(), r.folder, r.file)
@@ -204,10 +206,10 @@ FAULTS = [
           report("Too many files"), 255, None),
     # Standard output on a full device: the lines are lost, the patch is done all the same.
     # A device fault while writing standard output ends the run before the patch.
-    Fault("output_io_error", strace_on_output("write:error=EIO:when=3"), SAVE, 69,
-          then(b"Le", "Device I/O error"), 255, SAVE),
-    Fault("output_device_not_ready", strace_on_output("write:error=ENXIO:when=3"), SAVE, 69,
-          then(b"Le", "Device timeout"), 255, SAVE),
+    Fault("output_io_error", strace_on_output("write:error=EIO:when=1"), SAVE, 69,
+          report("Device I/O error"), 255, SAVE),
+    Fault("output_device_not_ready", strace_on_output("write:error=ENXIO:when=1"), SAVE, 69,
+          report("Device timeout"), 255, SAVE),
     Fault("output_on_full_device", output_on_full_device(), SAVE, 69, None, 0, WORD_AFTER),
 ]
 
