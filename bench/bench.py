@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Whole-process benchmark of `tierfix ROVAKE00.GAM 5` on a 200-byte save file, against a
 minimal static C program that makes the same system calls, `dd conv=notrunc,fsync` writing the same
-two bytes, and the same patch in Python. Reports medians, ratios, peak memory, page faults,
+two bytes, and the same patch in Python. Reports medians, the ratio to the minimal program (the
+median of the ratios run by run, or round by round with hyperfine), peak memory, page faults,
 system calls and program sizes as a Markdown table, then the size of every program the build
 makes (tierfix for each processor it is built for) and of the page tierfix.html; asserts nothing.
 
@@ -95,7 +96,9 @@ def time_with_loop(cmds, runs, warmup):
                 raise SystemExit(f"{name} ended with status {status}")
             if i >= warmup:
                 times[name].append(elapsed / 1e9)
-    return {name: statistics.median(t) for name, t in times.items()}, "interleaved in shuffled order, posix_spawn and wait4"
+    # One run of each command a round: the rounds are the pairs.
+    return ({name: statistics.median(t) for name, t in times.items()}, times,
+            "interleaved in shuffled order, posix_spawn and wait4")
 
 
 def time_with_hyperfine(cmds, runs, warmup, rounds, scratch):
@@ -103,6 +106,7 @@ def time_with_hyperfine(cmds, runs, warmup, rounds, scratch):
     of all runs of all rounds."""
     exported = scratch / "hyperfine.json"
     times = {name: [] for name, _ in cmds}
+    rounds_medians = {name: [] for name, _ in cmds}
     order = list(cmds)
     shuffle = random.Random(1).shuffle
     for _ in range(rounds):
@@ -116,8 +120,16 @@ def time_with_hyperfine(cmds, runs, warmup, rounds, scratch):
         subprocess.run(argv, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         for (name, _), result in zip(order, json.loads(exported.read_text())["results"]):
             times[name] += result["times"]
+            rounds_medians[name].append(statistics.median(result["times"]))
     version = subprocess.run(["hyperfine", "--version"], capture_output=True, text=True).stdout.strip()
-    return {name: statistics.median(t) for name, t in times.items()}, f"{version}, {rounds} rounds"
+    # The pairs are the rounds' medians.
+    return {name: statistics.median(t) for name, t in times.items()}, rounds_medians, f"{version}, {rounds} rounds"
+
+
+def median_of_pairs(paired, name, floor):
+    """The median of the ratios of `name` to `floor`, pair by pair: a drift of the machine's
+    speed falls on both commands of a pair."""
+    return statistics.median(a / b for a, b in zip(paired[name], paired[floor]))
 
 
 def memory_and_faults(argv, rounds=20):
@@ -264,24 +276,23 @@ def main():
     if args.timer == "hyperfine":
         if not shutil.which("hyperfine"):
             raise SystemExit("hyperfine is not installed")
-        medians, timer = time_with_hyperfine(cmds, args.runs, args.warmup, args.rounds, scratch)
+        medians, paired, timer = time_with_hyperfine(cmds, args.runs, args.warmup, args.rounds, scratch)
     else:
-        medians, timer = time_with_loop(cmds, args.runs, args.warmup)
-    limit = medians["minimal C"]
+        medians, paired, timer = time_with_loop(cmds, args.runs, args.warmup)
 
     rows = []
     for name, argv in cmds:
         peak, faults = memory_and_faults(argv)
         calls = system_calls(argv, scratch)
         size = os.path.getsize(argv[0])
-        rows.append((name, medians[name], medians[name] / limit, peak, faults, calls, size))
+        rows.append((name, medians[name], median_of_pairs(paired, name, "minimal C"), peak, faults, calls, size))
 
     lines = [
         f"Whole process, median of {args.runs} runs each ({timer}), standard handles on /dev/null, "
         f"a 200-byte save file on {file_system_of(work)}; {platform.machine()}, {os.cpu_count()} cores, "
         f"Linux {platform.release()}, {time.strftime('%Y-%m-%d')}.",
         "",
-        "| command | median | ratio to minimal C | peak memory (RSS, median) | page faults | system calls | program size |",
+        "| command | median | ratio to minimal C (median of pairs) | peak memory (RSS, median) | page faults | system calls | program size |",
         "|---|---:|---:|---:|---:|---:|---:|",
     ]
     for name, median, ratio, peak, faults, calls, size in rows:
