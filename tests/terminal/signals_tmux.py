@@ -57,15 +57,15 @@ until [ -e resume ]; do sleep 0.02; done
 {resume}"""
 
 
-def attach(session):
-    """Holds the program's write of the save file; gives the program's pid, or None."""
+def attach(session, calls="write"):
+    """Holds the program's `calls` on the save file (its write); gives the program's pid, or None."""
     if not wait_until(lambda: session.exists("pid") and session.read("pid").strip(), 10):
         return None
     pid = int(session.read("pid"))
     save = os.path.join(session.folder, SAVE_NAME)
     session.strace = subprocess.Popen(
         ["strace", "-qq", "-o", "/dev/null", "-p", str(pid), "-P", save,
-         "-e", f"inject=write:delay_enter={WRITE_DELAY_US}"])
+         "-e", f"inject={calls}:delay_enter={WRITE_DELAY_US}"])
 
     def traced():
         with open(f"/proc/{pid}/status") as f:
@@ -97,9 +97,9 @@ def rows(session):
     return [row.rstrip() for row in session.rows()]
 
 
-def until_level_shown(session):
+def until_level_shown(session, calls="write"):
     session.start()
-    pid = attach(session)
+    pid = attach(session, calls)
     if pid is None:
         return None, ["strace could not attach to the program"]
     if not wait_until(lambda: LEVEL_WAS in rows(session), 10):
@@ -186,6 +186,58 @@ def stopped_in_key_wait(session):
     if not wait_until(session.waits_for_key, 10):
         return problems + ["after fg the program does not wait for its key; pane:", *session.rows()], False
     return problems, True
+
+
+def case_hangup_ignored(session):
+    # SIGHUP ignored when the program started (nohup) stays ignored: the run goes on.
+    pid, problems = until_level_shown(session)
+    if problems:
+        return problems
+    os.kill(pid, signal.SIGHUP)
+    problems = end_problems(session, 0)
+    if session.read(SAVE_NAME) != patched(SAVE, 5):
+        problems.append("the save file was not patched")
+    if not problems and "Ready." not in rows(session):
+        problems += ["no Ready. line; pane:", *session.rows()]
+    return problems
+
+
+def twice_stoppable(start):
+    """As stoppable, but the job is stopped and brought back with fg twice: the shell records
+    the terminal's settings while it is stopped each time, and goes on once "resume" exists."""
+    return lambda folder, args, program: f"""set -m
+{start(folder, args, program)}
+stty -a >stty-stopped.txt
+touch stopped
+until [ -e resume ]; do sleep 0.02; done
+rm stopped resume
+fg
+stty -a >stty-stopped.txt
+touch stopped
+until [ -e resume ]; do sleep 0.02; done
+fg"""
+
+
+def case_stopped_twice(session):
+    # Ctrl-Z while the write is held, fg, Ctrl-Z while the sync at the close is held, fg: the
+    # terminal is given back both times.
+    _, problems = until_level_shown(session, "write,fsync")
+    if problems:
+        return problems
+    session.keys("C-z")
+    problems = given_back_while_stopped(session)
+    if not wait_until(lambda: not session.exists("stopped"), 10):
+        return problems + ["the job was not brought back; pane:", *session.rows()]
+    if not wait_until(lambda: "Ready." in rows(session), 10):
+        return problems + ["after fg the program did not go on; pane:", *session.rows()]
+    session.keys("C-z")
+    problems += given_back_while_stopped(session)
+    problems += end_problems(session, 0) or file_problems(session)
+    if session.read(SAVE_NAME) != patched(SAVE, 5):
+        problems.append("the save file was not patched")
+    if problems:
+        problems += ["pane:", *session.rows()]
+    return problems
 
 
 def case_stopped_in_key_wait(session):
@@ -401,6 +453,8 @@ CASES = [
      stoppable(unheld, AFTER_FG), False),
     ("stopped_as_the_screen_is_taken", case_stopped_as_the_screen_is_taken, EIGHT_LINES,
      stoppable(held_in_write), True),
+    ("sighup_ignored_at_start", case_hangup_ignored, "trap '' HUP", held_in_write, True),
+    ("stopped_twice", case_stopped_twice, "", twice_stoppable(held_in_write), True),
 ]
 
 
