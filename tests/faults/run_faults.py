@@ -137,6 +137,13 @@ def dangling_link(target: str) -> Method:
     return Method((), command, kind="dangling_link", argument=target)
 
 
+def linked_to(target: str) -> Method:
+    """The save's name is a symbolic link to `target` (a device, or the link itself);
+    afterwards the file looked at is what the link leads to."""
+    method = dangling_link(target)
+    return dataclasses.replace(method, kind="link")
+
+
 # A tmpfs of 64 KiB, filled up. The save file must be sparse: rewriting a block that is
 # already allocated never runs out of space.
 FULL_TMPFS = "mount -t tmpfs -o size=64k none mnt"
@@ -219,6 +226,10 @@ LINUX_FAULTS = [
     # The exclusive create refuses the name: following the link would make the file it
     # points to and patch it.
     Fault("save_name_is_dangling_link", dangling_link("NEWFILE"), None, 69, report("File not found"), 255, None),
+    # A device that keeps nothing: reads give no byte, so the level word reads as 0; its
+    # sync's EINVAL is no failure.
+    Fault("save_linked_to_dev_null", linked_to("/dev/null"), None, 69, patch_output(0, 0), 0, b""),
+    Fault("save_linked_to_itself", linked_to(SAVE_NAME), None, 69, report("Path not found"), 255, None),
 ]
 
 
