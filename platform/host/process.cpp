@@ -226,6 +226,7 @@ void HostMachine::directConsoleOutput(uint8_t character) {
 
 // Long enough for keys already on their way to arrive, so that the flush discards them.
 void HostMachine::busyPause() {
+  flushStandardOutput();  // the prompt shows before the pause
   struct timespec pause = {0, 80 * 1000 * 1000};
   while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
   }

@@ -382,7 +382,7 @@ def behind_refused_tiocsti(program, args):
 def behind_held_question(program, args):
     """The program with its first write held, where keys can be given back."""
     return shlex.join(["strace", "-qq", "-o", "/dev/null", "-e", "trace=write",
-                       "-e", f"inject=write:delay_enter={QUESTION_DELAY_US}:when=1", program, *args])
+                       "-e", f"inject=write:delay_enter={QUESTION_DELAY_US}:when=1", *emulator(), program, *args])
 
 
 def keys_during_the_question(keys):
