@@ -21,8 +21,11 @@ namespace {
 
 constexpr int STANDARD_OUTPUT = 1;
 // Long enough for the answers to come over a slow remote link; a terminal that answers
-// neither question costs it once.
+// neither question costs it once (it gets plain lines, and no question again). The second
+// answer comes right behind the first, which a terminal that does not know the second
+// question must not make wait the whole time.
 constexpr int ANSWER_WAIT_MS = 3000;
+constexpr int SECOND_ANSWER_WAIT_MS = 500;
 constexpr int ROWS_MAX = 255;  // the services count rows in 8 bits
 
 // The terminal as found at start, and what is known of its state since. Rows are the
@@ -331,13 +334,11 @@ size_t readArrived(int input, char* bytes, size_t room) {
 // answer ends the wait. The answers come on the terminal's input, which is read with
 // canonical mode and echo off for the moment of the questions. Keys typed ahead are the
 // shell's: with any waiting, or where keys read with the answers could not be given back, no
-// question is asked (the answers would come behind them). A terminal that answered neither
-// is not asked again.
+// question is asked (the answers would come behind them).
 bool askCursorPosition(int& row, int& column) {
-  static bool unanswered = false;
   int input = terminal.input;
   termios found{};
-  if (unanswered || input < 0 || !keysCanBeGivenBack(input) || tcgetattr(input, &found) != 0) return false;
+  if (input < 0 || !keysCanBeGivenBack(input) || tcgetattr(input, &found) != 0) return false;
   termios quiet = found;
   quiet.c_lflag &= ~tcflag_t(ICANON | ECHO);
   quiet.c_cc[VMIN] = 0;
@@ -363,9 +364,12 @@ bool askCursorPosition(int& row, int& column) {
         size_t n = readArrived(input, bytes + length, sizeof(bytes) - length);
         if (n == 0) break;
         length += n;
+        bool first = !a.position;
         a = parseAnswers(bytes, length);
+        if (first && a.position && deadline > millisecondsNow() + SECOND_ANSWER_WAIT_MS) {
+          deadline = millisecondsNow() + SECOND_ANSWER_WAIT_MS;
+        }
       }
-      unanswered = !a.position && !a.attributes;
       answered = a.position;
       row = a.row;
       column = a.column;

@@ -378,6 +378,8 @@ def pty_terminal_problems(program):
          QUESTIONS + rb".*" + re.escape(KEY_PROMPT.encode()) + rb".*", 255),
         # A terminal that does not say where its cursor is ends the wait with its attributes.
         ("attributes_alone", (), ("attributes",), 0, 25, False, False, QUESTIONS + PLAIN_USAGE, 0),
+        # One that does not know the second question is drawn on all the same.
+        ("position_alone", ("ROVAKE00.GAM", "5"), ("position",), 0, 25, False, True, QUESTIONS + drawn_patch, 0),
         # Two rows leave no print window of two rows: plain lines.
         ("two_rows", (), ("position", "attributes"), 0, 2, False, False, PLAIN_USAGE, 0),
     ]
