@@ -110,7 +110,7 @@ void HostMachine::setUpFloatingPoint(bool, TrapHandler) {}
 void HostMachine::giveBackFloatingPoint() {}
 
 // Ctrl-C on the terminal changes nothing while the program runs. The other signals that end
-// or stop it are handled once the terminal is taken (see handleEndingAndStoppingSignals).
+// or stop it are handled once the terminal is taken (see setTerminalModes).
 void HostMachine::installBreakHandler() { signal(SIGINT, SIG_IGN); }
 
 void HostMachine::takeOverTraps(TrapHandler onTrap) {
@@ -185,10 +185,12 @@ void flushStandardOutput() {
   }
 }
 
+namespace {
 void gatherForStandardOutput(uint8_t byte) {
   gathered.bytes[gathered.length++] = byte;
   if (byte == '\n' || gathered.length == sizeof(gathered.bytes)) flushStandardOutput();
 }
+}  // namespace
 
 void HostMachine::writeByte(uint16_t handle, uint8_t byte) {
   if (handle == 1) {

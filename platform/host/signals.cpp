@@ -87,8 +87,6 @@ sigset_t stoppingSet() {
   return set;
 }
 
-}  // namespace
-
 void handleEndingAndStoppingSignals() {
   static bool handled = false;
   if (handled) return;
@@ -109,6 +107,8 @@ void handleEndingAndStoppingSignals() {
     if (!ignoredAtStart(s)) sigaction(s, &stopping, nullptr);
   }
 }
+
+}  // namespace
 
 // Not held against stops: in the background the change stops the program (SIGTTOU) until
 // it is in the foreground, where the change is made.
