@@ -59,6 +59,14 @@ def events(program, args, folder, through_pipe):
         return found, f.read()
 
 
+def sanitizer_signals(program):
+    """The signals that the sanitizers' run-time handles itself, before the program starts,
+    in a sanitizer build (whose program calls into it)."""
+    with open(program, "rb") as f:
+        data = f.read()
+    return {"SIGSEGV", "SIGBUS", "SIGFPE"} if b"__asan_" in data or b"__ubsan_" in data else set()
+
+
 def problems_of(program, through_pipe):
     problems = []
     where = "a pipe" if through_pipe else "a file"
@@ -71,7 +79,7 @@ def problems_of(program, through_pipe):
                 problems.append(f"patch to {where}: the save file was not patched")
     if output != patch_output(SAVE_LEVEL, 5):
         problems.append(f"patch to {where}: output {output!r}")
-    handled = {fd for name, fd, _ in calls if name == "rt_sigaction"} - SIGNALS_OF_EVERY_RUN
+    handled = {fd for name, fd, _ in calls if name == "rt_sigaction"} - SIGNALS_OF_EVERY_RUN - sanitizer_signals(program)
     if handled:
         problems.append(f"patch to {where}: the handling of {sorted(handled)} changed")
     writes = [data for name, fd, data in calls if name == "write" and fd == 1]
