@@ -45,9 +45,14 @@ def save_bytes():
 
 
 def build_minimal(out_dir):
+    """Static, on the C library that tierfix is linked with: Debian's musl where its musl-dev
+    is installed (the specs file that it brings for gcc), else glibc."""
     exe = out_dir / "minimal_patch"
     cc = os.environ.get("CC", "cc")
-    subprocess.run([cc, "-O2", "-static", "-o", str(exe), str(HERE / "minimal_patch.c")], check=True)
+    triplet = subprocess.run([cc, "-dumpmachine"], capture_output=True, text=True, check=True).stdout.strip()
+    specs = Path("/usr/lib") / triplet.replace("-gnu", "-musl") / "musl-gcc.specs"
+    options = [f"-specs={specs}"] if specs.exists() else []
+    subprocess.run([cc, *options, "-O2", "-static", "-o", str(exe), str(HERE / "minimal_patch.c")], check=True)
     return exe
 
 
@@ -201,21 +206,42 @@ def page_size(page):
             f"gzip-compressed){module}.")
 
 
-# Every program the build makes, and where it runs.
-PROGRAMS = [("tierfix", f"Linux {platform.machine()} (static)"),
-            ("linux-arm64/tierfix", "Linux on 64-bit ARM, arm64 (static)"),
-            ("linux-armhf/tierfix", "Linux on 32-bit ARM, armhf (static)"),
-            ("linux-i386/tierfix", "Linux on 32-bit x86, i386 (static)"),
-            ("TIERFIX.COM", "DOS"), ("tierfix.exe", "Windows x64"), ("tierfix.html", "a browser")]
+# Every program the build makes, where it runs, and the strip program of its binutils (None:
+# shipped as built).
+PROGRAMS = [("tierfix", f"Linux {platform.machine()} (static, musl)", "strip"),
+            ("linux-arm64/tierfix", "Linux on 64-bit ARM, arm64 (static, musl)", "aarch64-linux-gnu-strip"),
+            ("linux-armel/tierfix", "Linux on 32-bit ARM from ARMv5TE, armel and armhf: every Raspberry Pi "
+                                    "(static, musl)", "arm-linux-gnueabi-strip"),
+            ("linux-i386/tierfix", "Linux on 32-bit x86, i386 (static, musl)", "i686-linux-gnu-strip"),
+            ("TIERFIX.COM", "DOS", None), ("tierfix.exe", "Windows x64", None),
+            ("windows32/tierfix.exe", "Windows XP SP3 and later, 32- and 64-bit", None),
+            ("tierfix.html", "a browser", None)]
+
+
+def stripped_size(path, strip):
+    """The size of the program as the Debian packages hold it: stripped."""
+    if strip is None:
+        return path.stat().st_size
+    if not shutil.which(strip):
+        return None
+    with tempfile.TemporaryDirectory() as folder:
+        copy = Path(folder) / path.name
+        subprocess.run([strip, "-o", str(copy), str(path)], check=True)
+        return copy.stat().st_size
 
 
 def size_table(build):
-    """The size of each program's file, as shipped."""
-    lines = ["| program | runs on | size |", "|---|---|---:|"]
-    for name, runs_on in PROGRAMS:
+    """The size of each program's file as built, and as shipped."""
+    lines = ["| program | runs on | size as built | size as shipped |", "|---|---|---:|---:|"]
+    for name, runs_on, strip in PROGRAMS:
         path = build / name
-        size = f"{path.stat().st_size} bytes" if path.exists() else "not built"
+        if path.exists():
+            shipped = stripped_size(path, strip)
+            size = f"{path.stat().st_size} bytes | {'?' if shipped is None else shipped} bytes"
+        else:
+            size = "not built | not built"
         lines.append(f"| {name} | {runs_on} | {size} |")
+    lines += ["", "The Linux programs are shipped stripped (the Debian packages), the others as built."]
     return lines
 
 

@@ -1,19 +1,25 @@
 # Run by CPack once it has made this build's packages (CPACK_POST_BUILD_SCRIPTS): makes the
-# Debian package of each other architecture with its sub-build's CPack configuration
-# (arches/arches.cmake), and puts those and the FreeDOS package, which the build makes,
-# beside this build's packages.
+# Debian package of each other architecture with the CPack configuration of the sub-build
+# that builds its program (arches/arches.cmake), and puts those and the FreeDOS package,
+# which the build makes, beside this build's packages.
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()  # once, not once for each generator
 endif()
-foreach(build ${CPACK_TIERFIX_ARCH_BUILDS})
+foreach(package ${CPACK_TIERFIX_ARCH_PACKAGES})
+  string(REPLACE "=" ";" package ${package})
+  list(GET package 0 arch)
+  list(GET package 1 build)
   # Emptied first, so that a package of an earlier version cannot stand in for this one.
-  file(REMOVE_RECURSE ${build}/packages)
-  execute_process(COMMAND ${CPACK_TIERFIX_CPACK} --config ${build}/CPackConfig.cmake -B ${build}/packages
+  set(folder ${build}/packages-${arch})
+  file(REMOVE_RECURSE ${folder})
+  execute_process(COMMAND ${CPACK_TIERFIX_CPACK} --config ${build}/CPackConfig.cmake -B ${folder}
+      -D CPACK_DEBIAN_PACKAGE_ARCHITECTURE=${arch}
+      -D CPACK_DEBIAN_FILE_NAME=tierfix_${CPACK_PACKAGE_VERSION}_${arch}.deb
     RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "CPack failed in ${build}:\n${output}")
   endif()
-  file(GLOB debs ${build}/packages/*.deb)
+  file(GLOB debs ${folder}/*.deb)
   file(COPY ${debs} DESTINATION ${CPACK_PACKAGE_DIRECTORY})
   message(STATUS "Package: ${debs}")
 endforeach()

@@ -1,7 +1,7 @@
 # Install rules and the packages made by `cmake --build build --target package`: a Debian
 # package for this machine's architecture and one for each of arches/arches.cmake, an
-# archive for DOS, the FreeDOS package and, when tierfix.exe is built, an archive for
-# Windows. Included by the top-level CMakeLists.txt once every program's target exists.
+# archive for DOS, the FreeDOS package and, when the 32-bit tierfix.exe is built, an archive
+# for Windows. Included by the top-level CMakeLists.txt once every program's target exists.
 #
 # Install components:
 #   tierfix         bin/tierfix and share/tierfix/TIERFIX.COM: the Debian package and an install
@@ -29,8 +29,10 @@ install(FILES ${PACKAGING_DIR}/tierfix.1 DESTINATION share/man/man1 COMPONENT ma
 if(PACKAGED_COM)
   install(FILES ${PACKAGED_COM} DESTINATION share/tierfix COMPONENT tierfix)
 endif()
-if(TARGET tierfix_exe)
-  install(FILES ${CMAKE_BINARY_DIR}/tierfix.exe DESTINATION share/tierfix COMPONENT other_programs)
+# The 32-bit tierfix.exe, which runs on every Windows from XP SP3 on (the 64-bit one only on
+# x64 Windows), is the Windows program shipped.
+if(TARGET tierfix_exe32)
+  install(FILES ${TIERFIX_EXE32} DESTINATION share/tierfix COMPONENT other_programs)
 endif()
 if(TARGET tierfix_html)
   install(FILES ${CMAKE_BINARY_DIR}/tierfix.html DESTINATION share/tierfix COMPONENT other_programs)
@@ -50,7 +52,37 @@ add_custom_command(OUTPUT ${DEBIAN_DOCS}
 add_custom_target(tierfix_debian_docs ALL DEPENDS ${DEBIAN_DOCS})
 install(FILES ${PACKAGING_BINARY_DIR}/tierfix.1.gz
   DESTINATION share/man/man1 COMPONENT debian EXCLUDE_FROM_ALL)
-install(FILES ${PACKAGING_BINARY_DIR}/changelog.gz ${PACKAGING_DIR}/copyright
+# The copyright file names the C library the program holds (platform/host/musl.cmake) and
+# the maintainer's address.
+set(MAINTAINER "${TIERFIX_MAINTAINER}")
+if(TIERFIX_LIBC STREQUAL "musl")
+  set(C_LIBRARY musl)
+  set(C_LIBRARY_COPYRIGHT " 2005-2020 Rich Felker and the other contributors to musl (musl)")
+  set(C_LIBRARY_LICENSE MIT)
+  set(C_LIBRARY_LICENSE_PARAGRAPH "")
+else()
+  set(C_LIBRARY glibc)
+  set(C_LIBRARY_COPYRIGHT " 1991-2023 Free Software Foundation, Inc. (glibc)")
+  set(C_LIBRARY_LICENSE LGPL-2.1+)
+  set(C_LIBRARY_LICENSE_PARAGRAPH [[
+License: LGPL-2.1+
+ This library is free software; you can redistribute it and/or modify it
+ under the terms of the GNU Lesser General Public License as published by the
+ Free Software Foundation; either version 2.1 of the License, or (at your
+ option) any later version.
+ .
+ This library is distributed in the hope that it will be useful, but WITHOUT
+ ANY WARRANTY; without even the implied warranty of MERCHANTABILITY or FITNESS
+ FOR A PARTICULAR PURPOSE. See the GNU Lesser General Public License for more
+ details.
+ .
+ On Debian systems, the complete text of the GNU Lesser General Public License
+ version 2.1 can be found in "/usr/share/common-licenses/LGPL-2.1".
+
+]])
+endif()
+configure_file(${PACKAGING_DIR}/copyright ${PACKAGING_BINARY_DIR}/copyright @ONLY)
+install(FILES ${PACKAGING_BINARY_DIR}/changelog.gz ${PACKAGING_BINARY_DIR}/copyright
   DESTINATION share/doc/tierfix COMPONENT debian EXCLUDE_FROM_ALL)
 # The program is static on purpose (see README), which lintian takes for a mistake.
 install(FILES ${PACKAGING_DIR}/lintian-overrides DESTINATION share/lintian/overrides
@@ -104,10 +136,10 @@ if(TARGET tierfix_com)
   endif()
 endif()
 
-if(TARGET tierfix_exe)
+if(TARGET tierfix_exe32)
   tierfix_archive_text(${PACKAGING_DIR}/README.TXT ${PACKAGING_BINARY_DIR}/README.TXT)
   add_custom_target(tierfix_windows_text ALL DEPENDS ${PACKAGING_BINARY_DIR}/README.TXT)
-  install(FILES ${CMAKE_BINARY_DIR}/tierfix.exe ${PACKAGING_BINARY_DIR}/README.TXT
+  install(FILES ${TIERFIX_EXE32} ${PACKAGING_BINARY_DIR}/README.TXT
     DESTINATION . COMPONENT windows EXCLUDE_FROM_ALL)
 endif()
 
@@ -116,7 +148,7 @@ set(TIERFIX_ARCHIVE_COMPONENTS)
 if(TARGET tierfix_com)
   list(APPEND TIERFIX_ARCHIVE_COMPONENTS dos)
 endif()
-if(TARGET tierfix_exe)
+if(TARGET tierfix_exe32)
   list(APPEND TIERFIX_ARCHIVE_COMPONENTS windows)
 endif()
 
@@ -152,6 +184,11 @@ set(CPACK_DEBIAN_FILE_NAME tierfix_${TIERFIX_VERSION}_${TIERFIX_DEB_ARCHITECTURE
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${TIERFIX_DEB_ARCHITECTURE})
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TIERFIX_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+# The sources whose code the static program holds (platform/host/musl.cmake). CPack has no
+# setting for Built-Using: the field follows Source's value on a line of its own.
+if(TIERFIX_BUILT_USING)
+  set(CPACK_DEBIAN_PACKAGE_SOURCE "tierfix\nBuilt-Using: ${TIERFIX_BUILT_USING}")
+endif()
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # CPack puts the summary on the first line and indents these lines itself.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
@@ -164,9 +201,13 @@ DOS program TIERFIX.COM for use in an emulator such as DOSBox.")
 # The Debian packages of the other architectures and the FreeDOS package.
 set(CPACK_POST_BUILD_SCRIPTS ${PACKAGING_DIR}/other_packages.cmake)
 set(CPACK_TIERFIX_CPACK ${CMAKE_CPACK_COMMAND})
-set(CPACK_TIERFIX_ARCH_BUILDS)
+# DEB_ARCHITECTURE=SUB_BUILD for each package of another architecture: the 32-bit ARM
+# program goes into the armel and the armhf package.
+set(CPACK_TIERFIX_ARCH_PACKAGES)
 foreach(arch ${TIERFIX_ARCHES})
-  list(APPEND CPACK_TIERFIX_ARCH_BUILDS ${TIERFIX_ARCH_${arch}_BUILD})
+  foreach(deb ${TIERFIX_ARCH_${arch}_DEBS})
+    list(APPEND CPACK_TIERFIX_ARCH_PACKAGES ${deb}=${TIERFIX_ARCH_${arch}_BUILD})
+  endforeach()
 endforeach()
 set(CPACK_TIERFIX_FREEDOS_PACKAGE ${FREEDOS_PACKAGE})
 

@@ -7,6 +7,7 @@ set -euo pipefail
 
 build_packages=(
   cmake make g++ binutils                # the Linux program
+  musl-dev                               # the C library it is linked with
   libc6-dev-i386                         # C++ headers for the 16-bit DOS build
 )
 test_packages=(
@@ -22,11 +23,12 @@ test_packages=(
   chromium nodejs                        # the page's tests in headless Chromium,
   firefox-esr                            # in Firefox ESR
   webkit2gtk-driver xvfb                 # and in WebKitGTK's MiniBrowser under Xvfb
-  g++-mingw-w64-x86-64                   # tierfix.exe
-  g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-i686-linux-gnu  # tierfix for arm64, armhf, i386
+  g++-mingw-w64-x86-64 g++-mingw-w64-i686  # tierfix.exe, 64-bit and 32-bit
+  g++-aarch64-linux-gnu g++-arm-linux-gnueabi g++-i686-linux-gnu  # tierfix for arm64, 32-bit ARM, i386
+  musl-dev:arm64 musl-dev:armel musl-dev:i386  # and its C library there (multiarch)
   zip                                    # the FreeDOS package
   wine wine64                            # runs tierfix.exe in its tests
-  qemu-user-static                       # runs tierfix for arm64, armhf and i386 in their tests
+  qemu-user-static                       # runs tierfix for arm64, 32-bit ARM and i386 in their tests
 )
 
 case "${1:-all}" in
@@ -35,16 +37,27 @@ case "${1:-all}" in
   *) echo "usage: scripts/setup.sh [build]" >&2; exit 2 ;;
 esac
 
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
 missing=()
 # npm comes with some builds of nodejs and as a package of its own with Debian's.
 [ "${1:-all}" = build ] || command -v npm >/dev/null || packages+=(npm)
+# 32-bit wine runs the 32-bit tierfix.exe in its tests: Debian's wine32 of the i386
+# architecture (added below, as for every package of another architecture).
+if [ "${1:-all}" = all ] && [ "$(dpkg --print-architecture)" = amd64 ]; then
+  packages+=(wine32:i386)
+fi
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
   export DEBIAN_FRONTEND=noninteractive
+  # A package of another architecture (NAME:ARCH) needs that architecture added to dpkg.
+  for p in "${missing[@]}"; do
+    case "$p" in
+      *:*) dpkg --print-foreign-architectures | grep -qx "${p#*:}" || $sudo dpkg --add-architecture "${p#*:}" ;;
+    esac
+  done
   $sudo apt-get update -q
   $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi

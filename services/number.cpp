@@ -1,7 +1,5 @@
 #include "services/number.h"
 
-#include <bit>
-
 #include "services/error_report.h"
 #include "services/service_entry.h"
 
@@ -14,6 +12,11 @@ constexpr int32_t EXPONENT_MAX = 32767;
 constexpr uint64_t SIGN_BIT = uint64_t{1} << 63;
 constexpr uint64_t FRACTION_MASK = (uint64_t{1} << 52) - 1;
 constexpr uint64_t LARGEST_FINITE = 0x7FEFFFFFFFFFFFFF;
+
+// Zero bits above the highest one bit of a value that is not 0. The compilers' builtins in
+// place of <bit>: libstdc++'s headers assume glibc, and the Linux program is built on musl.
+int leadingZeros(uint32_t v) { return __builtin_clz(v); }
+int leadingZeros(uint64_t v) { return __builtin_clzll(v); }
 
 // --- a fixed-size unsigned big integer, least significant limb first
 
@@ -52,7 +55,7 @@ void multiplyByPowerOf5(Big& a, uint16_t n) {
 
 uint16_t bitLength(const Big& a) {
   if (a.used == 0) return 0;
-  return static_cast<uint16_t>(a.used * 32 - std::countl_zero(a.limb[a.used - 1]));
+  return static_cast<uint16_t>(a.used * 32 - leadingZeros(a.limb[a.used - 1]));
 }
 
 void shiftLeft(Big& a, uint16_t n) {
@@ -114,7 +117,7 @@ uint64_t roundShift(uint64_t q, uint16_t drop, bool sticky) {
 // The double nearest to q * 2^e (plus a little when `sticky`), for q in [2^53, 2^55);
 // its bit pattern without sign, possibly the pattern of infinity.
 uint64_t roundToDouble(uint64_t q, int32_t e, bool sticky) {
-  int32_t top = 63 - std::countl_zero(q);
+  int32_t top = 63 - leadingZeros(q);
   int32_t exponent = top + e;  // of the leading bit
   if (exponent < -1022) {
     // Denormal: keep the bits from 2^-1074 up. A carry into bit 52 gives the smallest
@@ -167,7 +170,7 @@ uint64_t scaledBits(uint64_t n, int16_t k) {
 // Exact for magnitudes up to 2^53.
 uint64_t integerBits(uint64_t magnitude, bool negative) {
   if (magnitude == 0) return 0;
-  int32_t top = 63 - std::countl_zero(magnitude);
+  int32_t top = 63 - leadingZeros(magnitude);
   uint64_t bits = (static_cast<uint64_t>(top + 1023) << 52) |
                   ((magnitude << (52 - top)) & FRACTION_MASK);
   return negative ? bits | SIGN_BIT : bits;

@@ -1,7 +1,5 @@
 // The level patch: shows the level word of the save file, writes the requested level in
 // its place, reads it back and shows what the file now holds.
-#include <bit>
-
 #include "services/console.h"
 #include "services/file_channel.h"
 #include "services/startup.h"
@@ -9,7 +7,7 @@
 
 // The level word moves straight between storedLevel and the file, so the bytes lie in
 // memory as they lie in the file: low byte first.
-static_assert(std::endian::native == std::endian::little);
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
 
 namespace {
 constexpr int16_t SAVE_FILE = 1;

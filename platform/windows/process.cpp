@@ -59,15 +59,24 @@ bool takesNoFlags(UINT page) {
   return page == CP_UTF7 || page == 42 || (page >= 50220 && page <= 50229) || (page >= 57002 && page <= 57011);
 }
 
+// Set once the system has refused WC_ERR_INVALID_CHARS, as Windows before Vista does.
+bool invalidCharsFlagRefused = false;
+
 // One character (a surrogate pair is one) in the code page, or 0 bytes when the code page
 // cannot hold it exactly. No best fit (UTF-8 and GB18030 take only the flag that refuses
-// what they cannot encode), and the bytes must convert back to the same character, which
-// also finds a default character put in its place. The default-character arguments stay
-// null, as UTF-7 and UTF-8 require.
+// what they cannot encode, where the system has it), and the bytes must convert back to the
+// same character, which also finds a default character put in its place, or what UTF-8 or
+// GB18030 encoded without the flag. The default-character arguments stay null, as UTF-7 and
+// UTF-8 require.
 int exactCharacter(UINT page, const wchar_t* character, int units, char (&bytes)[8]) {
   DWORD toBytes = takesNoFlags(page) ? 0 : page == CP_UTF8 || page == 54936 ? WC_ERR_INVALID_CHARS
                                                                             : WC_NO_BEST_FIT_CHARS;
+  if (toBytes == WC_ERR_INVALID_CHARS && invalidCharsFlagRefused) toBytes = 0;
   int n = WideCharToMultiByte(page, toBytes, character, units, bytes, sizeof(bytes), nullptr, nullptr);
+  if (n <= 0 && toBytes == WC_ERR_INVALID_CHARS && GetLastError() == ERROR_INVALID_FLAGS) {
+    invalidCharsFlagRefused = true;
+    n = WideCharToMultiByte(page, 0, character, units, bytes, sizeof(bytes), nullptr, nullptr);
+  }
   if (n <= 0) return 0;
   wchar_t back[8];
   int m = MultiByteToWideChar(page, takesNoFlags(page) ? 0 : MB_ERR_INVALID_CHARS, bytes, n, back, 8);
@@ -266,9 +275,11 @@ void WindowsMachine::busyPause() {
     Sleep(PAUSE_MS);
     return;
   }
-  ULONGLONG end = GetTickCount64() + PAUSE_MS;
-  for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
-    if (WaitForSingleObject(input, DWORD(end - now)) == WAIT_OBJECT_0) FlushConsoleInputBuffer(input);
+  // The time passed as a difference of tick counts, which holds across the count's wrap to 0
+  // after 49.7 days.
+  DWORD start = GetTickCount();
+  for (DWORD passed = 0; passed < PAUSE_MS; passed = GetTickCount() - start) {
+    if (WaitForSingleObject(input, PAUSE_MS - passed) == WAIT_OBJECT_0) FlushConsoleInputBuffer(input);
   }
 }
 

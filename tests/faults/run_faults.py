@@ -165,6 +165,8 @@ class Fault:
 
 
 WORD_AFTER = patched(SAVE, 69)
+# The calls that open a file: glibc makes openat, musl open where the processor has it.
+OPENS = "open,openat"
 FULL_PATCH = patch_output(SAVE_LEVEL, 69)
 
 FAULTS = [
@@ -193,8 +195,8 @@ FAULTS = [
           then(FULL_PATCH, "Device I/O error"), 255, WORD_AFTER),
     Fault("close_io_error", strace("close:error=EIO"), SAVE, 69,
           then(FULL_PATCH, "Device I/O error"), 255, WORD_AFTER),
-    Fault("open_not_ready", strace("openat:error=ENXIO"), SAVE, 69, report("Disk not ready"), 255, SAVE),
-    Fault("open_unknown_media", strace("openat:error=EMEDIUMTYPE"), SAVE, 69,
+    Fault("open_not_ready", strace(f"{OPENS}:error=ENXIO"), SAVE, 69, report("Disk not ready"), 255, SAVE),
+    Fault("open_unknown_media", strace(f"{OPENS}:error=EMEDIUMTYPE"), SAVE, 69,
           report("Disk-media error"), 255, SAVE),
     Fault("move_refused", strace("lseek:error=EINVAL"), SAVE, 69, report("Bad record number"), 255, SAVE),
     # A read-only file system: the open for writing meets a write-protected disk.
@@ -202,14 +204,14 @@ FAULTS = [
           report("Permission denied"), 255, SAVE),
     Fault("read_only_file_system_missing_file", in_mount_namespace(READ_ONLY_BIND), None, 69,
           report("Permission denied"), 255, None),
-    Fault("open_write_protected", strace("openat:error=EROFS"), SAVE, 69,
+    Fault("open_write_protected", strace(f"{OPENS}:error=EROFS"), SAVE, 69,
           report("Permission denied"), 255, SAVE),
     # Refused opens.
-    Fault("open_too_many_files", strace("openat:error=EMFILE"), SAVE, 69, report("Too many files"), 255, SAVE),
-    Fault("open_access_denied", strace("openat:error=EACCES"), SAVE, 69,
+    Fault("open_too_many_files", strace(f"{OPENS}:error=EMFILE"), SAVE, 69, report("Too many files"), 255, SAVE),
+    Fault("open_access_denied", strace(f"{OPENS}:error=EACCES"), SAVE, 69,
           report("Path/File access error"), 255, SAVE),
     # No room for a directory entry when the missing file is created (the second open).
-    Fault("create_no_directory_entry", strace("openat:error=ENOSPC:when=2"), None, 69,
+    Fault("create_no_directory_entry", strace(f"{OPENS}:error=ENOSPC:when=2"), None, 69,
           report("Too many files"), 255, None),
     # Standard output on a full device: the lines are lost, the patch is done all the same.
     # A device fault while writing standard output ends the run before the patch.

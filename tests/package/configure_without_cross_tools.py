@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Configures the source tree as on a machine that lacks the cross compilers of tierfix for
-arm64, armhf and i386, and as on one that lacks qemu-user-static, which runs their tests.
+arm64, 32-bit ARM and i386, as on one that lacks qemu-user-static, which runs their tests,
+and as on one that lacks musl-dev of each architecture.
 
     configure_without_cross_tools.py SOURCE_FOLDER
 
@@ -10,7 +11,10 @@ missing ones, and CMake told not to look in the system's own folders. Then:
     its tierfix is left out and which package brings the compiler, and has neither its
     sub-build nor its tests; the configure of the test command stops with the same package;
   - without qemu-user-static, a plain configure keeps the programs, says that their tests
-    are left out, and has none of them; the configure of the test command stops.
+    are left out, and has none of them; the configure of the test command stops;
+  - without musl-dev (each architecture's root empty), a plain configure says for each
+    program that it is linked with glibc and which package brings musl; the configure of
+    the test command stops.
 """
 
 import os
@@ -24,8 +28,12 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "e2e"))
 from configure_without_dos_headers import configure, run, targets, test_names  # noqa: E402
 from harness import Tally  # noqa: E402
 
-# Debian's architecture and the GNU triplet of its cross compiler.
-ARCHES = {"arm64": "aarch64-linux-gnu", "armhf": "arm-linux-gnueabihf", "i386": "i686-linux-gnu"}
+# Debian's architecture and the GNU triplet of its cross compiler; the processors its tests
+# run as, where they are several.
+ARCHES = {"arm64": "aarch64-linux-gnu", "armel": "arm-linux-gnueabi", "i386": "i686-linux-gnu"}
+CPUS = {"armel": ("arm1176", "cortex-a7")}
+# The check that refuses processors older than the program needs.
+CPU_CHECKS = ("cpu_check_armel",)
 TESTS = ("unit_tests", "e2e", "faults", "report_address", "screen", "key_prompt")
 # GoogleTest's CMake files, for CMake to find without the system's folders.
 GTEST_CONFIG = next(iter(sorted(pathlib.Path("/usr/lib").glob("*/cmake/GTest"))), "")
@@ -77,9 +85,26 @@ def main() -> None:
         sys.exit("usage: configure_without_cross_tools.py SOURCE_FOLDER")
     source = sys.argv[1]
     every_test = {f"{test}_{arch}" for test in TESTS for arch in ARCHES}
+    every_test |= {f"{test}_{arch}_{cpu}" for test in TESTS for arch, cpus in CPUS.items() for cpu in cpus}
+    every_test |= set(CPU_CHECKS)
     tally = Tally()
     with tempfile.TemporaryDirectory(prefix="tierfix-configure-") as name:
         scratch = pathlib.Path(name)
+        # musl-dev of each architecture missing: an empty root in place of each (and this
+        # machine's PATH, which the cases below change).
+        empty = scratch / "no-musl"
+        empty.mkdir()
+        roots = [f"-DTIERFIX_MUSL_ROOT={empty}", *(f"-DTIERFIX_MUSL_ROOT_{arch}={empty}" for arch in ARCHES)]
+        build = scratch / "build-no-musl"
+        done = configure(source, build, *roots)
+        tally.add("musl-dev missing", left_out_problems(
+            done, ["tierfix is linked with glibc: install musl-dev (see README) to link it with musl",
+                   *(f"tierfix for {arch} is linked with glibc: install musl-dev:{arch} (see README)"
+                     for arch in ARCHES)], build, [], []))
+        done = configure(source, build, *roots, "-DTIERFIX_REQUIRE_ALL_TARGETS=ON")
+        tally.add("musl-dev required", required_problems(
+            done, ["tierfix cannot be linked with musl: install musl-dev (see README)"]))
+
         compilers = tuple(f"{triplet}-g++" for triplet in ARCHES.values())
         path = path_without(scratch / "no-compilers", lambda p: p.startswith(compilers))
         build = scratch / "build-no-compilers"

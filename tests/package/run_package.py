@@ -12,7 +12,9 @@ stand in for them. Then:
   - install: `cmake --install` into a scratch prefix puts exactly the expected files in place;
   - deb ARCH: each Debian package is unpacked into a scratch root (dpkg-deb -x), is for its
     architecture, holds exactly the expected files, its tierfix (under its emulator) patches
-    a copy of the sample save, its manual page renders without warnings (man, mandoc) and
+    a copy of the sample save, its program is on musl and below 100,000 bytes, Built-Using
+    names the sources of the musl and libgcc it was linked with, the copyright file gives
+    their terms, its manual page renders without warnings (man, mandoc) and
     shows the program's own usage text, and lintian finds nothing beyond the tags that
     README explains;
   - dos, windows: each archive holds its program and a read-me that DOS or Windows shows
@@ -41,6 +43,14 @@ from harness import Tally  # noqa: E402
 
 SOURCE = pathlib.Path(__file__).resolve().parents[2]
 PACKAGING = SOURCE / "packaging"
+
+# The static program, linked with musl, stays below this size in every package (glibc's
+# static floor alone is some 800 KB).
+PROGRAM_SIZE_LIMIT = 100_000
+# The Debian architecture whose musl-dev and cross compiler build each package's program
+# (the armhf package carries armel's program), and that compiler's GNU triplet.
+PROGRAM_ARCH = {"armhf": "armel"}
+TRIPLETS = {"arm64": "aarch64-linux-gnu", "armel": "arm-linux-gnueabi", "i386": "i686-linux-gnu"}
 
 # Informational only: the stripped program keeps the compilers' names in a .comment section.
 LINTIAN_TAGS_EXPLAINED = {"binary-has-unneeded-section"}
@@ -148,6 +158,43 @@ def check_manual(page: pathlib.Path, program) -> list:
     return lines
 
 
+def source_of(package: str) -> list:
+    """"SOURCE (= VERSION)" of an installed package, and the sources it was built with."""
+    fields = run(["dpkg-query", "-W", "-f=${source:Package} (= ${source:Version})\n${Built-Using}",
+                  package]).stdout.decode()
+    return [entry.strip() for entry in fields.replace("\n", ",").split(",") if entry.strip()]
+
+
+def static_program_problems(deb: pathlib.Path, arch: str, program: pathlib.Path,
+                            copyright_text: str) -> list:
+    """The program is on musl and small; Built-Using names musl-dev's source and that of the
+    compiler's libgcc, at the versions installed here; the copyright file gives musl's and
+    libgcc's terms and names the maintainer as the contact."""
+    lines = []
+    size = program.stat().st_size
+    if size >= PROGRAM_SIZE_LIMIT:
+        lines.append(f"usr/bin/tierfix has {size} bytes, not below {PROGRAM_SIZE_LIMIT}")
+    # glibc's static start-up names itself in its messages ("Fatal glibc error: ...").
+    if b"glibc" in program.read_bytes():
+        lines.append("usr/bin/tierfix holds glibc")
+    native = run(["dpkg", "--print-architecture"]).stdout.decode().strip()
+    program_arch = PROGRAM_ARCH.get(arch, arch)
+    compiler = "gcc" if program_arch == native else f"{TRIPLETS[program_arch]}-gcc"
+    libgcc = os.path.realpath(run([compiler, "-print-libgcc-file-name"]).stdout.decode().strip())
+    libgcc_package = run(["dpkg-query", "-S", libgcc]).stdout.decode().split(": ")[0]
+    expected = set(source_of(f"musl-dev:{program_arch}") + source_of(libgcc_package))
+    field = run(["dpkg-deb", "-f", str(deb), "Built-Using"]).stdout.decode().strip()
+    found = {entry.strip() for entry in field.split(",") if entry.strip()}
+    if found != expected:
+        lines.append(f"Built-Using is {field!r}, expected {', '.join(sorted(expected))!r}")
+    if "License: MIT and GPL-3+ with GCC-exception-3.1" not in copyright_text or "(musl)" not in copyright_text:
+        lines.append("the copyright file does not give musl's and libgcc's terms for usr/bin/tierfix")
+    maintainer = run(["dpkg-deb", "-f", str(deb), "Maintainer"]).stdout.decode().strip()
+    if f"\nUpstream-Contact: {maintainer}\n" not in copyright_text:
+        lines.append(f"the copyright file does not name the maintainer {maintainer!r} as the contact")
+    return lines
+
+
 def lintian_problems(deb: pathlib.Path) -> list:
     if not shutil.which("lintian"):
         return ["lintian is not installed (scripts/setup.sh installs it)"]
@@ -183,6 +230,8 @@ def check_deb(deb: pathlib.Path, arch: str, emulator: list, build: pathlib.Path,
     lines = set_problems("the package", expected, files_below(root))
     if lines:
         return lines
+    copyright_text = (root / "usr/share/doc/tierfix/copyright").read_text()
+    lines += static_program_problems(deb, arch, root / "usr/bin/tierfix", copyright_text)
     page = root / "usr/share/man/man1/tierfix.1.gz"
     if gzip.decompress(page.read_bytes()) != (PACKAGING / "tierfix.1").read_bytes():
         lines.append("the packaged manual page is not packaging/tierfix.1")
@@ -345,7 +394,7 @@ def main() -> None:
                                                        release, maintainer))
         if windows and f"tierfix-{release}-windows.zip" in found:
             tally.add("windows archive", check_archive(packages / f"tierfix-{release}-windows.zip",
-                                                       "tierfix.exe", build / "tierfix.exe",
+                                                       "tierfix.exe", build / "windows32" / "tierfix.exe",
                                                        "README.TXT", release))
     tally.finish()
 

@@ -38,8 +38,8 @@ sys.path.insert(0, str(HERE.parent / "e2e"))
 sys.path.insert(0, str(HERE.parent / "faults"))
 
 from cases import SAVE, level_was, patched, report  # noqa: E402
-from run_faults import FAULTS, FULL_PATCH, Fault, Method, Run, run_table, then  # noqa: E402
-from wine import Wine, running, windows_path  # noqa: E402
+from run_faults import FAULTS, FULL_PATCH, OPENS, Fault, Method, Run, run_table, strace, then  # noqa: E402
+from wine import I386, Wine, pe_machine, running, windows_path  # noqa: E402
 
 ATTACH_TIMEOUT = 20  # seconds for strace to attach to the wineserver
 
@@ -181,10 +181,14 @@ def windows_faults(wine: Wine) -> list:
     ]
 
 
-def wine_method(fault, wine: Wine) -> Method:
-    """The fault's method for tierfix.exe under wine."""
+def wine_method(fault, wine: Wine, thirty_two_bit: bool) -> Method:
+    """The fault's method for tierfix.exe under wine (the 32-bit program where
+    `thirty_two_bit`)."""
     linux = fault.method
-    if linux.kind == "strace" and linux.argument.startswith("openat:"):
+    if linux.kind == "strace" and linux.argument.startswith("lseek:") and thirty_two_bit:
+        # A 32-bit process moves in a file with _llseek, which takes a 64-bit position.
+        return strace("lseek,_llseek:" + linux.argument.partition(":")[2])
+    if linux.kind == "strace" and linux.argument.startswith(f"{OPENS}:"):
         inject = WINE_INJECT.get(fault.name, linux.argument)
 
         def command(r: Run):
@@ -227,7 +231,8 @@ def main() -> None:
     with running(sys.argv[3]) as wine:
         with tempfile.TemporaryDirectory(prefix="tierfix-wine-faults-") as temp:
             run_as = str(wrapper(pathlib.Path(temp), wine, program, launcher))
-            faults = [dataclasses.replace(fault, method=wine_method(fault, wine),
+            thirty_two_bit = pe_machine(program) == I386
+            faults = [dataclasses.replace(fault, method=wine_method(fault, wine, thirty_two_bit),
                                           output=WINE_OUTPUT.get(fault.name, fault.output))
                       for fault in FAULTS + windows_faults(wine)]
             status = run_table(run_as, faults, NOT_UNDER_WINE)

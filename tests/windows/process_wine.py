@@ -41,7 +41,9 @@ CASES = [
     ("traps_given_back", ["given_back"]),
     ("waits_before_closing", ["waits_before_closing"]),
 ]
-ON_CONSOLE = [("console_events_show_the_cursor", ["console_events"])]
+ON_CONSOLE = [("console_events_show_the_cursor", ["console_events"]),
+              # The console's code page made UTF-8 for the conversions: on a console.
+              ("conversions_before_vista", ["conversions_before_vista"])]
 
 
 def main() -> None:

@@ -22,21 +22,25 @@ sys.path.insert(0, str(HERE.parent / "e2e"))
 
 from cases import SAVE, SAVE_NAME  # noqa: E402
 from report_address import CASES, by_offset, disassembly, site_problems  # noqa: E402
-from wine import running, windows_path  # noqa: E402
+from wine import I386, pe_machine, running, windows_path  # noqa: E402
 
-OBJDUMP = "x86_64-w64-mingw32-objdump"
 RUN_TIMEOUT = 30
 
 
+def objdump(program) -> str:
+    """mingw-w64's objdump for the program's processor."""
+    return ("i686" if pe_machine(pathlib.Path(program)) == I386 else "x86_64") + "-w64-mingw32-objdump"
+
+
 def image_base(program) -> int:
-    header = subprocess.run([OBJDUMP, "-p", str(program)], capture_output=True, text=True, check=True).stdout
+    header = subprocess.run([objdump(program), "-p", str(program)], capture_output=True, text=True, check=True).stdout
     return int(re.search(r"^ImageBase\s+([0-9a-fA-F]+)$", header, re.MULTILINE).group(1), 16)
 
 
 def code(program) -> bytes:
     """The contents of the program's code section."""
     with tempfile.NamedTemporaryFile() as out:
-        subprocess.run([OBJDUMP.replace("objdump", "objcopy"), "-O", "binary", "-j", ".text", str(program), out.name],
+        subprocess.run([objdump(program).replace("objdump", "objcopy"), "-O", "binary", "-j", ".text", str(program), out.name],
                        check=True)
         return pathlib.Path(out.name).read_bytes()
 

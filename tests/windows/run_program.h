@@ -30,6 +30,9 @@ inline HANDLE consoleScreen(CONSOLE_SCREEN_BUFFER_INFO* info) {
   return out;
 }
 
+// A console control handler that takes Ctrl-C, Ctrl-Break and the rest as handled.
+inline BOOL WINAPI takeConsoleEvent(DWORD) { return TRUE; }
+
 // Runs `program` with the command line made of its name in quotes and the bytes of
 // `tailFile` as they are, read in `tailPage` (0: the console's code page, the one the program
 // reads them back in). The program inherits the standard handles and the console. Gives its
@@ -62,7 +65,7 @@ inline int runWithTail(const wchar_t* tailFile, const wchar_t* program, UINT tai
   // As a shell does while its program runs: Ctrl-C and Ctrl-Break on the console are the
   // program's to answer, and do not end this process. (Ignoring them outright would be
   // inherited by the program.)
-  SetConsoleCtrlHandler([](DWORD) -> BOOL { return TRUE; }, TRUE);
+  SetConsoleCtrlHandler(takeConsoleEvent, TRUE);
   STARTUPINFOW start{};
   start.cb = sizeof(start);
   PROCESS_INFORMATION process{};

@@ -2,7 +2,8 @@
 """Wine for the tests of tierfix.exe: a prefix of the build tree and a wineserver that
 lasts the whole test run.
 
-    wine.py start PREFIX    create the prefix when it is missing, start the server, warm up
+    wine.py start PREFIX    create the prefix when it is missing (or cannot run 32-bit
+                            programs where 32-bit wine is installed), start the server, warm up
     wine.py stop PREFIX     stop the server
 
 CTest runs these as the fixture around the Windows tests; a runner works inside running(),
@@ -14,12 +15,19 @@ lets wine's own services start before a test reads a program's output. As root, 
 (which opens the files for the programs) runs without the capabilities that let root ignore
 file modes, so that a read-only file is one for the program too. No DISPLAY: wine stays
 headless.
+
+The prefix runs the 64-bit and the 32-bit tierfix.exe: 64-bit wine makes one that runs both
+when 32-bit wine (Debian's wine32:i386) is installed. A prefix made before that install
+cannot start a 32-bit program ("could not load kernel32.dll, status c0000135"): its
+SysWOW64 folder lacks the 32-bit system DLLs. Such a prefix is made again when it lies in a
+build tree.
 """
 
 import contextlib
 import os
 import pathlib
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -28,6 +36,20 @@ import time
 # Root ignores file modes; without these two capabilities it obeys them like any user.
 WITHOUT_FILE_MODE_OVERRIDE = ["setpriv", "--bounding-set=-dac_override,-dac_read_search"]
 BOOT_TIMEOUT = 300  # seconds; creating a prefix takes a few
+WINE32_LOADER = pathlib.Path("/usr/lib/wine/wine")  # Debian's wine32
+I386 = 0x14C  # a PE image's machine: 32-bit x86
+
+
+def pe_machine(path: pathlib.Path):
+    """The machine field of a PE image's header, or None when the file is none."""
+    try:
+        data = path.read_bytes()
+    except OSError:
+        return None
+    at = int.from_bytes(data[0x3C:0x40], "little") if len(data) >= 0x40 else 0
+    if data[:2] != b"MZ" or data[at:at + 4] != b"PE\0\0":
+        return None
+    return int.from_bytes(data[at + 4:at + 6], "little")
 
 
 def windows_path(path) -> str:
@@ -58,6 +80,12 @@ class Wine:
     def start(self) -> bool:
         """Makes the prefix and the server ready; True when this call started the server."""
         self.prefix.parent.mkdir(parents=True, exist_ok=True)
+        if (self.prefix / "system.reg").exists() and WINE32_LOADER.exists() and not self.runs_32_bit():
+            # Only a prefix of a build tree is the tests' own to remove.
+            if not any((folder / "CMakeCache.txt").exists() for folder in self.prefix.parents):
+                sys.exit(f"{self.prefix} cannot run 32-bit programs: remove it, or name another prefix")
+            self._quiet(["wineserver", "-k"], timeout=60)
+            shutil.rmtree(self.prefix)
         if not (self.prefix / "system.reg").exists():
             self._quiet(["wineboot", "-i"], timeout=BOOT_TIMEOUT)
             self._quiet(["wineserver", "-w"], timeout=BOOT_TIMEOUT)
@@ -66,6 +94,12 @@ class Wine:
         started = self._quiet(server, timeout=60).returncode == 0
         self._quiet(["wine", "cmd", "/c", "exit"], timeout=120)
         return started
+
+    def runs_32_bit(self) -> bool:
+        """Whether the prefix has the 32-bit system DLLs that a 32-bit program needs: in
+        SysWOW64, or in system32 of a 32-bit prefix (WINEARCH=win32)."""
+        windows = self.prefix / "drive_c" / "windows"
+        return any(pe_machine(windows / folder / "kernel32.dll") == I386 for folder in ("syswow64", "system32"))
 
     def server_pid(self):
         """The process id of the prefix's running wineserver, or None. The server works in

@@ -1,11 +1,12 @@
-// The Windows machine's traps, on a real process under wine (tests/windows/process_wine.py).
+// The Windows machine's traps and conversions, on a real process under wine (tests/windows/process_wine.py).
 //
-//     process_test.exe divide | raise N | given_back | waits_before_closing | console_events
+//     process_test.exe divide | raise N | given_back | waits_before_closing | console_events |
+//                      conversions_before_vista
 //
 // Ends with 0 when the case holds, else with a status that names what went wrong: 2 the
 // fault's address outside the dividing function, 40 + the trap's number another trap, 3 to 7 no trap,
 // 10 + the row of the decision's table that it answers otherwise, 20 to 24 a console event
-// answered otherwise (8: standard output is no console screen).
+// answered otherwise (8: standard output is no console screen), 30 to 34 a conversion.
 #include "platform/windows/win32.h"
 
 namespace {
@@ -30,11 +31,74 @@ bool faultInDivide;  // the fault's address must lie in divideByZero
   ExitProcess(trap == expected ? 0 : TRAP_STATUS + static_cast<int>(trap));
 }
 
+// The program's own handler, called after any other: ends with 0 when it sees the divide by zero.
+LONG WINAPI seeFaultAfterTheTraps(EXCEPTION_POINTERS* info) {
+  ExitProcess(info->ExceptionRecord->ExceptionCode == EXCEPTION_INT_DIVIDE_BY_ZERO ? 0 : 6);
+}
+
+// Points the program's import NAME at `replacement`; gives what it pointed at, or null when
+// the program has no such import.
+void* replaceImport(const char* name, void* replacement) {
+  auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
+  auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& table = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  for (auto* dll = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + table.VirtualAddress); dll->Name != 0; ++dll) {
+    auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + dll->OriginalFirstThunk);
+    auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + dll->FirstThunk);
+    for (; names->u1.AddressOfData != 0; ++names, ++slots) {
+      if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+      auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+      if (lstrcmpA(reinterpret_cast<const char*>(byName->Name), name) != 0) continue;
+      void* was = reinterpret_cast<void*>(slots->u1.Function);
+      DWORD protection;
+      VirtualProtect(&slots->u1.Function, sizeof(slots->u1.Function), PAGE_READWRITE, &protection);
+      slots->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
+      VirtualProtect(&slots->u1.Function, sizeof(slots->u1.Function), protection, &protection);
+      return was;
+    }
+  }
+  return nullptr;
+}
+
+// WideCharToMultiByte as Windows before Vista answers it: WC_ERR_INVALID_CHARS refused.
+decltype(&WideCharToMultiByte) systemWideToBytes;
+int flagRefusals = 0;
+int WINAPI wideToBytesBeforeVista(UINT page, DWORD flags, LPCWCH wide, int units, LPSTR bytes, int room,
+                                  LPCCH defaultCharacter, LPBOOL defaultUsed) {
+  if ((flags & WC_ERR_INVALID_CHARS) != 0) {
+    ++flagRefusals;
+    SetLastError(ERROR_INVALID_FLAGS);
+    return 0;
+  }
+  return systemWideToBytes(page, flags, wide, units, bytes, room, defaultCharacter, defaultUsed);
+}
+
+// Under UTF-8 on a system that refuses WC_ERR_INVALID_CHARS: characters convert exactly, a
+// lone surrogate (which UTF-8 cannot encode) becomes the stand-in, and the system is asked
+// with the flag only once. 0 when so; 30 to 34 name what differs.
+int conversionsBeforeVista() {
+  if (!SetConsoleCP(CP_UTF8)) return 30;
+  systemWideToBytes = reinterpret_cast<decltype(&WideCharToMultiByte)>(
+      replaceImport("WideCharToMultiByte", reinterpret_cast<void*>(&wideToBytesBeforeVista)));
+  if (systemWideToBytes == nullptr) return 31;
+  const wchar_t wide[] = {L'a', 0x00E9, 0xD83D, 0xDE00, 0xD800, L'b'};  // a, é, U+1F600, a lone surrogate, b
+  const char utf8[] = "a\xC3\xA9\xF0\x9F\x98\x80|b";
+  char bytes[16];
+  size_t n = platform::exactBytes(wide, sizeof(wide) / sizeof(wide[0]), bytes, sizeof(bytes));
+  if (n != sizeof(utf8) - 1) return 32;
+  for (size_t i = 0; i < n; ++i) {
+    if (bytes[i] != utf8[i]) return 33;
+  }
+  return flagRefusals == 1 ? 0 : 34;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 2) return 3;
   const wchar_t* which = argv[1];
+  // Before the machine, which reads the command line in the code page.
+  if (lstrcmpW(which, L"conversions_before_vista") == 0) return conversionsBeforeVista();
   platform::WindowsMachine m;
   if (lstrcmpW(which, L"divide") == 0) {
     // An integer divide by zero becomes the divide-error trap, at the dividing instruction.
@@ -68,9 +132,7 @@ int wmain(int argc, wchar_t** argv) {
     expected = platform::Trap::floatStackFault;
     m.takeOverTraps(exitWithTrap);
     m.giveBackTraps();
-    PVOID own = AddVectoredExceptionHandler(0, [](EXCEPTION_POINTERS* info) -> LONG {
-      ExitProcess(info->ExceptionRecord->ExceptionCode == EXCEPTION_INT_DIVIDE_BY_ZERO ? 0 : 6);
-    });
+    PVOID own = AddVectoredExceptionHandler(0, seeFaultAfterTheTraps);
     (void)own;
     volatile int quotient = divideByZero();
     (void)quotient;
