@@ -333,6 +333,15 @@ def pty_terminal_case(program, args=(), answers=(), delay=0.0, rows=25, key=Fals
     if ended is None:
         os.kill(pid, 9)
         _, ended = os.waitpid(pid, 0)
+    # What the program wrote just before it ended.
+    while select.select([master], [], [], 0.2)[0]:
+        try:
+            chunk = os.read(master, 4096)
+        except OSError:
+            break
+        if not chunk:
+            break
+        output += chunk
     # The terminal answers whether or not the program still waits.
     for when, _, answer in due:
         time.sleep(max(0.0, when - time.monotonic()))
