@@ -57,32 +57,18 @@ until [ -e resume ]; do sleep 0.02; done
 {resume}"""
 
 
-def attach(session, calls="write"):
-    """Holds the program's `calls` on the save file (its write); gives the program's pid, or None."""
+def attach(session, calls="write", on_save=True):
+    """Holds the program's `calls` on the save file (its write), or with `on_save` false
+    injects `calls` (an injection of strace) into its writes, counted from its first; gives
+    the program's pid, or None."""
     if not wait_until(lambda: session.exists("pid") and session.read("pid").strip(), 10):
         return None
     pid = int(session.read("pid"))
-    save = os.path.join(session.folder, SAVE_NAME)
-    session.strace = subprocess.Popen(
-        ["strace", "-qq", "-o", "/dev/null", "-p", str(pid), "-P", save,
-         "-e", f"inject={calls}:delay_enter={WRITE_DELAY_US}"])
-
-    def traced():
-        with open(f"/proc/{pid}/status") as f:
-            return any(line.split() == ["TracerPid:", str(session.strace.pid)] for line in f)
-    if not wait_until(traced, 10):
-        return None
-    open(os.path.join(session.folder, "traced"), "w").close()
-    return pid
-
-
-def attach_to_writes(session, inject):
-    """Injects `inject` into the program's writes, counted from its first; gives its pid."""
-    if not wait_until(lambda: session.exists("pid") and session.read("pid").strip(), 10):
-        return None
-    pid = int(session.read("pid"))
-    session.strace = subprocess.Popen(["strace", "-qq", "-o", "/dev/null", "-p", str(pid), "-e", "trace=write",
-                                       "-e", "inject=" + inject])
+    if on_save:
+        what = ["-P", os.path.join(session.folder, SAVE_NAME), "-e", f"inject={calls}:delay_enter={WRITE_DELAY_US}"]
+    else:
+        what = ["-e", "trace=write", "-e", "inject=" + calls]
+    session.strace = subprocess.Popen(["strace", "-qq", "-o", "/dev/null", "-p", str(pid), *what])
 
     def traced():
         with open(f"/proc/{pid}/status") as f:
@@ -280,7 +266,7 @@ def case_stopped_as_the_screen_is_taken(session):
     # done. Regression: setting the region had moved the cursor home, so the shell's line for
     # the stopped job overwrote the rows above the program's.
     session.start()
-    if attach_to_writes(session, f"write:delay_exit={WRITE_DELAY_US}:when=2") is None:
+    if attach(session, f"write:delay_exit={WRITE_DELAY_US}:when=2", on_save=False) is None:
         return ["strace could not attach to the program"]
     if not wait_until(lambda: session.scroll_region() != (0, 24), 10):
         return ["the program did not set a scroll region; pane:", *session.rows()]
