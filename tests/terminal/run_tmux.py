@@ -269,7 +269,8 @@ def run_case(tmux, case, program, base, script=case_script, settle=0.15):
 POSITION_QUESTION, POSITION_ANSWER = b"\x1b[6n", b"\x1b[5;1R"
 ATTRIBUTES_QUESTION, ATTRIBUTES_ANSWER = b"\x1b[c", b"\x1b[?1;2c"
 QUESTIONS = re.escape(POSITION_QUESTION + ATTRIBUTES_QUESTION)
-# An answer this late passes the wait of a fast terminal, and comes well within the program's.
+# An answer as late as over a slow remote link: past a wait made for a local terminal (a fifth
+# of a second), well within the program's.
 LATE_SECONDS = 0.8
 # Long enough, once the prompt shows, for a late answer to have ended the wait had it been read as a key.
 KEY_AFTER_SECONDS = LATE_SECONDS + 1.0
