@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """Whole-process benchmark of `tierfix ROVAKE00.GAM 5` on a 200-byte save file, against a
 minimal static C program that makes the same system calls, `dd conv=notrunc,fsync` writing the same
 two bytes, and the same patch in Python. Reports medians, the ratio to the minimal program (the

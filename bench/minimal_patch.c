@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 /* The floor for `tierfix ROVAKE00.GAM 5`: the same system calls in the same order, with no
  * checks and no services around them, so that what tierfix spends beyond this program is
  * its own work. Built static with -O2 by bench/bench.py:

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // The machine interface: what the run-time services ask of DOS, the BIOS and the
 // processor, in the machine's own terms (DOS answer codes, handles, video modes, cells).
 // Implementations: platform/host (Linux), platform/dos (real-mode DOS), tests/sim.

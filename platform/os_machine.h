@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // What the machines on an operating system (Linux, Windows, the page) answer alike: DOS 5.0
 // on a PC with no coprocessor, a memory block and a stack that the system manages, no
 // divide vector to save, no coprocessor state or text palette to restore, and the DOS

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // The binary file channel: a disk file bound to a channel number, read and written at
 // 1-based byte positions, with nothing buffered in between.
 //

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // The level patch: shows the level word of the save file, writes the requested level in
 // its place, reads it back and shows what the file now holds.
 #include "services/console.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // The real-mode DOS machine: DOS, the PC BIOS, screen memory and the processor.
 #pragma once
 

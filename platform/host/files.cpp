@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // DOS file handle services on the Linux file system. Standard output's gathered lines are
 // written before each, so that they come in order against the file's changes.
 //

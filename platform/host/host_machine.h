@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // The Linux machine: the nearest real equivalent of each DOS and BIOS service.
 #pragma once
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // Process, memory, traps and console handles of the host.
 #include <errno.h>
 #include <signal.h>

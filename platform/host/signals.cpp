@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // Signals that end or stop the program: the terminal is given back first, as the shell
 // expects it, and after a stop the program takes it again where the shell left it.
 #include <errno.h>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // The PC screen on the host: the terminal on standard output, driven with VT sequences.
 // The print window is the terminal's scroll region, so that nothing written during the run
 // (the services' rows, or a report that DOS-style console output scrolls) reaches the last row.

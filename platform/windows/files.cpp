@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // DOS file handle services on Win32.
 //
 // The drives and their current directories are Windows's own; a current directory is given

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // The Windows machine: the console and the Win32 file and process services in DOS's place.
 // Only the units of this folder include <windows.h>; this header keeps it out of the rest,
 // whose names would meet its macros (IN, OUT, ...).

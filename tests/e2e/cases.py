@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """End-to-end cases: one table, run against the Linux program (run_host.py), TIERFIX.COM on
 DOSBox, DOSBox-X and FreeDOS (run_dos.py), tierfix.exe under wine (tests/windows/run_wine.py)
 and the page in headless Chromium (tests/web/run_page.py).

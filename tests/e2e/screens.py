@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """The screens both programs are expected to show: the screen-test runners on tmux
 (tests/terminal/run_tmux.py) and in DOSBox (tests/dos/run_screen.py) start from a screen
 whose row r begins with the marker "<r>", put the cursor somewhere and run the program.

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """Fault injection on the Linux program: each case makes a system call of a real run fail,
 or a real device misbehave, and checks the output, the exit status and the save file.
 

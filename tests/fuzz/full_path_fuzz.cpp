@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // The full-path builder with fuzzed names and drive facts. A result never exceeds 128
 // characters, starts at a drive's root ("X:\" or "X:/"), keeps no "." or ".." component, holds no
 // forbidden character and only 8.3 components, and builds to itself again; errors are 68 for

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """Writes the fuzzers' seed inputs into a folder: the command tails of the end-to-end table
 (tests/e2e/cases.py), their level texts and names, and a few hand-picked corners.
 

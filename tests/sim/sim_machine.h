@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // sim: an in-memory PC for the tests. Every answer a test may want to vary is a public
 // field; every effect is recorded in a public field. terminate() throws ProgramEnd so that
 // a test can catch the end of a run.

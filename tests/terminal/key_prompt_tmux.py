@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """The key prompt after a run-time error, on a real terminal (tmux).
 
 With standard input and standard output both the terminal, a failing run shows the report,

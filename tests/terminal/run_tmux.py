@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """The Linux program on a real terminal (tmux): what the screen shows afterwards.
 
 Each case draws a marker "<r>" at the start of every row r, puts the cursor somewhere,

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """The Linux program ended or stopped by a signal while it draws on a real terminal (tmux).
 
 Each run is held in the write of the save file (strace, attached to the program alone so

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // The file channel against the sim: the order of openBinary's checks, the open sequence
 // for every DOS answer, transfers and the file pointer, closes, and hardware failures.
 #include "services/file_channel.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // The full path built from a file name: drive, current directory, 8.3 components, "." and
 // "..", forbidden characters, the 128-character limit and wildcards.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // The Linux machine's traps and Ctrl-C handling, on the real process.
 #include <fcntl.h>
 #include <gtest/gtest.h>

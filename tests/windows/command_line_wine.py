@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """Command lines that only Windows gives tierfix.exe, which the shared table
 (tests/e2e/cases.py) cannot express: characters typed under a console code page that cannot
 hold them, the code page 65001, and a program name with quotes inside, as cmd.exe runs it

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """The fault cases of the Linux program (tests/faults/run_faults.py) against tierfix.exe
 under wine.
 

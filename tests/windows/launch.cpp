@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // Runs a program with an exact command tail: wine builds a program's command line from Unix
 // arguments by quoting them again and decodes their bytes by the locale.
 //

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """The Windows machine's traps on a real process under wine: process_test.exe (built from
 tests/windows/machine/process_test.cpp with the machine's sources) makes each fault and
 ends with 0 when the machine took it as it should; and the decision to wait for a key

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """Runs the end-to-end cases for Windows against tierfix.exe under wine.
 
     run_wine.py TIERFIX_EXE HELPER_FOLDER WINE_PREFIX

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """Wine for the tests of tierfix.exe: a prefix of the build tree and a wineserver that
 lasts the whole test run.
 
@@ -125,11 +128,14 @@ class Wine:
         return subprocess.run(["wine", *map(str, args)], **more)
 
 
-def run_in_pane(tmux, wine: Wine, name: str, folder: pathlib.Path, command, env=None, redirect=None, timeout=30):
+def run_in_pane(tmux, wine: Wine, name: str, folder: pathlib.Path, command, env=None, redirect=None, timeout=30,
+                interact=None):
     """Runs `command` (wine and its arguments) in `folder`, in a tmux pane of its own (tests/
     terminal/run_tmux.py's Tmux), where wine gives the program a console. `redirect` holds the
     shell's redirections; by default standard output and error go to files and standard input
-    is the terminal. Gives (status, output, errors), or None when it does not end in `timeout` s."""
+    is the terminal. `interact(keys, rows)`, when given, is called once the command runs, with
+    functions that type tmux keys into the pane and give the pane's rows. Gives (status,
+    output, errors), or None when it does not end in `timeout` s."""
     files = pathlib.Path(tempfile.mkdtemp(prefix="pane-", dir=folder.parent))
     environment = " ".join(f"{k}={shlex.quote(str(v))}" for k, v in wine.env(env).items())
     (files / "stdout").touch()
@@ -146,6 +152,9 @@ exec sleep 600
     tmux.run("new-session", "-d", "-s", name, "-x", "80", "-y", "25", f"bash --norc --noprofile {script}")
     try:
         deadline = time.monotonic() + timeout
+        if interact is not None:
+            interact(lambda *keys: tmux.run("send-keys", "-t", name, *keys),
+                     lambda: tmux.run("capture-pane", "-p", "-t", name).stdout.split("\n"))
         while not (files / "done").exists():
             if time.monotonic() > deadline:
                 return None

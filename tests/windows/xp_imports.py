@@ -34,7 +34,7 @@ XP_SP3 = {
         "GetDriveTypeW", "GetEnvironmentStringsW", "GetFileType", "GetFullPathNameW", "GetLastError",
         "GetModuleHandleA", "GetModuleHandleW", "GetOEMCP", "GetProcAddress", "GetShortPathNameW",
         "GetStartupInfoA", "GetStartupInfoW", "GetStdHandle", "GetTickCount", "GetVersionExW",
-        "InitializeCriticalSection", "LeaveCriticalSection", "LoadLibraryA", "LoadLibraryW",
+        "InitializeCriticalSection", "IsDBCSLeadByteEx", "LeaveCriticalSection", "LoadLibraryA", "LoadLibraryW",
         "MultiByteToWideChar", "ReadConsoleInputW", "ReadConsoleOutputCharacterW", "ReadFile",
         "RemoveVectoredExceptionHandler", "ResetEvent", "ScrollConsoleScreenBufferW", "SetConsoleCP",
         "SetConsoleCtrlHandler", "SetConsoleCursorInfo", "SetConsoleCursorPosition", "SetConsoleMode",

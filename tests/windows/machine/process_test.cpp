@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // The Windows machine's traps and conversions, on a real process under wine (tests/windows/process_wine.py).
 //
 //     process_test.exe divide | raise N | given_back | waits_before_closing | console_events |
