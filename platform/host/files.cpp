@@ -1,7 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The TIERFIX developers
 // SPDX-License-Identifier: MIT
 
-// DOS file handle services on the Linux file system.
+// DOS file handle services on the Linux file system. Standard output's gathered lines are
+// written before each, so that they come in order against the file's changes.
 //
 // Drive C: is the working directory, and its current directory is the root; every other
 // drive letter is an invalid drive. A path's components are matched against the folder
@@ -188,7 +189,8 @@ DosAnswer handleFor(int fd) {
     return refused(dos_error::accessDenied);
   }
   // Opened without blocking so that a FIFO cannot hang the open; transfers block again.
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // The open set no other flag that F_SETFL changes.
+  fcntl(fd, F_SETFL, 0);
   return succeeded(static_cast<uint16_t>(fd));
 }
 
@@ -232,6 +234,7 @@ DosAnswer HostMachine::currentDirectory(uint8_t drive, char (&directory)[65]) {
 }
 
 DosAnswer HostMachine::openFile(const char* path, uint8_t accessMode) {
+  flushStandardOutput();
   HostPath p;
   DosAnswer failure;
   if (!hostPathOf(path, p, failure)) return failure;
@@ -240,6 +243,7 @@ DosAnswer HostMachine::openFile(const char* path, uint8_t accessMode) {
 
 // Exclusive: a file that appeared since the open found none is opened, never truncated.
 DosAnswer HostMachine::createFile(const char* path) {
+  flushStandardOutput();
   HostPath p;
   DosAnswer failure;
   if (!hostPathOf(path, p, failure)) return failure;
@@ -252,6 +256,7 @@ DosAnswer HostMachine::createFile(const char* path) {
 // The written bytes are made durable before the handle goes; a failure of either step is
 // the close's failure, and the descriptor is released in any case.
 DosAnswer HostMachine::closeHandle(uint16_t handle) {
+  flushStandardOutput();
   int fd = handle;
   int syncError = fsync(fd) == 0 ? 0 : errno;
   if (syncError == EINVAL) syncError = 0;  // a device that keeps nothing to sync
@@ -263,12 +268,14 @@ DosAnswer HostMachine::closeHandle(uint16_t handle) {
 }
 
 DosAnswer HostMachine::movePointer(uint16_t handle, uint32_t offset) {
+  flushStandardOutput();
   if (lseek(handle, static_cast<off_t>(offset), SEEK_SET) < 0) return answerForErrno(errno, Call::move);
   return {};
 }
 
 // Reads until the bytes are there or the file ends, so a short count means the end.
 DosAnswer HostMachine::readHandle(uint16_t handle, void* bytes, uint16_t length) {
+  flushStandardOutput();
   uint16_t got = 0;
   while (got < length) {
     ssize_t n = read(handle, static_cast<uint8_t*>(bytes) + got, length - got);
@@ -326,6 +333,7 @@ bool putBack(int fd, uint16_t stored) {
 // went through is put back first (a file size limit can fall between the two bytes of a
 // word): the file then holds its old bytes, and the write counts as none.
 DosAnswer HostMachine::writeHandle(uint16_t handle, const void* bytes, uint16_t length) {
+  flushStandardOutput();
   // A file size limit then gives a short count instead of ending the program.
   static bool sizeLimitSignalIgnored = false;
   if (!sizeLimitSignalIgnored) {
@@ -344,6 +352,9 @@ DosAnswer HostMachine::writeHandle(uint16_t handle, const void* bytes, uint16_t 
 }
 
 // DOS writes its disk buffers out; the host writes every file system's.
-void HostMachine::resetDiskBuffers() { sync(); }
+void HostMachine::resetDiskBuffers() {
+  flushStandardOutput();
+  sync();
+}
 
 }  // namespace platform

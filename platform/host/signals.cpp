@@ -90,9 +90,10 @@ sigset_t stoppingSet() {
   return set;
 }
 
-}  // namespace
-
 void handleEndingAndStoppingSignals() {
+  static bool handled = false;
+  if (handled) return;
+  handled = true;
   struct sigaction ending = {};
   ending.sa_handler = onEndingSignal;
   ending.sa_flags = SA_RESETHAND;
@@ -110,9 +111,12 @@ void handleEndingAndStoppingSignals() {
   }
 }
 
+}  // namespace
+
 // Not held against stops: in the background the change stops the program (SIGTTOU) until
 // it is in the foreground, where the change is made.
 bool setTerminalModes(int fd, const termios& found, const termios& set) {
+  handleEndingAndStoppingSignals();
   modes.fd = fd;
   modes.found = found;
   modes.set = set;

@@ -228,6 +228,10 @@ CASES = [
     usage("tail_of_127_bytes", _PADDED_7[:-1] + b"0"),
     accepted("level_ends_at_byte_127", b" ROVAKE00.GAM".ljust(125) + b"69", 69),
     usage("tail_of_128_bytes", _PADDED_7 + b"0", targets=("host", "web", "windows")),
+    # One byte more, and far more: under the sanitizer build a write past the tail's room
+    # is caught.
+    usage("tail_of_129_bytes", _PADDED_7 + b"00", targets=("host", "web", "windows")),
+    usage("tail_of_2000_bytes", _PADDED_7 + b"0" * 1873, targets=("host", "web", "windows")),
     usage("level_past_byte_127", b" ROVAKE00.GAM".ljust(126) + b"69",
           targets=("host", "web", "windows")),
     # A save 124 characters deep: with the level 5 the tail is 127 bytes; with 69, one more.

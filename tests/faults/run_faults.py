@@ -88,8 +88,10 @@ def strace(inject: str) -> Method:
 
 
 def strace_on_output(inject: str) -> Method:
-    """strace injects `inject` into the writes of a run counted from its first; the program
-    writes standard output one byte a call, so "write:error=EIO:when=3" fails the third byte."""
+    """strace injects `inject` into the writes of a run counted from its first; the Linux
+    program writes standard output a line a call and tierfix.exe a byte, so
+    "write:error=EIO:when=1" fails the first line or its first byte: either way nothing of it
+    is shown."""
     def command(r: Run):
         return (["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=write", "-e", "inject=" + inject]
                 + r.program(), r.folder, r.file)
@@ -146,6 +148,13 @@ def without_null_device() -> Method:
         script = f"mount -t tmpfs none /dev && exec {shlex.join(r.program())} >&-"
         return (["unshare", "-m", "--propagation", "private", "sh", "-c", script], r.folder, r.file)
     return Method(("root", "unshare", "mount"), command, kind="without_null_device")
+
+
+def linked_to(target: str) -> Method:
+    """The save's name is a symbolic link to `target` (a device, or the link itself);
+    afterwards the file looked at is what the link leads to."""
+    method = dangling_link(target)
+    return dataclasses.replace(method, kind="link")
 
 
 # A tmpfs of 64 KiB, filled up. The save file must be sparse: rewriting a block that is
@@ -229,10 +238,10 @@ FAULTS = [
           report("Too many files"), 255, None),
     # Standard output on a full device: the lines are lost, the patch is done all the same.
     # A device fault while writing standard output ends the run before the patch.
-    Fault("output_io_error", strace_on_output("write:error=EIO:when=3"), SAVE, 69,
-          then(b"Le", "Device I/O error"), 255, SAVE),
-    Fault("output_device_not_ready", strace_on_output("write:error=ENXIO:when=3"), SAVE, 69,
-          then(b"Le", "Device timeout"), 255, SAVE),
+    Fault("output_io_error", strace_on_output("write:error=EIO:when=1"), SAVE, 69,
+          report("Device I/O error"), 255, SAVE),
+    Fault("output_device_not_ready", strace_on_output("write:error=ENXIO:when=1"), SAVE, 69,
+          report("Device timeout"), 255, SAVE),
     Fault("output_on_full_device", output_on_full_device(), SAVE, 69, None, 0, WORD_AFTER),
 ]
 
@@ -245,6 +254,10 @@ LINUX_FAULTS = [
     # Standard output closed where there is no /dev/null: the root folder holds its place, and
     # the save file is patched as usual, its lines lost.
     Fault("closed_output_without_null_device", without_null_device(), SAVE, 69, None, 0, WORD_AFTER),
+    # A device that keeps nothing: reads give no byte, so the level word reads as 0; its
+    # sync's EINVAL is no failure.
+    Fault("save_linked_to_dev_null", linked_to("/dev/null"), None, 69, patch_output(0, 0), 0, b""),
+    Fault("save_linked_to_itself", linked_to(SAVE_NAME), None, 69, report("Path not found"), 255, None),
 ]
 
 

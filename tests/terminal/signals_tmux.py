@@ -60,15 +60,18 @@ until [ -e resume ]; do sleep 0.02; done
 {resume}"""
 
 
-def attach(session):
-    """Holds the program's write of the save file; gives the program's pid, or None."""
+def attach(session, calls="write", on_save=True):
+    """Holds the program's `calls` on the save file (its write), or with `on_save` false
+    injects `calls` (an injection of strace) into its writes, counted from its first; gives
+    the program's pid, or None."""
     if not wait_until(lambda: session.exists("pid") and session.read("pid").strip(), 10):
         return None
     pid = int(session.read("pid"))
-    save = os.path.join(session.folder, SAVE_NAME)
-    session.strace = subprocess.Popen(
-        ["strace", "-qq", "-o", "/dev/null", "-p", str(pid), "-P", save,
-         "-e", f"inject=write:delay_enter={WRITE_DELAY_US}"])
+    if on_save:
+        what = ["-P", os.path.join(session.folder, SAVE_NAME), "-e", f"inject={calls}:delay_enter={WRITE_DELAY_US}"]
+    else:
+        what = ["-e", "trace=write", "-e", "inject=" + calls]
+    session.strace = subprocess.Popen(["strace", "-qq", "-o", "/dev/null", "-p", str(pid), *what])
 
     def traced():
         with open(f"/proc/{pid}/status") as f:
@@ -83,9 +86,9 @@ def rows(session):
     return [row.rstrip() for row in session.rows()]
 
 
-def until_level_shown(session):
+def until_level_shown(session, calls="write"):
     session.start()
-    pid = attach(session)
+    pid = attach(session, calls)
     if pid is None:
         return None, ["strace could not attach to the program"]
     if not wait_until(lambda: LEVEL_WAS in rows(session), 10):
@@ -174,6 +177,58 @@ def stopped_in_key_wait(session):
     return problems, True
 
 
+def case_hangup_ignored(session):
+    # SIGHUP ignored when the program started (nohup) stays ignored: the run goes on.
+    pid, problems = until_level_shown(session)
+    if problems:
+        return problems
+    os.kill(pid, signal.SIGHUP)
+    problems = end_problems(session, 0)
+    if session.read(SAVE_NAME) != patched(SAVE, 5):
+        problems.append("the save file was not patched")
+    if not problems and "Ready." not in rows(session):
+        problems += ["no Ready. line; pane:", *session.rows()]
+    return problems
+
+
+def twice_stoppable(start):
+    """As stoppable, but the job is stopped and brought back with fg twice: the shell records
+    the terminal's settings while it is stopped each time, and goes on once "resume" exists."""
+    return lambda folder, args, program: f"""set -m
+{start(folder, args, program)}
+stty -a >stty-stopped.txt
+touch stopped
+until [ -e resume ]; do sleep 0.02; done
+rm stopped resume
+fg
+stty -a >stty-stopped.txt
+touch stopped
+until [ -e resume ]; do sleep 0.02; done
+fg"""
+
+
+def case_stopped_twice(session):
+    # Ctrl-Z while the write is held, fg, Ctrl-Z while the sync at the close is held, fg: the
+    # terminal is given back both times.
+    _, problems = until_level_shown(session, "write,fsync")
+    if problems:
+        return problems
+    session.keys("C-z")
+    problems = given_back_while_stopped(session)
+    if not wait_until(lambda: not session.exists("stopped"), 10):
+        return problems + ["the job was not brought back; pane:", *session.rows()]
+    if not wait_until(lambda: "Ready." in rows(session), 10):
+        return problems + ["after fg the program did not go on; pane:", *session.rows()]
+    session.keys("C-z")
+    problems += given_back_while_stopped(session)
+    problems += end_problems(session, 0) or file_problems(session)
+    if session.read(SAVE_NAME) != patched(SAVE, 5):
+        problems.append("the save file was not patched")
+    if problems:
+        problems += ["pane:", *session.rows()]
+    return problems
+
+
 def case_stopped_in_key_wait(session):
     # While stopped the terminal has its own modes again; after fg the program waits for its
     # key once more.
@@ -203,6 +258,32 @@ def case_stopped_in_key_wait_below_lines(session):
         problems.append("the shell's text does not come once, below the key prompt")
     elif session.cursor()[:2] != (shell_at[0], len(SHELL_PROMPT)):
         problems.append(f"cursor at {session.cursor()[:2]}, not behind the shell's text on row {shell_at[0]}")
+    if problems:
+        problems += ["pane:", *session.rows()]
+    return problems
+
+
+def case_stopped_as_the_screen_is_taken(session):
+    # The program's second write (the first is the cursor question) sets the scroll region;
+    # Ctrl-Z comes while it is held, as by flow control, and stops the program once it is
+    # done. Regression: setting the region had moved the cursor home, so the shell's line for
+    # the stopped job overwrote the rows above the program's.
+    session.start()
+    if attach(session, f"write:delay_exit={WRITE_DELAY_US}:when=2", on_save=False) is None:
+        return ["strace could not attach to the program"]
+    if not wait_until(lambda: session.scroll_region() != (0, 24), 10):
+        return ["the program did not set a scroll region; pane:", *session.rows()]
+    session.keys("C-z")
+    problems = given_back_while_stopped(session)
+    problems += end_problems(session, 0) or file_problems(session)
+    shown = rows(session)
+    if shown[1:9] != [f"shell line {i}" for i in range(1, 9)]:
+        problems.append("the shell's earlier lines were overwritten")
+    at = [i for i, row in enumerate(shown) if row == LEVEL_WAS]
+    resumed = [i for i, row in enumerate(shown) if row.endswith("ROVAKE00.GAM 5'")]  # fg shows the job
+    if len(at) != 1 or len(resumed) != 1 or not 9 <= resumed[0] < at[0]:
+        problems.append("the shell's text for the job and the program's lines are not in order below the "
+                        "shell's lines")
     if problems:
         problems += ["pane:", *session.rows()]
     return problems
@@ -359,6 +440,10 @@ CASES = [
     ("background_with_tostop", case_background_with_tostop, "", in_background_with_tostop, False, "patch"),
     ("stopped_in_key_wait_below_lines", case_stopped_in_key_wait_below_lines, EIGHT_LINES,
      stoppable(unheld, AFTER_FG), False),
+    ("stopped_as_the_screen_is_taken", case_stopped_as_the_screen_is_taken, EIGHT_LINES,
+     stoppable(held_in_write), True),
+    ("sighup_ignored_at_start", case_hangup_ignored, "trap '' HUP", held_in_write, True),
+    ("stopped_twice", case_stopped_twice, "", twice_stoppable(held_in_write), True),
 ]
 
 

@@ -55,8 +55,8 @@ WINE_OUTPUT = {
     "write_io_error": then(level_was(3), "Disk not ready"),
     "sync_io_error": then(FULL_PATCH, "Disk not ready"),
     # Standard output is a file here (see above): a device on a disk drive.
-    "output_io_error": then(b"Le", "Disk not ready"),
-    "output_device_not_ready": then(b"Le", "Disk not ready"),
+    "output_io_error": report("Disk not ready"),
+    "output_device_not_ready": report("Disk not ready"),
     # EFBIG and EMEDIUMTYPE have no Windows error in wine: a general failure.
     "write_file_too_big": then(level_was(3), "Device I/O error"),
     "size_limit_below_the_word": then(level_was(-1), "Device I/O error"),
