@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """Whole-process benchmark of `tierfix ROVAKE00.GAM 5` on a 200-byte save file, against a
 minimal static C program that makes the same system calls, `dd conv=notrunc,fsync` writing the same
-two bytes, and the same patch in Python. Reports medians, ratios, peak memory, page faults,
+two bytes, and the same patch in Python. Reports medians, the ratio to the minimal program (the
+median of the ratios run by run, or round by round with hyperfine), peak memory, page faults,
 system calls and program sizes as a Markdown table, then the size of every program the build
 makes (tierfix for each processor it is built for) and of the page tierfix.html; asserts nothing.
 
@@ -70,10 +74,12 @@ def commands(tierfix, minimal):
 
 
 def spawn(argv):
-    """Runs argv in the current folder with standard output to /dev/null; gives (status, rusage)."""
-    null = os.open(os.devnull, os.O_WRONLY)
+    """Runs argv in the current folder with its standard handles on /dev/null, as hyperfine
+    runs it; gives (status, rusage)."""
+    null = os.open(os.devnull, os.O_RDWR)
     try:
-        pid = os.posix_spawn(argv[0], argv, os.environ, file_actions=[(os.POSIX_SPAWN_DUP2, null, 1)])
+        pid = os.posix_spawn(argv[0], argv, os.environ,
+                             file_actions=[(os.POSIX_SPAWN_DUP2, null, fd) for fd in (0, 1, 2)])
     finally:
         os.close(null)
     _, status, usage = os.wait4(pid, 0)
@@ -98,7 +104,9 @@ def time_with_loop(cmds, runs, warmup):
                 raise SystemExit(f"{name} ended with status {status}")
             if i >= warmup:
                 times[name].append(elapsed / 1e9)
-    return {name: statistics.median(t) for name, t in times.items()}, "interleaved in shuffled order, posix_spawn and wait4"
+    # One run of each command a round: the rounds are the pairs.
+    return ({name: statistics.median(t) for name, t in times.items()}, times,
+            "interleaved in shuffled order, posix_spawn and wait4")
 
 
 def time_with_hyperfine(cmds, runs, warmup, rounds, scratch):
@@ -106,6 +114,7 @@ def time_with_hyperfine(cmds, runs, warmup, rounds, scratch):
     of all runs of all rounds."""
     exported = scratch / "hyperfine.json"
     times = {name: [] for name, _ in cmds}
+    rounds_medians = {name: [] for name, _ in cmds}
     order = list(cmds)
     shuffle = random.Random(1).shuffle
     for _ in range(rounds):
@@ -119,8 +128,16 @@ def time_with_hyperfine(cmds, runs, warmup, rounds, scratch):
         subprocess.run(argv, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         for (name, _), result in zip(order, json.loads(exported.read_text())["results"]):
             times[name] += result["times"]
+            rounds_medians[name].append(statistics.median(result["times"]))
     version = subprocess.run(["hyperfine", "--version"], capture_output=True, text=True).stdout.strip()
-    return {name: statistics.median(t) for name, t in times.items()}, f"{version}, {rounds} rounds"
+    # The pairs are the rounds' medians.
+    return {name: statistics.median(t) for name, t in times.items()}, rounds_medians, f"{version}, {rounds} rounds"
+
+
+def median_of_pairs(paired, name, floor):
+    """The median of the ratios of `name` to `floor`, pair by pair: a drift of the machine's
+    speed falls on both commands of a pair."""
+    return statistics.median(a / b for a, b in zip(paired[name], paired[floor]))
 
 
 def memory_and_faults(argv, rounds=20):
@@ -131,8 +148,8 @@ def memory_and_faults(argv, rounds=20):
     gnu_time = Path("/usr/bin/time")
     for _ in range(rounds):
         if gnu_time.exists():
-            found = subprocess.run([str(gnu_time), "-f", "%M %R %F"] + argv, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.PIPE, text=True, check=True)
+            found = subprocess.run([str(gnu_time), "-f", "%M %R %F"] + argv, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, check=True)
             peak, minor, major = (int(x) for x in found.stderr.split()[-3:])
             peaks.append(peak)
             faults.append(minor + major)
@@ -149,7 +166,8 @@ def system_calls(argv, scratch):
     if shutil.which("strace") is None:
         return None
     summary = scratch / "strace.txt"
-    subprocess.run(["strace", "-f", "-c", "-o", str(summary)] + argv, check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["strace", "-f", "-c", "-o", str(summary)] + argv, check=True, stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     for line in summary.read_text().splitlines():
         parts = line.split()
         if parts and parts[-1] == "total":
@@ -160,7 +178,8 @@ def system_calls(argv, scratch):
 def system_call_names(argv, scratch):
     """The names of the system calls that argv makes, in order, after the exec."""
     trace = scratch / "trace.txt"
-    subprocess.run(["strace", "-qq", "-o", str(trace)] + argv, check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["strace", "-qq", "-o", str(trace)] + argv, check=True, stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     names = [line.split("(", 1)[0] for line in trace.read_text().splitlines() if "(" in line]
     return names[1:]
 
@@ -265,7 +284,7 @@ def main():
     printed = {}
     for name, argv in cmds:
         (work / "ROVAKE00.GAM").write_bytes(original)
-        run = subprocess.run(argv, stdout=subprocess.PIPE)
+        run = subprocess.run(argv, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         if run.returncode != 0 or (work / "ROVAKE00.GAM").read_bytes() != bytes(expected):
             raise SystemExit(f"{name} did not patch the file as tierfix does (status {run.returncode})")
         printed[name] = run.stdout
@@ -286,24 +305,23 @@ def main():
     if args.timer == "hyperfine":
         if not shutil.which("hyperfine"):
             raise SystemExit("hyperfine is not installed")
-        medians, timer = time_with_hyperfine(cmds, args.runs, args.warmup, args.rounds, scratch)
+        medians, paired, timer = time_with_hyperfine(cmds, args.runs, args.warmup, args.rounds, scratch)
     else:
-        medians, timer = time_with_loop(cmds, args.runs, args.warmup)
-    limit = medians["minimal C"]
+        medians, paired, timer = time_with_loop(cmds, args.runs, args.warmup)
 
     rows = []
     for name, argv in cmds:
         peak, faults = memory_and_faults(argv)
         calls = system_calls(argv, scratch)
         size = os.path.getsize(argv[0])
-        rows.append((name, medians[name], medians[name] / limit, peak, faults, calls, size))
+        rows.append((name, medians[name], median_of_pairs(paired, name, "minimal C"), peak, faults, calls, size))
 
     lines = [
-        f"Whole process, median of {args.runs} runs each ({timer}), standard output to /dev/null, "
+        f"Whole process, median of {args.runs} runs each ({timer}), standard handles on /dev/null, "
         f"a 200-byte save file on {file_system_of(work)}; {platform.machine()}, {os.cpu_count()} cores, "
         f"Linux {platform.release()}, {time.strftime('%Y-%m-%d')}.",
         "",
-        "| command | median | ratio to minimal C | peak memory (RSS, median) | page faults | system calls | program size |",
+        "| command | median | ratio to minimal C (median of pairs) | peak memory (RSS, median) | page faults | system calls | program size |",
         "|---|---:|---:|---:|---:|---:|---:|",
     ]
     for name, median, ratio, peak, faults, calls, size in rows:

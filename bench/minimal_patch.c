@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 /* The floor for `tierfix ROVAKE00.GAM 5`: the same system calls in the same order, with no
  * checks and no services around them, so that what tierfix spends beyond this program is
  * its own work. Built static with -O2 by bench/bench.py:
@@ -8,27 +11,14 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 static void onFloatingPointFault(int sig, siginfo_t *info, void *context) {
   (void)sig, (void)info, (void)context;
   _exit(255);
-}
-
-static void onSignal(int sig) { (void)sig; }
-
-/* A handler for `sig` unless it was ignored at start, as tierfix gives the terminal back
- * on every signal that ends or stops it. */
-static void handle(int sig) {
-  struct sigaction a = {0}, found;
-  sigaction(sig, NULL, &found);
-  if (found.sa_handler == SIG_IGN) return;
-  a.sa_handler = onSignal;
-  sigfillset(&a.sa_mask);
-  sigaction(sig, &a, NULL);
 }
 
 static void ignore(int sig) {
@@ -39,10 +29,8 @@ static void ignore(int sig) {
   sigaction(sig, &a, &old);
 }
 
-/* One write per byte, as the unbuffered standard-output path does. */
-static void put(const char *s, size_t n) {
-  for (size_t i = 0; i < n; ++i) (void)!write(1, s + i, 1);
-}
+/* One write per line, as tierfix writes standard output that is not drawn on a terminal. */
+static void put(const char *s, size_t n) { (void)!write(1, s, n); }
 
 static size_t integerItem(char *out, int value) {
   char digits[8];
@@ -60,29 +48,21 @@ int main(int argc, char **argv) {
   const char *name = argv[1];
   short level = (short)atoi(argv[2]);
 
-  /* Start-up: traps and handlers, the screen state, which handles are the console. */
+  /* Start-up: traps, the screen state, which handles are the console. The handlers of the
+   * signals that end or stop the run wait for the terminal to be taken. */
   ignore(SIGPIPE);
   ignore(SIGINT);
-  static const int ending_and_stopping[] = {
-      SIGHUP,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,  SIGSEGV, SIGUSR1, SIGUSR2, SIGALRM, SIGTERM,
-      SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,  SIGSTKFLT, SIGPWR, SIGTSTP, SIGTTIN, SIGTTOU};
-  for (size_t i = 0; i < sizeof ending_and_stopping / sizeof ending_and_stopping[0]; ++i)
-    handle(ending_and_stopping[i]);
   struct sigaction fault = {0}, old;
   fault.sa_sigaction = onFloatingPointFault;
   fault.sa_flags = SA_SIGINFO;
   sigaction(SIGFPE, &fault, &old);
-  struct termios t;
   struct winsize ws;
   struct stat st;
   ioctl(1, TIOCGWINSZ, &ws);
   ioctl(2, TIOCGWINSZ, &ws);
   ioctl(0, TIOCGWINSZ, &ws);
-  ioctl(1, TCGETS, &t);
   fstat(1, &st);
-  ioctl(1, TCGETS, &t);
   fstat(0, &st);
-  ioctl(0, TCGETS, &t);
 
   /* The open: the full path from the working folder, then the file for reading and writing. */
   char path[4096 + 16];
@@ -96,17 +76,18 @@ int main(int argc, char **argv) {
   int fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return 1;
   fstat(fd, &st);
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  fcntl(fd, F_SETFL, 0);
 
   unsigned char word[2] = {0, 0};
   char line[64];
   size_t n;
   lseek(fd, 102, SEEK_SET);
   (void)!read(fd, word, 2);
-  put("Level was    : ", 15);
-  n = integerItem(line, (short)(word[0] | word[1] << 8));
-  put(line, n);
-  put("\r\n\r\n", 4);
+  memcpy(line, "Level was    : ", 15);
+  n = 15 + integerItem(line + 15, (short)(word[0] | word[1] << 8));
+  memcpy(line + n, "\r\n", 2);
+  put(line, n + 2);
+  put("\r\n", 2);
 
   lseek(fd, 102, SEEK_SET);
   ignore(SIGXFSZ);
@@ -116,13 +97,16 @@ int main(int argc, char **argv) {
   lseek(fd, 102, SEEK_SET);
   (void)!read(fd, word, 2);
   short stored = (short)(word[0] | word[1] << 8);
-  put("Level is now : ", 15);
+  memcpy(line, "Level is now : ", 15);
+  n = 15 + integerItem(line + 15, stored);
+  memcpy(line + n, "\r\n", 2);
+  put(line, n + 2);
   n = integerItem(line, stored);
-  put(line, n);
+  memcpy(line + n, "\r\n", 2);
+  put(line, n + 2);
   put("\r\n", 2);
-  n = integerItem(line, stored);
-  put(line, n);
-  put("\r\n\r\nReady.\r\n\r\n", 14);
+  put("Ready.\r\n", 8);
+  put("\r\n", 2);
 
   fsync(fd);
   close(fd);

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """The same patch in plain Python, for comparison: patch.py FILE LEVEL."""
 import os
 import sys

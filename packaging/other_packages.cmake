@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 # Run by CPack once it has made this build's packages (CPACK_POST_BUILD_SCRIPTS): makes the
 # Debian package of each other architecture with the CPack configuration of the sub-build
 # that builds its program (arches/arches.cmake), and puts those and the FreeDOS package,

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 # Read by CPack for each generator: which install components go into which package.
 if(CPACK_GENERATOR STREQUAL "DEB")
   # One package of the program, TIERFIX.COM and the Debian documents.

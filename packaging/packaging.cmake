@@ -1,7 +1,11 @@
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 # Install rules and the packages made by `cmake --build build --target package`: a Debian
 # package for this machine's architecture and one for each of arches/arches.cmake, an
-# archive for DOS, the FreeDOS package and, when the 32-bit tierfix.exe is built, an archive
-# for Windows. Included by the top-level CMakeLists.txt once every program's target exists.
+# archive for DOS, the FreeDOS package TIERFIX.ZIP and, when the 32-bit tierfix.exe is
+# built, an archive for Windows. Included by the top-level CMakeLists.txt once every
+# program's target exists.
 #
 # Install components:
 #   tierfix         bin/tierfix and share/tierfix/TIERFIX.COM: the Debian package and an install
@@ -101,45 +105,77 @@ function(tierfix_archive_text source output)
     COMMENT "Writing ${output}")
 endfunction()
 
+# The MIT licence asks that its text go with every copy: each archive holds it as LICENSE.TXT.
+set(LICENSE_TEXT ${PACKAGING_BINARY_DIR}/LICENSE.TXT)
+if(TARGET tierfix_com OR TARGET tierfix_exe32)
+  tierfix_archive_text(${CMAKE_SOURCE_DIR}/LICENSE ${LICENSE_TEXT})
+  add_custom_target(tierfix_license_text ALL DEPENDS ${LICENSE_TEXT})
+endif()
+
 if(TARGET tierfix_com)
   tierfix_archive_text(${PACKAGING_DIR}/TIERFIX.TXT ${PACKAGING_BINARY_DIR}/TIERFIX.TXT)
   add_custom_target(tierfix_dos_text ALL DEPENDS ${PACKAGING_BINARY_DIR}/TIERFIX.TXT)
-  install(FILES ${COM_FILE} ${PACKAGING_BINARY_DIR}/TIERFIX.TXT
+  install(FILES ${COM_FILE} ${PACKAGING_BINARY_DIR}/TIERFIX.TXT ${LICENSE_TEXT}
     DESTINATION . COMPONENT dos EXCLUDE_FROM_ALL)
 endif()
 
-# The FreeDOS package, laid out as FreeDOS's package tools install it into the DOS folder:
-# APPINFO\TIERFIX.LSM describes it, BIN\ holds the program, DOC\TIERFIX\ the instructions.
-# Info-ZIP's zip with -k, as FreeDOS asks: Deflate, DOS names and attributes. Made by the
-# build, so that the FreeDOS tests can boot it.
+# The FreeDOS package TIERFIX.ZIP (freedos_package.cmake), made by the build so that the
+# FreeDOS tests can boot it. It holds the source tree, which the build does not follow file
+# by file, so it is made at each build and rewritten only when it changed.
+set(TIERFIX_PRIMARY_SITE "" CACHE STRING
+    "Where the FreeDOS package can be downloaded: the Primary-site of its description (none when empty)")
 if(TARGET tierfix_com)
   find_program(ZIP_PROGRAM zip)
   if(NOT ZIP_PROGRAM)
     tierfix_skip_program("the FreeDOS package" "zip")
   else()
-    tierfix_archive_text(${PACKAGING_DIR}/TIERFIX.LSM ${PACKAGING_BINARY_DIR}/TIERFIX.LSM)
-    set(FREEDOS_PACKAGE ${CMAKE_BINARY_DIR}/tierfix-${TIERFIX_VERSION}-freedos.zip)
-    set(tree ${PACKAGING_BINARY_DIR}/freedos)
-    add_custom_command(OUTPUT ${FREEDOS_PACKAGE}
-      COMMAND ${CMAKE_COMMAND} -E rm -rf ${tree} ${FREEDOS_PACKAGE}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${tree}/APPINFO ${tree}/BIN ${tree}/DOC/TIERFIX
-      COMMAND ${CMAKE_COMMAND} -E copy ${PACKAGING_BINARY_DIR}/TIERFIX.LSM ${tree}/APPINFO
-      COMMAND ${CMAKE_COMMAND} -E copy ${COM_FILE} ${tree}/BIN
-      COMMAND ${CMAKE_COMMAND} -E copy ${PACKAGING_BINARY_DIR}/TIERFIX.TXT ${tree}/DOC/TIERFIX
-      COMMAND ${CMAKE_COMMAND} -E chdir ${tree} ${ZIP_PROGRAM} -q -9 -r -k -X ${FREEDOS_PACKAGE} APPINFO BIN DOC
-      DEPENDS ${PACKAGING_BINARY_DIR}/TIERFIX.LSM ${PACKAGING_BINARY_DIR}/TIERFIX.TXT ${COM_FILE}
+    find_program(GIT_PROGRAM git)
+    set(FREEDOS_PACKAGE ${CMAKE_BINARY_DIR}/TIERFIX.ZIP)
+    set(FREEDOS_SCRIPT ${PACKAGING_BINARY_DIR}/freedos_package.cmake)
+    # The build's settings for the script; the package test makes the package with them too.
+    set(FREEDOS_OUTPUT ${FREEDOS_PACKAGE})
+    set(FREEDOS_WORK ${PACKAGING_BINARY_DIR}/freedos)
+    set(FREEDOS_SOURCE_DIR ${CMAKE_SOURCE_DIR})
+    set(FREEDOS_BINARY_DIR ${CMAKE_BINARY_DIR})
+    set(FREEDOS_PACKAGING_DIR ${PACKAGING_DIR})
+    set(FREEDOS_COM_FILE ${COM_FILE})
+    set(FREEDOS_TIERFIX_TXT ${PACKAGING_BINARY_DIR}/TIERFIX.TXT)
+    set(FREEDOS_LICENSE_TXT ${LICENSE_TEXT})
+    set(FREEDOS_VERSION ${TIERFIX_VERSION})
+    set(FREEDOS_MAINTAINER ${TIERFIX_MAINTAINER})
+    set(FREEDOS_PRIMARY_SITE ${TIERFIX_PRIMARY_SITE})
+    set(FREEDOS_ZIP_PROGRAM ${ZIP_PROGRAM})
+    set(FREEDOS_GIT_PROGRAM ${GIT_PROGRAM})
+    if(NOT GIT_PROGRAM)
+      set(FREEDOS_GIT_PROGRAM "")
+    endif()
+    set(settings "# This build's settings of the FreeDOS package, written by packaging.cmake.\n")
+    foreach(name OUTPUT WORK SOURCE_DIR BINARY_DIR PACKAGING_DIR COM_FILE TIERFIX_TXT LICENSE_TXT
+                 VERSION MAINTAINER PRIMARY_SITE ZIP_PROGRAM GIT_PROGRAM)
+      string(APPEND settings "if(NOT DEFINED ${name})\n  set(${name} [==[${FREEDOS_${name}}]==])\nendif()\n")
+    endforeach()
+    string(APPEND settings "include([==[${PACKAGING_DIR}/freedos_package.cmake]==])\n")
+    set(written "")
+    if(EXISTS ${FREEDOS_SCRIPT})
+      file(READ ${FREEDOS_SCRIPT} written)
+    endif()
+    if(NOT written STREQUAL settings)
+      file(WRITE ${FREEDOS_SCRIPT} "${settings}")
+    endif()
+    add_custom_target(tierfix_freedos_package ALL
+      COMMAND ${CMAKE_COMMAND} -P ${FREEDOS_SCRIPT}
+      BYPRODUCTS ${FREEDOS_PACKAGE}
       VERBATIM
       COMMENT "Making the FreeDOS package ${FREEDOS_PACKAGE}")
-    add_custom_target(tierfix_freedos_package ALL DEPENDS ${FREEDOS_PACKAGE})
-    # Those two make TIERFIX.TXT and TIERFIX.COM; this target only waits for them.
-    add_dependencies(tierfix_freedos_package tierfix_dos_text tierfix_com)
+    # Those make the texts and TIERFIX.COM; this target only waits for them.
+    add_dependencies(tierfix_freedos_package tierfix_dos_text tierfix_license_text tierfix_com)
   endif()
 endif()
 
 if(TARGET tierfix_exe32)
   tierfix_archive_text(${PACKAGING_DIR}/README.TXT ${PACKAGING_BINARY_DIR}/README.TXT)
   add_custom_target(tierfix_windows_text ALL DEPENDS ${PACKAGING_BINARY_DIR}/README.TXT)
-  install(FILES ${TIERFIX_EXE32} ${PACKAGING_BINARY_DIR}/README.TXT
+  install(FILES ${TIERFIX_EXE32} ${PACKAGING_BINARY_DIR}/README.TXT ${LICENSE_TEXT}
     DESTINATION . COMPONENT windows EXCLUDE_FROM_ALL)
 endif()
 
@@ -210,6 +246,8 @@ foreach(arch ${TIERFIX_ARCHES})
   endforeach()
 endforeach()
 set(CPACK_TIERFIX_FREEDOS_PACKAGE ${FREEDOS_PACKAGE})
+set(CPACK_TIERFIX_FREEDOS_SCRIPT ${FREEDOS_SCRIPT})
+set(CPACK_TIERFIX_PRIMARY_SITE ${TIERFIX_PRIMARY_SITE})
 
 set(CPACK_ARCHIVE_DOS_FILE_NAME tierfix-${TIERFIX_VERSION}-dos)
 set(CPACK_ARCHIVE_WINDOWS_FILE_NAME tierfix-${TIERFIX_VERSION}-windows)

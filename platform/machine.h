@@ -1,6 +1,10 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // The machine interface: what the run-time services ask of DOS, the BIOS and the
 // processor, in the machine's own terms (DOS answer codes, handles, video modes, cells).
-// Implementations: platform/host (Linux), platform/dos (real-mode DOS), tests/sim.
+// Implementations: platform/host (Linux on every processor), platform/dos (real-mode DOS),
+// platform/windows, platform/web (the page), and tests/sim (the tests' in-memory PC).
 #pragma once
 
 #include <stddef.h>
@@ -107,6 +111,17 @@ struct Cursor {
   uint8_t lastScanLine = 7;
 };
 
+// How the system keeps the names that the full-path rules make of the names typed.
+enum class NameForm : uint8_t {
+  // DOS's own: a name longer than 8.3 is cut to 8.3, and the entry of that name is the one meant.
+  cutToEightThree,
+  // The system holds long names beside short ones, so a cut name may be another entry: a name
+  // that the rules would cut is refused. Each byte is a character.
+  keptWhole,
+  // As keptWhole, in UTF-8: the bytes of one character count as one character.
+  keptWholeUtf8,
+};
+
 inline constexpr uint16_t ENVIRONMENT_SIZE_MAX = 32768;  // DOS's limit for an environment block
 
 class Machine {
@@ -152,6 +167,7 @@ class Machine {
 
   // --- files (DOS handle services); paths are zero-terminated full paths "C:\DIR\NAME.EXT"
   virtual uint8_t currentDrive() = 0;                   // 1 is A:
+  virtual NameForm nameForm() = 0;
   virtual DosAnswer driveFreeSpace(uint8_t drive) = 0;  // fails for an invalid drive
   // The current directory of a drive without drive letter and leading backslash ("" for
   // the root), zero-terminated, at most 64 bytes.

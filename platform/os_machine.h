@@ -1,7 +1,11 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // What the machines on an operating system (Linux, Windows, the page) answer alike: DOS 5.0
-// on a PC with no coprocessor, a memory block and a stack that the system manages, no
-// divide vector to save, no coprocessor state or text palette to restore, and the DOS
-// break flag kept for the program alone.
+// on a PC whose equipment word shows a coprocessor (the processor's own floating point), a memory block and a stack that the system manages, no
+// divide vector to save, no coprocessor state or text palette to restore, the DOS break
+// flag kept for the program alone, and names kept whole (a folder may hold "ROVAKESAVES"
+// beside "ROVAKESA.VES", so a name that DOS would cut is refused).
 #pragma once
 
 #include <string.h>
@@ -60,6 +64,7 @@ class OsMachine : public Machine {
   uint8_t breakChecking() override { return breakChecking_; }
   void setBreakChecking(uint8_t on) override { breakChecking_ = on; }
 
+  NameForm nameForm() override { return NameForm::keptWhole; }
   uint16_t extendedError() override { return os_answer::lastExtendedError; }
 
   void loadTextPalette() override {}

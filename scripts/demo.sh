@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 # Builds TIERFIX and sets the level of a copy of the sample save file to 69. Installs only
 # what building and running the programs needs; the tests are not built.
 set -euo pipefail

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 # Builds every program and its packages, and runs every test: unit tests, end-to-end cases on
 # Linux and in DOSBox, terminal, fault-injection and package tests, a short fuzz run, then the
 # sanitizer build. Every program is required: a missing toolchain stops the configure.

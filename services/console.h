@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // Console output: text items, integer items and line ends, drawn on the screen when
 // standard output is the console, or else written as bytes through DOS standard output.
 //

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // The run-time error report: every failing service ends the program here.
 //
 //   raiseRuntimeError(runtime_error::overflow);

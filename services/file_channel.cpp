@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 #include "services/file_channel.h"
 
 #include "services/service_entry.h"
@@ -150,10 +153,11 @@ class SystemDriveFacts final : public DriveFacts {
   bool currentDirectory(uint8_t drive, char (&directory)[65]) override {
     return !checked(machine().currentDirectory(drive, directory)).failed;
   }
+  platform::NameForm nameForm() override { return machine().nameForm(); }
 };
 
-// Steps 1 to 4 of a transfer: the checks, then the file pointer, moved only when it does
-// not already stand at the wanted offset.
+// The start of a transfer: the position and channel are checked, then the file pointer is
+// moved, only when it does not already stand at the wanted offset.
 FileChannel& prepareTransfer(int16_t channel, int32_t position) {
   if (position <= 0) raiseRuntimeError(err::badRecordNumber);
   FileChannel* found = findChannel(channel);
@@ -171,7 +175,7 @@ FileChannel& prepareTransfer(int16_t channel, int32_t position) {
   return ch;
 }
 
-// Steps 6 and 7: the bytes that moved, then the channel is in sync again.
+// The end of a transfer: the bytes that moved are counted, then the channel is in sync again.
 uint16_t completeTransfer(FileChannel& ch, const DosAnswer& answer, uint16_t length) {
   if (answer.failed) raiseRefused();
   uint16_t count = answer.value < length ? answer.value : length;
@@ -196,10 +200,22 @@ bool isForbiddenInName(uint8_t c) {
   }
 }
 
-// The components of a full path as they are appended: 8.3 names, "." and "..".
+// The bytes that follow the first byte of a UTF-8 character; 0 for any other byte.
+uint8_t utf8ContinuationsAfter(uint8_t c) {
+  if (c >= 0xC2 && c <= 0xDF) return 1;
+  if (c >= 0xE0 && c <= 0xEF) return 2;
+  if (c >= 0xF0 && c <= 0xF4) return 3;
+  return 0;
+}
+
+bool isUtf8Continuation(uint8_t c) { return (c & 0xC0) == 0x80; }
+
+// The components of a full path as they are appended: 8.3 names, "." and "..". Where the
+// system keeps names whole, a component that the rules cut is noted.
 class PathBuilder {
  public:
-  explicit PathBuilder(FullPathResult& r) : r_(r) {}
+  PathBuilder(FullPathResult& r, platform::NameForm form)
+      : r_(r), utf8_(form == platform::NameForm::keptWholeUtf8) {}
 
   bool append(uint8_t c) {
     if (r_.length == FULL_PATH_MAX) return false;
@@ -212,7 +228,14 @@ class PathBuilder {
 
   // One character of the name after the drive and directory; false for a bad name.
   bool add(uint8_t c) {
-    if (isSeparator(c)) return append(c) && endComponent();
+    // The rest of a UTF-8 character goes where its first byte went.
+    if (continuationsLeft_ > 0 && isUtf8Continuation(c)) {
+      --continuationsLeft_;
+      return droppingCharacter_ || append(c);
+    }
+    continuationsLeft_ = utf8_ ? utf8ContinuationsAfter(c) : 0;
+    droppingCharacter_ = false;
+    if (isSeparator(c)) return append(c) && endComponent(false);
     if (isForbiddenInName(c)) return false;
     if (c == '*' || c == '?') wildcard_ = true;
     if (dots_ > 0) {
@@ -232,10 +255,15 @@ class PathBuilder {
     }
     if (!inExtension_ && nameCount_ == 8) {
       inExtension_ = true;
+      cut_ = true;
       if (!append('.')) return false;
     }
     if (inExtension_) {
-      if (extensionCount_ == 3) return true;  // dropped
+      if (extensionCount_ == 3) {  // dropped
+        cut_ = true;
+        droppingCharacter_ = true;
+        return true;
+      }
       ++extensionCount_;
     } else {
       ++nameCount_;
@@ -244,9 +272,10 @@ class PathBuilder {
     return append(c);
   }
 
-  // At a separator and at the end of the name: "." goes with the separator typed after it,
-  // ".." with the component before it.
-  bool endComponent() {
+  // At a separator and at the end of the name (`last`): "." goes with the separator typed
+  // after it, ".." with the component before it.
+  bool endComponent(bool last) {
+    if (cut_) (last ? fileCut : folderCut) = true;
     if (dots_ == 1) {
       r_.length = start_;
     } else if (dots_ == 2) {
@@ -262,22 +291,30 @@ class PathBuilder {
     return true;
   }
 
+  // A component that the rules cut: a folder on the way, the last one.
+  bool folderCut = false;
+  bool fileCut = false;
+
  private:
   void startComponent() {
     start_ = r_.length;
     nameCount_ = extensionCount_ = dots_ = 0;
-    inExtension_ = wildcard_ = false;
+    inExtension_ = wildcard_ = cut_ = false;
     empty_ = true;
   }
 
   FullPathResult& r_;
+  const bool utf8_;
   uint8_t start_ = 0;
-  uint8_t nameCount_ = 0;
+  uint8_t nameCount_ = 0;  // characters
   uint8_t extensionCount_ = 0;
   uint8_t dots_ = 0;  // 1 in a "." component, 2 in a ".." component
   bool inExtension_ = false;
   bool wildcard_ = false;
   bool empty_ = true;
+  bool cut_ = false;  // a full stop put in, or characters dropped
+  uint8_t continuationsLeft_ = 0;  // of the UTF-8 character being added
+  bool droppingCharacter_ = false;
 };
 
 FullPathResult failedPath(RuntimeError error) {
@@ -314,7 +351,6 @@ void raiseHardwareFailure(const CriticalError& failure) {
 
 FullPathResult buildFullPath(TextView name, DriveFacts& facts) {
   FullPathResult r;
-  PathBuilder path(r);
   uint16_t at = 0;
 
   uint8_t letter;
@@ -326,13 +362,16 @@ FullPathResult buildFullPath(TextView name, DriveFacts& facts) {
   }
   uint8_t drive = static_cast<uint8_t>(letter - 64);
   if (drive == 0 || !facts.driveExists(drive)) return failedPath(err::deviceUnavailable);
+  char directory[65] = {};
+  bool fromCurrentDirectory = at == name.length || !isSeparator(name.chars[at]);
+  if (fromCurrentDirectory && !facts.currentDirectory(drive, directory)) return failedPath(err::deviceUnavailable);
+  directory[64] = 0;
+  platform::NameForm form = facts.nameForm();
+
+  PathBuilder path(r, form);
   path.append(letter);
   path.append(':');
-
-  if (at == name.length || !isSeparator(name.chars[at])) {
-    char directory[65];
-    if (!facts.currentDirectory(drive, directory)) return failedPath(err::deviceUnavailable);
-    directory[64] = 0;
+  if (fromCurrentDirectory) {
     path.append('\\');
     for (uint8_t i = 0; directory[i] != 0; ++i) path.append(static_cast<uint8_t>(directory[i]));
     if (r.path[r.length - 1] != '\\') path.append('\\');
@@ -342,7 +381,10 @@ FullPathResult buildFullPath(TextView name, DriveFacts& facts) {
   for (; at < name.length; ++at) {
     if (!path.add(upperCase(name.chars[at]))) return failedPath(err::badFileName);
   }
-  if (!path.endComponent()) return failedPath(err::badFileName);
+  if (!path.endComponent(true)) return failedPath(err::badFileName);
+  if (form != platform::NameForm::cutToEightThree) {
+    r.cutNameAnswer = path.folderCut ? err::pathNotFound : path.fileCut ? err::fileNotFound : 0;
+  }
   return r;
 }
 
@@ -358,6 +400,8 @@ SERVICE_CALLED_BY_TOOL void openBinary(TextView fileName, int16_t channel) {
   if (full.lastComponentHasWildcard) raiseRuntimeError(err::badFileName);
   if (channel == 0) raiseRuntimeError(err::badFileNameOrNumber);
   if (findChannel(channel) != nullptr) raiseRuntimeError(err::fileAlreadyOpen);
+  // Another entry may hold the cut name: none is opened, and none is created.
+  if (full.cutNameAnswer != 0) raiseRuntimeError(full.cutNameAnswer);
 
   uint16_t handle = openWithWidestAccess(full.path);
   if (channelCount == CHANNELS_MAX) {

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // The binary file channel: a disk file bound to a channel number, read and written at
 // 1-based byte positions, with nothing buffered in between.
 //
@@ -48,13 +51,14 @@ inline constexpr uint8_t FULL_PATH_MAX = 128;
 
 // What the system says about drives, asked only when the name needs it and in this order:
 // the current drive (when the name has no drive), whether the drive exists, and its
-// current directory (when the name does not start at the root).
+// current directory (when the name does not start at the root); then how it keeps names.
 class DriveFacts {
  public:
   virtual uint8_t currentDrive() = 0;  // 1 is A:
   virtual bool driveExists(uint8_t drive) = 0;
   // Without drive letter and leading backslash, "" for the root; false when unavailable.
   virtual bool currentDirectory(uint8_t drive, char (&directory)[65]) = 0;
+  virtual platform::NameForm nameForm() = 0;
 
  protected:
   ~DriveFacts() = default;
@@ -65,6 +69,10 @@ struct FullPathResult {
   uint8_t length = 0;
   char path[FULL_PATH_MAX + 1] = {};  // zero-terminated
   bool lastComponentHasWildcard = false;
+  // Where names are kept whole and the rules cut one of the path's components (the path then
+  // holds the cut form): the open's answer, as if no entry of that name were there. 76 "Path
+  // not found" for a folder, 53 "File not found" for the file, which is never created.
+  RuntimeError cutNameAnswer = 0;
 };
 
 // The name must not be empty.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // Reading numbers from texts and rounding them to 16-bit integers, with integer
 // arithmetic only, so that every target gives the same bits with or without a coprocessor.
 //

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // Marks the entry of a service that the tool calls, so that a failure deep inside the
 // services is reported at the tool's own call site. Every such service starts with
 //   const ServiceEntry entry(__builtin_return_address(0));

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 #include "services/startup.h"
 
 #include "platform/machine.h"
@@ -38,7 +41,6 @@ void checkMemoryAnswer(const platform::DosAnswer& answer) {
   raiseRuntimeError(arenaOrRefused ? runtime_error::dosMemoryArenaError : runtime_error::farHeapCorrupt);
 }
 
-// The value of the environment entry "NO87=", or nullptr when there is none.
 // Where the value of the entry "NO87=" begins in the environment, or -1 when there is none.
 int32_t coprocessorSwitch(platform::Machine& m) {
   constexpr char NAME[] = "NO87=";
@@ -80,54 +82,55 @@ void keyPrompt(platform::Machine& m) {
 void startUp(ToolEntry toolEntry) {
   platform::Machine& m = platform::machine();
 
-  // 1. The old-style end has no return code and writes nothing.
+  // A DOS before 2.0 has no return code: the old-style end, which writes nothing.
   uint16_t version = m.dosVersion();
   if (version < DOS_2_0) m.terminateOldStyle();
   if (version < DOS_2_10) failStartUp(message_id::DOS_TOO_OLD);
   state.versionChecked = true;
 
-  // 2. The data area and the stack lie in the program's image; the block shrinks to it.
+  // The data area and the stack lie in the program's image; the block shrinks to it.
   checkMemoryAnswer(m.trimMemoryBlock());
 
-  // 3. The tool's variables start empty and zero where the tool defines them.
+  // The tool's variables start empty and zero where the tool defines them.
 
-  // 4.
+  // Divide faults and the floating point, by the coprocessor or in software (NO87=).
   m.saveDivideTrap();
   state.divideTrapSaved = true;
   m.setUpFloatingPoint(chooseCoprocessor(m), raiseForTrap);
 
-  // 5.
+  // Ctrl-C does nothing while the tool runs.
   m.installBreakHandler();
 
-  // 6.
+  // Overflow and the other processor traps raise run-time errors from here on.
   m.takeOverTraps(raiseForTrap);
   state.trapsTaken = true;
 
-  // 7.
+  // The screen's mode, size and cursor, read once.
   initConsole();
 
-  // 8.
+  // The memory block grows to hold the text space; the services need their stack.
   checkMemoryAnswer(m.growMemoryBlock());
   setUpTextSpace(m.textSpaceArea());
   if (!m.stackHasRoom(SERVICES_STACK_AREA)) raiseRuntimeError(runtime_error::outOfStackSpace);
 
-  // 9.
+  // Which standard handles are the console decides between the screen and plain bytes.
   state.outputIsConsole = handleIsConsole(STANDARD_OUTPUT);
   setOutputIsConsole(state.outputIsConsole);
   state.inputIsConsole = handleIsConsole(STANDARD_INPUT);
 
-  // 10.
+  // Extended Ctrl-Break checking is off during the run and set back at its end.
   state.breakSetting = m.breakChecking();
   state.breakSettingSaved = true;
   m.setBreakChecking(0);
 
-  // 11.
+  // The floating point starts clean for the tool.
   m.resetFloatingPoint();
 
-  // 12.
+  // The tool's own working area must fit on the stack too.
   if (!m.stackHasRoom(TOOL_WORKING_AREA)) raiseRuntimeError(runtime_error::outOfStackSpace);
 
-  // 13.
+  // From here a failure gets the run-time error report, not the start-up message, and the
+  // end closes the channels the tool opened.
   state.ready = true;
   toolEntry();
   endProgram();  // the tool's entry does not come back; should it, the end stays defined

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // Texts: byte strings of 0 to 32767 characters, held as values in the text space.
 //
 //   Text name = upperCaseText("rovake00.gam");   // "ROVAKE00.GAM", its own copy

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 # The host programs and every host test once more, built with AddressSanitizer and UBSan
 # (the programs of other processors, which run under qemu-user, stay out).
 # Any sanitizer report ends the program that made it and so fails its test.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // Reads the command line, splits it into a save-file name and a level, and either hands
 // over to the level patch or shows the usage text.
 #include "services/console.h"

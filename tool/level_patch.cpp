@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // The level patch: shows the level word of the save file, writes the requested level in
 // its place, reads it back and shows what the file now holds.
 #include "services/console.h"
@@ -27,6 +30,8 @@ void patchLevel(ToolVariables& v) {
   readAt(SAVE_FILE, LEVEL_POSITION, &v.storedLevel, LEVEL_WORD_SIZE);
   printText("Level is now : ");
   printIntegerLine(v.storedLevel);
+  // The value once more, alone on its line: the tool's output has always carried it, and
+  // scripts that read the output may take that line.
   printIntegerLine(v.storedLevel);
   printLine("");
   printLine("Ready.");

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // TIERFIX: sets the level stored in a ROVAKE save file.
 #pragma once
 

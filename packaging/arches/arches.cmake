@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 # tierfix for other processors than the build machine's: a sub-build of this same project for
 # each, with the toolchain file of its cross compiler and every other program left out. Each
 # sub-build makes build/linux-ARCH/tierfix (on musl, platform/host/musl.cmake), the unit

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 # What the toolchain files of this folder share: cross-compiling for Linux with Debian's
 # cross compiler of the GNU triplet CROSS_TRIPLET, whose libraries and headers lie in
 # /usr/CROSS_TRIPLET.

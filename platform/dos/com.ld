@@ -1,3 +1,6 @@
+/* SPDX-FileCopyrightText: 2026 The TIERFIX developers */
+/* SPDX-License-Identifier: MIT */
+
 /* A .COM image: one 64 KiB segment, loaded at offset 100h after the PSP. Linked as ELF;
    objcopy makes the flat image, from .text at 100h to the end of .data. */
 OUTPUT_FORMAT(elf32-i386)

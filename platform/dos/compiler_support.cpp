@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // What the compiler calls behind the code's back in a program without a C library.
 #include <stddef.h>
 #include <stdint.h>

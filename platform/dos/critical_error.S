@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 # The critical-error handler (INT 24h) of the run-time services. DOS calls it when a device
 # fails during a system call: AH bit 7 clear means a disk error, bits 3 to 5 say whether
 # fail, retry and ignore are allowed (DOS 3.1 and later); the low byte of DI is the error

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // The run-time services' own critical-error handler (INT 24h): it records a device failure
 // met during a DOS call, and every DOS answer of the file services carries that record.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // Raw DOS and BIOS calls: the registers in, the registers and the carry flag out.
 #pragma once
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // The real-mode DOS machine: DOS, the PC BIOS, screen memory and the processor.
 #pragma once
 
@@ -41,6 +44,7 @@ class DosMachine final : public Machine {
   void flushAndReadKey() override;
 
   uint8_t currentDrive() override;
+  NameForm nameForm() override { return NameForm::cutToEightThree; }
   DosAnswer driveFreeSpace(uint8_t drive) override;
   DosAnswer currentDirectory(uint8_t drive, char (&directory)[65]) override;
   DosAnswer openFile(const char* path, uint8_t accessMode) override;

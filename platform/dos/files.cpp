@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // DOS file handle services. Each call starts with the critical-error record cleared, and
 // its answer carries what the handler recorded during it.
 #include "platform/dos/critical_error.h"

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 # Entry of the .COM program: DOS has set CS = DS = ES = SS to the PSP and SP near the top
 # of the segment. The compiled code uses 32-bit registers and addresses, so the upper
 # halves that it relies on are cleared here. Everything before the processor check is

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 # Real-mode handlers that the program installs while it runs.
         .code16
         .section .text.traps, "ax"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // The PC text screen: the video BIOS, the BIOS data area and screen memory.
 #include "platform/dos/dos_calls.h"
 #include "platform/dos/dos_machine.h"

@@ -1,4 +1,8 @@
-// DOS file handle services on the Linux file system.
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
+// DOS file handle services on the Linux file system. Standard output's gathered lines are
+// written before each, so that they come in order against the file's changes.
 //
 // Drive C: is the working directory, and its current directory is the root; every other
 // drive letter is an invalid drive. A path's components are matched against the folder
@@ -22,6 +26,7 @@
 //   ENOSPC, EDQUOT                          create               5, extended error 82 (no room
 //                                                                for a directory entry)
 //   ENOSPC, EDQUOT, EFBIG                   write                no error: fewer bytes written
+//                                                                (a part written is put back)
 //   EBADF                                   move, close          6 invalid handle
 //   EINVAL                                  move                 1 invalid function
 //   EROFS                                   any                  critical 0, write-protected
@@ -184,7 +189,8 @@ DosAnswer handleFor(int fd) {
     return refused(dos_error::accessDenied);
   }
   // Opened without blocking so that a FIFO cannot hang the open; transfers block again.
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // The open set no other flag that F_SETFL changes.
+  fcntl(fd, F_SETFL, 0);
   return succeeded(static_cast<uint16_t>(fd));
 }
 
@@ -228,6 +234,7 @@ DosAnswer HostMachine::currentDirectory(uint8_t drive, char (&directory)[65]) {
 }
 
 DosAnswer HostMachine::openFile(const char* path, uint8_t accessMode) {
+  flushStandardOutput();
   HostPath p;
   DosAnswer failure;
   if (!hostPathOf(path, p, failure)) return failure;
@@ -236,6 +243,7 @@ DosAnswer HostMachine::openFile(const char* path, uint8_t accessMode) {
 
 // Exclusive: a file that appeared since the open found none is opened, never truncated.
 DosAnswer HostMachine::createFile(const char* path) {
+  flushStandardOutput();
   HostPath p;
   DosAnswer failure;
   if (!hostPathOf(path, p, failure)) return failure;
@@ -248,6 +256,7 @@ DosAnswer HostMachine::createFile(const char* path) {
 // The written bytes are made durable before the handle goes; a failure of either step is
 // the close's failure, and the descriptor is released in any case.
 DosAnswer HostMachine::closeHandle(uint16_t handle) {
+  flushStandardOutput();
   int fd = handle;
   int syncError = fsync(fd) == 0 ? 0 : errno;
   if (syncError == EINVAL) syncError = 0;  // a device that keeps nothing to sync
@@ -259,12 +268,14 @@ DosAnswer HostMachine::closeHandle(uint16_t handle) {
 }
 
 DosAnswer HostMachine::movePointer(uint16_t handle, uint32_t offset) {
+  flushStandardOutput();
   if (lseek(handle, static_cast<off_t>(offset), SEEK_SET) < 0) return answerForErrno(errno, Call::move);
   return {};
 }
 
 // Reads until the bytes are there or the file ends, so a short count means the end.
 DosAnswer HostMachine::readHandle(uint16_t handle, void* bytes, uint16_t length) {
+  flushStandardOutput();
   uint16_t got = 0;
   while (got < length) {
     ssize_t n = read(handle, static_cast<uint8_t*>(bytes) + got, length - got);
@@ -276,25 +287,74 @@ DosAnswer HostMachine::readHandle(uint16_t handle, void* bytes, uint16_t length)
   return succeeded(got);
 }
 
+namespace {
+// The bytes that a write is to replace, kept until the write is done.
+struct Replaced {
+  bool known = false;
+  off_t at = 0;
+  off_t fileSize = 0;
+  uint16_t count = 0;  // of the bytes at `at` that the file holds
+  uint8_t bytes[0xFFFF];
+};
+Replaced replaced;
+
+void noteReplaced(int fd, uint16_t length) {
+  replaced.known = false;
+  struct stat st;
+  off_t at = lseek(fd, 0, SEEK_CUR);
+  if (at < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
+  ssize_t n;
+  do {
+    n = pread(fd, replaced.bytes, length, at);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return;
+  replaced.known = true;
+  replaced.at = at;
+  replaced.fileSize = st.st_size;
+  replaced.count = static_cast<uint16_t>(n);
+}
+
+// After a write that stored only `stored` bytes: those bytes as they were, and the file's
+// old length; true when the file is as it was.
+bool putBack(int fd, uint16_t stored) {
+  if (!replaced.known) return false;
+  uint16_t count = stored < replaced.count ? stored : replaced.count;
+  ssize_t n;
+  do {
+    n = pwrite(fd, replaced.bytes, count, replaced.at);
+  } while (n < 0 && errno == EINTR);
+  if (n != count) return false;
+  return replaced.at + stored <= replaced.fileSize || ftruncate(fd, replaced.fileSize) == 0;
+}
+}  // namespace
+
 // One write, as on DOS: fewer bytes than given means the disk is full, and nothing is
-// retried, so a partial write is reported rather than completed out of place.
+// retried, so a partial write is reported rather than completed out of place. The part that
+// went through is put back first (a file size limit can fall between the two bytes of a
+// word): the file then holds its old bytes, and the write counts as none.
 DosAnswer HostMachine::writeHandle(uint16_t handle, const void* bytes, uint16_t length) {
+  flushStandardOutput();
   // A file size limit then gives a short count instead of ending the program.
   static bool sizeLimitSignalIgnored = false;
   if (!sizeLimitSignalIgnored) {
     signal(SIGXFSZ, SIG_IGN);
     sizeLimitSignalIgnored = true;
   }
+  noteReplaced(handle, length);
   ssize_t n;
   do {
     n = write(handle, bytes, length);
   } while (n < 0 && errno == EINTR);
+  if (n > 0 && n < length && putBack(handle, static_cast<uint16_t>(n))) n = 0;
   if (n >= 0) return succeeded(static_cast<uint16_t>(n));
   if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) return succeeded(0);
   return answerForErrno(errno, Call::transfer);
 }
 
 // DOS writes its disk buffers out; the host writes every file system's.
-void HostMachine::resetDiskBuffers() { sync(); }
+void HostMachine::resetDiskBuffers() {
+  flushStandardOutput();
+  sync();
+}
 
 }  // namespace platform

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // The Linux machine: the nearest real equivalent of each DOS and BIOS service.
 #pragma once
 
@@ -27,10 +30,19 @@ void followConsoleOutput(uint8_t character);
 // The terminal is drawn on with VT sequences rather than given plain lines.
 bool drawingOnTerminal();
 
-// Signals that end or stop the program give the terminal back first (signals.cpp).
-void handleEndingAndStoppingSignals();
+// Bytes for standard output that are not drawn (a file, a pipe, plain lines) are gathered
+// and written a whole line at a time. What is gathered is written before every file
+// operation, every read of the console, every write of the screen operations and the end,
+// so that a reader sees the lines where it would, in the same order against the file's changes.
+void flushStandardOutput();
+// Whether a standard handle is a terminal, as the question of its size answered.
+bool isTerminal(int fd);
+
 // The terminal's input modes while the program needs its own (the cursor question, the key
-// wait): given back on a signal, set again after a stop.
+// wait): given back on a signal, set again after a stop. Signals that end or stop the
+// program give the terminal back first (signals.cpp); they are handled from the first
+// change to the terminal on, so a run that never takes it (output to a file) leaves every
+// signal as it found it.
 bool setTerminalModes(int fd, const termios& found, const termios& set);
 void restoreTerminalModes();
 // Holds back the signals that stop the program for a screen operation, which is then never
@@ -74,6 +86,9 @@ class HostMachine final : public OsMachine {
   void flushAndReadKey() override;
 
   uint8_t currentDrive() override { return 3; }
+  // Linux names are bytes, in UTF-8 by convention: a character typed counts once against
+  // DOS's limits, whatever the locale (a byte that belongs to no UTF-8 character counts once).
+  NameForm nameForm() override { return NameForm::keptWholeUtf8; }
   DosAnswer driveFreeSpace(uint8_t drive) override;
   DosAnswer currentDirectory(uint8_t drive, char (&directory)[65]) override;
   DosAnswer openFile(const char* path, uint8_t accessMode) override;

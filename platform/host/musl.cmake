@@ -65,6 +65,10 @@ if(TIERFIX_LIBC STREQUAL "musl")
   target_compile_options(tierfix PRIVATE -specs=${musl_specs})
   # Linked by the C driver: no C++ library, so a call into it would fail the link.
   target_link_options(tierfix PRIVATE -specs=${musl_specs})
+  # musl's static start makes no part read-only after relocation, so a RELRO part protects
+  # nothing; and its end, aligned to the largest page (64 KiB on arm64), padded the arm64
+  # program with 64 KiB of zeros once its code passed that size.
+  target_link_options(tierfix PRIVATE -Wl,-z,norelro)
   set_target_properties(tierfix PROPERTIES LINKER_LANGUAGE C)
   set(libc_file ${musl_lib}/libc.a)
 else()

@@ -1,5 +1,9 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // Process, memory, traps and console handles of the host.
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -17,6 +21,24 @@ namespace {
 char environmentBlock[ENVIRONMENT_SIZE_MAX];
 uint8_t textSpace[65520];
 
+// Descriptors 0, 1 and 2 that the program was started without (`>&-`) get the null device
+// before any file is opened, as though redirected to it: the save file would otherwise be
+// given the lowest free descriptor, and every line written to standard output would go
+// into it.
+void holdClosedStandardHandles() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    int held = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    // Without a null device the root folder holds the place: reads and writes on it fail.
+    if (held < 0) held = open("/", O_RDONLY | O_DIRECTORY);
+    if (held < 0) _exit(255);  // nothing can hold it, and the save file must never be it
+    if (held != fd) {
+      dup2(held, fd);
+      close(held);
+    }
+  }
+}
+
 // The environment as DOS lays it out: entries ended by zero bytes, an empty entry last.
 // Entries that do not fit are left out.
 void buildEnvironmentBlock(char** envp) {
@@ -32,6 +54,7 @@ void buildEnvironmentBlock(char** envp) {
 }  // namespace
 
 HostMachine::HostMachine(int argc, char** argv, char** envp) {
+  holdClosedStandardHandles();
   // The DOS command tail: a blank before each argument.
   uint8_t tail[TAIL_MAX + 1];
   size_t length = 0;
@@ -60,11 +83,13 @@ CodeAddress HostMachine::codeAddress(const void* returnAddress) {
 }
 
 void HostMachine::terminate(uint8_t status) {
+  flushStandardOutput();
   giveBackScreen();
   for (;;) _exit(status);
 }
 
 void HostMachine::terminateOldStyle() {
+  flushStandardOutput();
   for (;;) _exit(0);
 }
 
@@ -107,12 +132,9 @@ void onFloatingPointSignal(int, siginfo_t* info, void*) {
 void HostMachine::setUpFloatingPoint(bool, TrapHandler) {}
 void HostMachine::giveBackFloatingPoint() {}
 
-// Ctrl-C on the terminal changes nothing while the program runs; the other signals that end
-// or stop it give the terminal back first.
-void HostMachine::installBreakHandler() {
-  signal(SIGINT, SIG_IGN);
-  handleEndingAndStoppingSignals();
-}
+// Ctrl-C on the terminal changes nothing while the program runs. The other signals that end
+// or stop it are handled once the terminal is taken (see setTerminalModes).
+void HostMachine::installBreakHandler() { signal(SIGINT, SIG_IGN); }
 
 void HostMachine::takeOverTraps(TrapHandler onTrap) {
   trapHandler = onTrap;
@@ -133,13 +155,24 @@ uint16_t HostMachine::deviceInfo(uint16_t handle) {
   if (fstat(handle, &st) != 0) return 0;
   if (!S_ISCHR(st.st_mode)) return 0;
   uint16_t info = device_info::isCharacterDevice;
-  // Any terminal: one that cannot be drawn on gets plain lines, and the key prompt all the same.
-  if (isatty(handle)) info |= device_info::consoleInput | device_info::consoleOutput;
+  // A terminal whose foreground this run is in: one that cannot be drawn on gets plain
+  // lines, and the key prompt all the same. Outside the foreground (a background job, a
+  // session of its own after setsid, where the terminal is not the controlling one and
+  // tcgetpgrp fails) its input is the shell's: neither read nor flushed.
+  if (isTerminal(handle) && tcgetpgrp(handle) == getpgrp()) {
+    info |= device_info::consoleInput | device_info::consoleOutput;
+  }
   return info;
 }
 
 namespace {
 CriticalError writeFailure;
+
+struct Gathered {
+  uint8_t bytes[256];
+  size_t length = 0;
+};
+Gathered gathered;
 
 // Output to a full disk or a closed pipe is lost without a word; a device fault is what DOS
 // would report through its critical-error notification.
@@ -157,9 +190,38 @@ void noteWriteFailure(int handle, int error) {
 }
 }  // namespace
 
+// A failure loses the rest, as it loses the byte on DOS; a device fault is noted for the
+// services, which look after every byte they write: a line's end is written at once.
+void flushStandardOutput() {
+  const uint8_t* bytes = gathered.bytes;
+  size_t length = gathered.length;
+  gathered.length = 0;
+  while (length > 0) {
+    ssize_t n = write(1, bytes, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n < 0) noteWriteFailure(1, errno);
+      return;
+    }
+    bytes += n;
+    length -= size_t(n);
+  }
+}
+
+namespace {
+void gatherForStandardOutput(uint8_t byte) {
+  gathered.bytes[gathered.length++] = byte;
+  if (byte == '\n' || gathered.length == sizeof(gathered.bytes)) flushStandardOutput();
+}
+}  // namespace
+
 void HostMachine::writeByte(uint16_t handle, uint8_t byte) {
+  if (handle == 1) {
+    gatherForStandardOutput(byte);
+    forgetTerminalCursor();
+    return;
+  }
   if (write(handle, &byte, 1) < 0) noteWriteFailure(handle, errno);
-  if (handle == 1) forgetTerminalCursor();
 }
 
 CriticalError HostMachine::takeCriticalError() {
@@ -169,8 +231,18 @@ CriticalError HostMachine::takeCriticalError() {
 }
 
 // The report's own output: nothing is examined, nothing is recorded.
+// Where the terminal is drawn on, each byte goes at once, held against stops with the
+// screen's state that it changes.
 void HostMachine::directConsoleOutput(uint8_t character) {
-  StopsHeld held(drawingOnTerminal());
+  if (!drawingOnTerminal()) {
+    CriticalError before = writeFailure;
+    gatherForStandardOutput(character);
+    writeFailure = before;
+    followConsoleOutput(character);
+    return;
+  }
+  flushStandardOutput();
+  StopsHeld held;
   keepConsoleOutputInPrintWindow();
   ssize_t ignored = write(1, &character, 1);
   (void)ignored;
@@ -179,17 +251,19 @@ void HostMachine::directConsoleOutput(uint8_t character) {
 
 // Long enough for keys already on their way to arrive, so that the flush discards them.
 void HostMachine::busyPause() {
+  flushStandardOutput();  // the prompt shows before the pause
   struct timespec pause = {0, 80 * 1000 * 1000};
   while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
   }
 }
 
 void HostMachine::flushKeyboard() {
-  if (isatty(0)) tcflush(0, TCIFLUSH);
+  if (isTerminal(0)) tcflush(0, TCIFLUSH);
 }
 
 // One key from the terminal: no echo, no line editing, Ctrl-C read as a key.
 void HostMachine::flushAndReadKey() {
+  flushStandardOutput();
   struct termios found;
   if (tcgetattr(0, &found) != 0) return;
   struct termios raw = found;

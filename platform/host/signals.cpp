@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // Signals that end or stop the program: the terminal is given back first, as the shell
 // expects it, and after a stop the program takes it again where the shell left it.
 #include <errno.h>
@@ -87,9 +90,10 @@ sigset_t stoppingSet() {
   return set;
 }
 
-}  // namespace
-
 void handleEndingAndStoppingSignals() {
+  static bool handled = false;
+  if (handled) return;
+  handled = true;
   struct sigaction ending = {};
   ending.sa_handler = onEndingSignal;
   ending.sa_flags = SA_RESETHAND;
@@ -107,9 +111,12 @@ void handleEndingAndStoppingSignals() {
   }
 }
 
+}  // namespace
+
 // Not held against stops: in the background the change stops the program (SIGTTOU) until
 // it is in the foreground, where the change is made.
 bool setTerminalModes(int fd, const termios& found, const termios& set) {
+  handleEndingAndStoppingSignals();
   modes.fd = fd;
   modes.found = found;
   modes.set = set;

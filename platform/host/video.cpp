@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // The PC screen on the host: the terminal on standard output, driven with VT sequences.
 // The print window is the terminal's scroll region, so that nothing written during the run
 // (the services' rows, or a report that DOS-style console output scrolls) reaches the last row.
@@ -20,7 +23,12 @@ namespace platform {
 namespace {
 
 constexpr int STANDARD_OUTPUT = 1;
-constexpr int ANSWER_WAIT_MS = 200;
+// Long enough for the answers to come over a slow remote link; a terminal that answers
+// neither question costs it once (it gets plain lines, and no question again). The second
+// answer comes right behind the first, which a terminal that does not know the second
+// question must not make wait the whole time.
+constexpr int ANSWER_WAIT_MS = 3000;
+constexpr int SECOND_ANSWER_WAIT_MS = 500;
 constexpr int ROWS_MAX = 255;  // the services count rows in 8 bits
 
 // The terminal as found at start, and what is known of its state since. Rows are the
@@ -55,17 +63,33 @@ struct Terminal {
 
 Terminal terminal;
 
+// Whether each standard handle is a terminal, as the question of its size answered: 1 or
+// 0, -1 while not asked.
+int handleIsTerminal[3] = {-1, -1, -1};
+
+bool askSize(int fd, winsize& ws) {
+  bool answered = ioctl(fd, TIOCGWINSZ, &ws) == 0;
+  if (answered || errno == ENOTTY) handleIsTerminal[fd] = answered;
+  return answered;
+}
+
 // The terminal's size from whichever standard handle is a terminal; 0 when none is.
-winsize terminalSize() {
+// `fromOutput` tells whether standard output answered.
+winsize terminalSize(bool& fromOutput) {
   winsize ws{};
   const int handles[] = {1, 2, 0};
   for (int fd : handles) {
-    if (ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col != 0) return ws;
+    if (askSize(fd, ws) && ws.ws_col != 0) {
+      fromOutput = fd == STANDARD_OUTPUT;
+      return ws;
+    }
   }
+  fromOutput = false;
   return winsize{};
 }
 
 void writeAll(const char* bytes, size_t length) {
+  flushStandardOutput();
   while (length > 0) {
     ssize_t n = write(STANDARD_OUTPUT, bytes, length);
     if (n < 0) {
@@ -153,20 +177,25 @@ void setAttribute(Output& out, uint8_t attribute) {
   out.add('m');
 }
 
-// Setting the region moves the cursor home, the terminal's first row. The region never
-// reaches the terminal's last row, wherever the tool's rows lie on it.
+// Setting the region moves the cursor home, the terminal's first row: the cursor is saved
+// and restored around it, so that it stays on the print row should the program stop before
+// its next operation, and the shell's text for the stop comes there. The region never
+// reaches the terminal's last row, wherever the tool's rows lie on it. A region from the
+// window's first row starts at the terminal's first: where the tool's rows lie lower (a
+// terminal taller than 255 rows, or after a stop) the earlier output above them scrolls
+// with them, into the terminal's history in order, rather than stay while the rows that
+// leave the window's top are lost.
 void setScrollRegion(Output& out, int top, int bottom) {
   if (terminal.regionTop == top && terminal.regionBottom == bottom) return;
-  int first = terminal.top + top;
+  int first = top == 0 ? 0 : terminal.top + top;
   int last = terminal.top + bottom;
-  out.add("\x1b[");
+  out.add("\x1b" "7\x1b[");
   out.addNumber((first < 0 ? 0 : first) + 1);
   out.add(';');
   out.addNumber((last > terminal.terminalRows - 2 ? terminal.terminalRows - 2 : last) + 1);
-  out.add('r');
+  out.add("r\x1b" "8");
   terminal.regionTop = top;
   terminal.regionBottom = bottom;
-  terminal.row = terminal.column = -1;
 }
 
 // After a stop the tool's rows may lie lower on the terminal than the tool's screen has
@@ -175,10 +204,7 @@ void setScrollRegion(Output& out, int top, int bottom) {
 void keepRowOnTerminal(Output& out, int row) {
   int over = terminal.top + row - (terminal.terminalRows - 2);
   if (over <= 0 || row > terminal.rows - 2) return;
-  int first = terminal.top < 0 ? 0 : terminal.top;
-  out.add("\x1b[");
-  out.addNumber(first + 1);
-  out.add(';');
+  out.add("\x1b[1;");  // from the terminal's first row, as setScrollRegion
   out.addNumber(terminal.terminalRows - 1);
   out.add("r\x1b[");
   out.addNumber(terminal.terminalRows - 1);
@@ -202,37 +228,82 @@ int64_t millisecondsNow() {
   return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
-// Parses "ESC [ row ; column R" anywhere in the bytes read so far; [start, end) is where
-// the answer lies among them.
-bool parsePositionAnswer(const char* bytes, size_t length, int& row, int& column, size_t& start,
-                         size_t& end) {
-  for (size_t i = 0; i + 1 < length; ++i) {
-    if (bytes[i] != '\x1b' || bytes[i + 1] != '[') continue;
-    size_t at = i + 2;
-    int values[2] = {0, 0};
-    int index = 0;
-    bool digits = false;
-    for (; at < length; ++at) {
-      char c = bytes[at];
-      if (c >= '0' && c <= '9') {
-        values[index] = values[index] * 10 + (c - '0');
-        digits = true;
-        if (values[index] > 9999) break;
-      } else if (c == ';' && index == 0 && digits) {
-        index = 1;
-        digits = false;
-      } else if (c == 'R' && index == 1 && digits) {
-        row = values[0];
-        column = values[1];
-        start = i;
-        end = at + 1;
-        return row >= 1 && column >= 1;
-      } else {
-        break;
-      }
+// The terminal's answers among the bytes read so far: "ESC [ row ; column R" to the cursor
+// question, then "ESC [ ? ... c" to the device-attributes question, which every terminal of
+// the VT100 family answers, and answers after the first: it marks the end of the answers.
+// Whatever else was read is keys typed meanwhile.
+struct Answers {
+  bool position = false;
+  bool attributes = false;
+  int row = 0;
+  int column = 0;
+  size_t positionStart = 0;  // where each answer lies among the bytes
+  size_t positionEnd = 0;
+  size_t attributesStart = 0;
+  size_t attributesEnd = 0;
+};
+
+// The length of a position answer at `at`, or 0.
+size_t positionAnswerAt(const char* bytes, size_t length, size_t at, int& row, int& column) {
+  size_t i = at + 2;
+  int values[2] = {0, 0};
+  int index = 0;
+  bool digits = false;
+  for (; i < length; ++i) {
+    char c = bytes[i];
+    if (c >= '0' && c <= '9') {
+      values[index] = values[index] * 10 + (c - '0');
+      digits = true;
+      if (values[index] > 9999) return 0;
+    } else if (c == ';' && index == 0 && digits) {
+      index = 1;
+      digits = false;
+    } else if (c == 'R' && index == 1 && digits && values[0] >= 1 && values[1] >= 1) {
+      row = values[0];
+      column = values[1];
+      return i + 1 - at;
+    } else {
+      return 0;
     }
   }
-  return false;
+  return 0;
+}
+
+// The length of a device-attributes answer at `at`, or 0.
+size_t attributesAnswerAt(const char* bytes, size_t length, size_t at) {
+  if (at + 2 >= length || bytes[at + 2] != '?') return 0;
+  for (size_t i = at + 3; i < length; ++i) {
+    char c = bytes[i];
+    if (c == 'c') return i + 1 - at;
+    if (!(c >= '0' && c <= '9') && c != ';') return 0;
+  }
+  return 0;
+}
+
+Answers parseAnswers(const char* bytes, size_t length) {
+  Answers a;
+  for (size_t i = 0; i + 1 < length && !a.attributes; ++i) {
+    if (bytes[i] != '\x1b' || bytes[i + 1] != '[') continue;
+    if (!a.position) {
+      size_t n = positionAnswerAt(bytes, length, i, a.row, a.column);
+      if (n > 0) {
+        a.position = true;
+        a.positionStart = i;
+        a.positionEnd = i + n;
+        i += n - 1;
+        continue;
+      }
+    }
+    size_t n = attributesAnswerAt(bytes, length, i);
+    if (n > 0) {
+      a.attributes = true;
+      a.attributesStart = i;
+      a.attributesEnd = i + n;
+    }
+  }
+  if (!a.position) a.positionStart = a.positionEnd = a.attributes ? a.attributesStart : length;
+  if (!a.attributes) a.attributesStart = a.attributesEnd = length;
+  return a;
 }
 
 // Keys that came with the answer go back into the terminal's input, as if typed again.
@@ -262,10 +333,11 @@ size_t readArrived(int input, char* bytes, size_t room) {
   return length;
 }
 
-// Asks the terminal where its cursor is (1-based). The answer comes on the terminal's input,
-// which is read with canonical mode and echo off for the moment of the question. Keys typed
-// ahead are the shell's: with any waiting, or where keys read with the answer could not be
-// given back, no question is asked (the answer would come behind them).
+// Asks the terminal where its cursor is (1-based), and then for its device attributes, whose
+// answer ends the wait. The answers come on the terminal's input, which is read with
+// canonical mode and echo off for the moment of the questions. Keys typed ahead are the
+// shell's: with any waiting, or where keys read with the answers could not be given back, no
+// question is asked (the answers would come behind them).
 bool askCursorPosition(int& row, int& column) {
   int input = terminal.input;
   termios found{};
@@ -278,31 +350,38 @@ bool askCursorPosition(int& row, int& column) {
   // Without canonical mode the count includes a line still being typed.
   int waiting = -1;
   if (setTerminalModes(input, found, quiet) && ioctl(input, FIONREAD, &waiting) == 0 && waiting == 0) {
-    static const char query[] = "\x1b[6n";
-    if (write(STANDARD_OUTPUT, query, sizeof(query) - 1) == ssize_t(sizeof(query) - 1)) {
-      char answer[64];
+    static const char questions[] = "\x1b[6n\x1b[c";
+    flushStandardOutput();
+    if (write(STANDARD_OUTPUT, questions, sizeof(questions) - 1) == ssize_t(sizeof(questions) - 1)) {
+      char bytes[1024];
       size_t length = 0;
-      size_t answerStart = 0;
-      size_t answerEnd = 0;
+      Answers a;
       int64_t deadline = millisecondsNow() + ANSWER_WAIT_MS;
-      while (!answered && length < sizeof(answer)) {
+      while (!a.attributes && length < sizeof(bytes)) {
         int64_t left = deadline - millisecondsNow();
         if (left <= 0) break;
         pollfd p{input, POLLIN, 0};
         int ready = poll(&p, 1, int(left));
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0) break;
-        size_t n = readArrived(input, answer + length, sizeof(answer) - length);
+        size_t n = readArrived(input, bytes + length, sizeof(bytes) - length);
         if (n == 0) break;
         length += n;
-        answered = parsePositionAnswer(answer, length, row, column, answerStart, answerEnd);
+        bool first = !a.position;
+        a = parseAnswers(bytes, length);
+        if (first && a.position && deadline > millisecondsNow() + SECOND_ANSWER_WAIT_MS) {
+          deadline = millisecondsNow() + SECOND_ANSWER_WAIT_MS;
+        }
       }
-      if (!answered) answerStart = answerEnd = length;
-      // Keys that arrived just behind the answer go back behind the ones before it.
-      length += readArrived(input, answer + length, sizeof(answer) - length);
+      answered = a.position;
+      row = a.row;
+      column = a.column;
+      // Keys that arrived just behind the answers go back behind the ones before them.
+      length += readArrived(input, bytes + length, sizeof(bytes) - length);
       // Still without echo: the shell shows them when it reads them.
-      giveBackInput(input, answer, answerStart);
-      giveBackInput(input, answer + answerEnd, length - answerEnd);
+      giveBackInput(input, bytes, a.positionStart);
+      giveBackInput(input, bytes + a.positionEnd, a.attributesStart - a.positionEnd);
+      giveBackInput(input, bytes + a.attributesEnd, length - a.attributesEnd);
     }
   }
   restoreTerminalModes();
@@ -333,15 +412,16 @@ bool canDraw(const winsize& ws, int& row, int& column) {
 void probeTerminal() {
   if (terminal.probed) return;
   terminal.probed = true;
-  winsize ws = terminalSize();
+  bool fromOutput = false;
+  winsize ws = terminalSize(fromOutput);
   terminal.columns = ws.ws_col;
   terminal.width = ws.ws_col != 0 && ws.ws_col < 80 ? 40 : 80;  // a PC text mode has 40 or 80
   terminal.rows = ws.ws_row < 2 ? 25 : ws.ws_row > ROWS_MAX ? ROWS_MAX : ws.ws_row;
   terminal.row = terminal.column = 0;  // plain lines count from where they begin
-  if (!isatty(STANDARD_OUTPUT)) return;
+  if (!isTerminal(STANDARD_OUTPUT)) return;
   StopsHeld held;
   terminal.input = openAnswerChannel();
-  if (ioctl(STANDARD_OUTPUT, TIOCGWINSZ, &ws) != 0) return;
+  if (!fromOutput && ioctl(STANDARD_OUTPUT, TIOCGWINSZ, &ws) != 0) return;
   int row = 0;
   int column = 0;
   if (!canDraw(ws, row, column)) return;
@@ -364,6 +444,11 @@ void probeTerminal() {
 }  // namespace
 
 bool drawingOnTerminal() { return terminal.drawn; }
+
+bool isTerminal(int fd) {
+  if (fd >= 0 && fd <= 2 && handleIsTerminal[fd] >= 0) return handleIsTerminal[fd] == 1;
+  return isatty(fd);
+}
 
 void forgetTerminalCursor() {
   if (terminal.drawn) terminal.row = terminal.column = -1;
@@ -388,8 +473,8 @@ void followConsoleOutput(uint8_t character) {
   }
 }
 
-// Setting the region moves the cursor home: it is put back where the output is to start.
-// From the last row (outside the window) DOS-style output scrolls the whole screen, as on the PC.
+// The cursor stays where the output is to start. From the last row (outside the window)
+// DOS-style output scrolls the whole screen, as on the PC.
 void keepConsoleOutputInPrintWindow() {
   if (!terminal.drawn || terminal.regionTop >= 0) return;
   int row = terminal.row;
@@ -397,7 +482,6 @@ void keepConsoleOutputInPrintWindow() {
   if (row < 0 || row >= terminal.rows - 1 || column < 0) return;
   Output out;
   claimScreen(out);
-  moveCursor(out, row, column);
 }
 
 // Saving and restoring the cursor keeps it in place: setting the region would move it home.
@@ -577,9 +661,8 @@ void HostMachine::releaseScreen() {
   Output out;
   setAttribute(out, 7);
   if (terminal.regionTop >= 0) {
-    out.add("\x1b[r");
+    out.add("\x1b" "7\x1b[r\x1b" "8");  // the cursor stays where printing ended
     terminal.regionTop = terminal.regionBottom = -1;
-    terminal.row = terminal.column = -1;
   }
   terminal.claimed = false;
 }

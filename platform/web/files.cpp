@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // DOS file handle services on the page's drive C:, which the page's script keeps in
 // memory (Module.pc.drive). Each import gives a result (a handle, a byte count) or a DOS
 // error code as a negative number. Drive C: is the only drive; its current directory is

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 #include "platform/web/web_machine.h"
 #include "services/startup.h"
 #include "tool/tierfix.h"

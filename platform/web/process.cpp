@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // Process, console handles and keyboard of the page. The page's script holds the state
 // (Module.pc, see page.html); these imports only move bytes between it and the program.
 #include <emscripten.h>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // __builtin_return_address for the tool's call sites: the byte offset in the WebAssembly
 // module of the call that the browser's stack trace shows for the caller's frame. Frames
 // of the page's own script are passed over.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // The PC text screen of the page: its cells, the video BIOS's state and the BIOS's cursor
 // record are kept by the page's script (Module.pc.screen), which draws them.
 #include <emscripten.h>

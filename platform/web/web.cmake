@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 # tierfix.html: the tool in one self-contained page, built with emscripten when it is there.
 option(TIERFIX_WEB "Build the browser page tierfix.html" ON)
 if(NOT TIERFIX_WEB)

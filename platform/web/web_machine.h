@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // The browser page as a small PC: the page's script keeps drive C:, the text screen with
 // its BIOS state, the keyboard and the console handles; this machine speaks to it.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // DOS file handle services on Win32.
 //
 // The drives and their current directories are Windows's own; a current directory is given
@@ -9,8 +12,8 @@
 // are, and 32 on an open as access denied with the extended error 32. Those of a device
 // failure (19 to 31, and the newer ones for a missing medium, an I/O error, ...) are critical
 // errors on a disk drive, and the call fails with 83, as DOS does after its critical-error
-// handler answered "fail". A full disk makes a write short, and a create fail with access
-// denied and extended error 82 (no room for a directory entry).
+// handler answered "fail". A full disk makes a write short (a part written is put back), and
+// a create fail with access denied and extended error 82 (no room for a directory entry).
 //
 // A handle of this machine is 5 or more: an index into the file table, which holds the
 // Win32 handle and whether anything was written, so that only a written file is flushed
@@ -145,6 +148,11 @@ bool criticalCodeFor(DWORD e, uint8_t& code) {
   }
 }
 
+// Under the UTF-8 code page (chcp 65001) the bytes of a character count as one character.
+NameForm WindowsMachine::nameForm() {
+  return byteCodePage() == CP_UTF8 ? NameForm::keptWholeUtf8 : NameForm::keptWhole;
+}
+
 uint8_t WindowsMachine::currentDrive() {
   wchar_t folder[MAX_PATH];
   DWORD n = GetCurrentDirectoryW(MAX_PATH, folder);
@@ -253,18 +261,66 @@ DosAnswer WindowsMachine::readHandle(uint16_t handle, void* bytes, uint16_t leng
   return succeeded(got);
 }
 
+namespace {
+// The bytes that a write is to replace, kept until the write is done.
+struct Replaced {
+  bool known = false;
+  LARGE_INTEGER at{};
+  LARGE_INTEGER fileSize{};
+  DWORD count = 0;  // of the bytes at `at` that the file holds
+  uint8_t bytes[0xFFFF];
+};
+Replaced replaced;
+
+// Reads them where the write goes, and sets the file pointer there again; false when the
+// pointer could not be set back, and the write must not be made.
+bool noteReplaced(HANDLE h, uint16_t length) {
+  replaced.known = false;
+  LARGE_INTEGER zero{};
+  if (GetFileType(h) != FILE_TYPE_DISK || !SetFilePointerEx(h, zero, &replaced.at, FILE_CURRENT) ||
+      !GetFileSizeEx(h, &replaced.fileSize)) {
+    return true;
+  }
+  OVERLAPPED where{};
+  where.Offset = replaced.at.LowPart;
+  where.OffsetHigh = DWORD(replaced.at.HighPart);
+  replaced.count = 0;
+  BOOL read = ReadFile(h, replaced.bytes, length, &replaced.count, &where);
+  replaced.known = read || GetLastError() == ERROR_HANDLE_EOF;
+  // A read at an offset moves the file pointer too.
+  return SetFilePointerEx(h, replaced.at, nullptr, FILE_BEGIN) != 0;
+}
+
+// After a write that stored only `stored` bytes: those bytes as they were, and the file's
+// old length; true when the file is as it was.
+bool putBack(HANDLE h, DWORD stored) {
+  if (!replaced.known) return false;
+  DWORD count = stored < replaced.count ? stored : replaced.count;
+  OVERLAPPED where{};
+  where.Offset = replaced.at.LowPart;
+  where.OffsetHigh = DWORD(replaced.at.HighPart);
+  DWORD n = 0;
+  if (count > 0 && (!WriteFile(h, replaced.bytes, count, &n, &where) || n != count)) return false;
+  if (replaced.at.QuadPart + stored <= replaced.fileSize.QuadPart) return true;
+  return SetFilePointerEx(h, replaced.fileSize, nullptr, FILE_BEGIN) && SetEndOfFile(h);
+}
+}  // namespace
+
 // One write, as on DOS: fewer bytes than given means the disk is full, and nothing is
-// retried, so a partial write is reported rather than completed out of place.
+// retried, so a partial write is reported rather than completed out of place. The part that
+// went through is put back first (a file size limit can fall between the two bytes of a
+// word): the file then holds its old bytes, and the write counts as none.
 DosAnswer WindowsMachine::writeHandle(uint16_t handle, const void* bytes, uint16_t length) {
   OpenFile* f = entryFor(handle);
   if (f == nullptr) return refused(dos_error::invalidHandle);
+  if (!noteReplaced(f->handle, length)) return answerFor(GetLastError(), Call::other);
   DWORD n = 0;
   BOOL done = WriteFile(f->handle, bytes, length, &n, nullptr);
   if (n > 0) f->written = true;
-  if (done) return succeeded(uint16_t(n));
-  DWORD e = GetLastError();
-  if (isFullDisk(e)) return succeeded(uint16_t(n));
-  return answerFor(e, Call::other);
+  DWORD e = done ? 0 : GetLastError();
+  if (!done && !isFullDisk(e)) return answerFor(e, Call::other);
+  if (n > 0 && n < length && putBack(f->handle, n)) n = 0;
+  return succeeded(uint16_t(n));
 }
 
 }  // namespace platform

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // Process, traps and console handles of Windows.
 #include "platform/windows/win32.h"
 
@@ -107,9 +110,34 @@ size_t exactBytes(const wchar_t* wide, size_t length, char* bytes, size_t room) 
   return at;
 }
 
+namespace {
+// A standard handle that is missing, or whose value is no open handle, becomes the null
+// device before any file is opened, as though redirected to it: a value left behind could
+// otherwise be given to the save file, and every line written to standard output would go
+// into it.
+void holdMissingStandardHandles() {
+  const DWORD standard[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  for (DWORD which : standard) {
+    HANDLE h = GetStdHandle(which);
+    SetLastError(NO_ERROR);
+    if (h != nullptr && h != INVALID_HANDLE_VALUE && (GetFileType(h) != FILE_TYPE_UNKNOWN || GetLastError() == NO_ERROR)) {
+      continue;
+    }
+    DWORD access = which == STD_INPUT_HANDLE ? GENERIC_READ : GENERIC_WRITE;
+    HANDLE null = CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (null != INVALID_HANDLE_VALUE) {
+      SetStdHandle(which, null);
+    } else if (h != nullptr && h != INVALID_HANDLE_VALUE) {
+      ExitProcess(255);  // nothing can hold the value, and the save file must never get it
+    }
+  }
+}
+}  // namespace
+
 // The raw command line after the program's name, as typed: no splitting, no quote handling.
 // Its length is that of the whole conversion, so that a tail too long for DOS is refused.
 WindowsMachine::WindowsMachine() {
+  holdMissingStandardHandles();
   const wchar_t* rest = afterProgramName(GetCommandLineW());
   char tail[TAIL_MAX + 1];
   size_t length = exactBytes(rest, size_t(lstrlenW(rest)), tail, sizeof(tail));
@@ -136,7 +164,9 @@ bool keyWaitedFor = false;
 }  // namespace
 
 // Opened from Explorer (or a file dropped on it), the program has a console of its own, which
-// closes as it ends: its last lines wait for a key, unless one was waited for already.
+// closes as it ends: its last lines wait for a key, unless one was waited for already. The
+// key ends the prompt's line, as the key prompt's does, for a console that outlives the
+// program after all (wine's on a terminal, whose shell writes next).
 void WindowsMachine::waitIfConsoleCloses() {
   if (keyWaitedFor) return;
   DWORD attached[2];
@@ -149,14 +179,18 @@ void WindowsMachine::waitIfConsoleCloses() {
   if (!waitsBeforeClosing(count, input, output, (start.dwFlags & STARTF_USESTDHANDLES) != 0)) return;
   for (const char* c = CLOSING_PROMPT; *c != 0; ++c) directConsoleOutput(uint8_t(*c));
   flushAndReadKey();
+  directConsoleOutput('\r');
+  directConsoleOutput('\n');
 }
 
 void WindowsMachine::terminate(uint8_t status) {
+  writeHeldCharacter();
   waitIfConsoleCloses();
   for (;;) ExitProcess(status);
 }
 
 void WindowsMachine::terminateOldStyle() {
+  writeHeldCharacter();
   for (;;) ExitProcess(0);
 }
 
@@ -234,19 +268,68 @@ uint16_t WindowsMachine::deviceInfo(uint16_t handle) {
 
 namespace {
 CriticalError writeFailure;
-}  // namespace
 
 // Output lost to a full disk or a closed pipe goes without a word; a device fault is what
 // DOS would report through its critical-error notification.
-void WindowsMachine::writeByte(uint16_t handle, uint8_t byte) {
-  HANDLE h = win32Handle(handle);
+void writeBytes(HANDLE h, const uint8_t* bytes, DWORD count) {
   DWORD written;
-  if (WriteFile(h, &byte, 1, &written, nullptr)) return;
+  if (WriteFile(h, bytes, count, &written, nullptr)) return;
   uint8_t code;
   if (!criticalCodeFor(GetLastError(), code)) return;
   writeFailure.happened = true;
   writeFailure.code = code;
   writeFailure.onDiskDrive = GetFileType(h) == FILE_TYPE_DISK;
+}
+
+// The console decodes each write on its own, in its output code page: a character of several
+// bytes (UTF-8, a double-byte code page) written a byte at a time would show as one
+// replacement character per byte. Its first bytes are held until it is whole; any other byte
+// lets what is held go as it is.
+struct HeldCharacter {
+  HANDLE to = nullptr;
+  UINT page = 0;
+  uint8_t bytes[4] = {};
+  DWORD count = 0;
+  DWORD length = 0;
+};
+HeldCharacter held;
+
+DWORD characterLength(UINT page, uint8_t lead) {
+  if (page == CP_UTF8) return lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                              : lead >= 0xF0 && lead <= 0xF4 ? 4 : 1;
+  return IsDBCSLeadByteEx(page, lead) ? 2 : 1;
+}
+
+bool continuesCharacter(UINT page, uint8_t byte) {
+  return page == CP_UTF8 ? byte >= 0x80 && byte <= 0xBF : byte >= 0x40;
+}
+}  // namespace
+
+void writeHeldCharacter() {
+  if (held.count == 0) return;
+  DWORD count = held.count;
+  held.count = 0;
+  writeBytes(held.to, held.bytes, count);
+}
+
+void WindowsMachine::writeByte(uint16_t handle, uint8_t byte) {
+  HANDLE h = win32Handle(handle);
+  if (held.count > 0 && h == held.to && continuesCharacter(held.page, byte)) {
+    held.bytes[held.count++] = byte;
+    if (held.count == held.length) writeHeldCharacter();
+    return;
+  }
+  writeHeldCharacter();
+  DWORD mode;
+  if (byte >= 0x80 && GetConsoleMode(h, &mode)) {
+    UINT page = GetConsoleOutputCP();
+    DWORD length = characterLength(page, byte);
+    if (length > 1) {
+      held = {h, page, {byte}, 1, length};
+      return;
+    }
+  }
+  writeBytes(h, &byte, 1);
 }
 
 CriticalError WindowsMachine::takeCriticalError() {
@@ -258,6 +341,7 @@ CriticalError WindowsMachine::takeCriticalError() {
 // The report's own output: nothing is examined, nothing is recorded. A line end on the
 // window's last row moves the window down.
 void WindowsMachine::directConsoleOutput(uint8_t character) {
+  writeHeldCharacter();
   DWORD written;
   WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), &character, 1, &written, nullptr);
   windowFollowsCursor();

@@ -1,12 +1,18 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // The PC screen on Windows: the console's screen buffer, seen through its window. Rows and
 // columns count from the window's top left corner; W and H come from the window's size.
 // Cells take the PC's attributes as they are: the console's colour bits are the PC's.
 //
 // The buffer is mostly taller than the window, and the rows above the window are the
-// console's history. The window is where it was at the start until output moves it: the
-// print window's scroll moves it down the buffer, as the console's own output does, and the
-// console moves it itself when output written through the system (the error report) passes
-// its last row.
+// console's history. A cursor outside the window at the start (wine's window console leaves
+// it one row below after the echo of Enter on the last row; the user may have scrolled the
+// window away) brings the window to it, as the console's own output would: every row above
+// the cursor, the command line too, stays as it is. From then on the window moves only as
+// output moves it: the print window's scroll moves it down the buffer, as the console's own
+// output does, and the console moves it itself when output written through the system (the
+// error report) passes its last row.
 #include "platform/windows/win32.h"
 
 namespace platform {
@@ -42,6 +48,14 @@ void probeConsole() {
   int columns = info.srWindow.Right - info.srWindow.Left + 1;
   int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
   if (columns < 40 || rows < 3) return;
+  SHORT top = info.srWindow.Top;
+  if (info.dwCursorPosition.Y > info.srWindow.Bottom) top = SHORT(info.dwCursorPosition.Y - (rows - 1));
+  if (info.dwCursorPosition.Y < info.srWindow.Top) top = info.dwCursorPosition.Y;
+  if (top != info.srWindow.Top) {
+    SMALL_RECT window{info.srWindow.Left, top, info.srWindow.Right, SHORT(top + rows - 1)};
+    if (!SetConsoleWindowInfo(out, TRUE, &window)) return;
+    info.srWindow = window;
+  }
   console.isScreen = true;
   console.output = out;
   console.left = info.srWindow.Left;

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // What the units of the Windows machine share. Includes <windows.h>: never include this
 // header next to the services' headers.
 #pragma once
@@ -26,6 +29,10 @@ size_t exactBytes(const wchar_t* wide, size_t length, char* bytes, size_t room);
 // After output written through the system: where the console has moved the window to keep
 // the cursor in it, the screen's rows now count from.
 void windowFollowsCursor();
+
+// Writes the bytes of a character that writeByte holds back for a console until the
+// character is whole, as they are.
+void writeHeldCharacter();
 
 // The console's control handler, from the break handler's installation on.
 BOOL WINAPI onConsoleEvent(DWORD event);

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 # tierfix.exe in two builds, each a sub-build with its mingw-w64 toolchain, since one CMake
 # build has one compiler for C++. The test helpers of tests/windows are built along with each.
 #   32-bit (i686), the one shipped: Windows XP SP3 and later, 32- and 64-bit (ARM64 by its

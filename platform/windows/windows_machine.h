@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // The Windows machine: the console and the Win32 file and process services in DOS's place.
 // Only the units of this folder include <windows.h>; this header keeps it out of the rest,
 // whose names would meet its macros (IN, OUT, ...).
@@ -37,6 +40,7 @@ class WindowsMachine final : public OsMachine {
   void flushAndReadKey() override;
 
   uint8_t currentDrive() override;
+  NameForm nameForm() override;
   DosAnswer driveFreeSpace(uint8_t drive) override;
   DosAnswer currentDirectory(uint8_t drive, char (&directory)[65]) override;
   DosAnswer openFile(const char* path, uint8_t accessMode) override;

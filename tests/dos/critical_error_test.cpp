@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // CRITERR.COM: the run-time services' critical-error handler in real mode. It puts the
 // handler in place, calls it through INT 24h as DOS would (AH, DI, BP:SI set), checks its
 // answer in AL and what it recorded, and checks that the restore puts DOS's handler back.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // Runs one batch in DOSBox-X (WebAssembly, the JSPI build) with a host folder as drive C:,
 // then writes drive C: back into that folder.
 //

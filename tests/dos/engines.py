@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """The DOSes that the DOS tests run on, each told by what differs: how it is started with a
 folder as its drive, fed a batch, ended and read back, and what its shell and its DOS can
 do. Everything else (laying out the cases, the batch lines, reading results) is shared by

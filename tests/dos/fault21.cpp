@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // FAULT21.COM: stays resident and makes one later DOS call fail, for fault injection in the
 // end-to-end cases.
 //

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 # The resident part of FAULT21.COM: an INT 21h hook that makes one DOS call fail, then lets
 # every call through. Its settings lie in front of it and are filled in by fault21.cpp.
         .code16

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // LAUNCH.COM: runs a program with a command tail taken byte for byte from a file, and ends
 // with the program's exit status.
 //

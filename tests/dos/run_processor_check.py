@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """TIERFIX.COM on processors older than the 386 it needs, in DOSBox-X (cputype=8086 and
 286, and 386 to compare): the start-up message R6005 and status 255 instead of a hang,
 and the save file untouched; on a DOS older than 2.0 nothing at all, as there on any

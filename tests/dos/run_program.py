@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """Runs one DOS test program in DOSBox and ends with its exit status (0 or 1), after
 printing what it wrote to standard output.
 

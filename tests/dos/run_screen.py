@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """TIERFIX.COM drawing on the PC text screen, on one DOS (tests/dos/engines.py): what the
 screen shows afterwards.
 

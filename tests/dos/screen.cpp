@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // SCREEN.COM: sets up the text screen for a screen test, and writes what the screen shows
 // to a file afterwards.
 //

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // SHOWTAIL.COM: writes its command tail area as DOS filled it (offsets 80h to FFh of the
 // PSP: the count byte, then the tail and its carriage return) to standard output, so that
 // a test can see which tail a batch line or LAUNCH hands to a program.

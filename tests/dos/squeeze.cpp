@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // SQUEEZE.COM: runs a program in a memory block smaller than 64 KiB, and checks that the
 // program wrote nothing outside its block. Ends with the program's exit status.
 //

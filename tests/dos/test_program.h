@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // What the small DOS test programs share: messages, the end, the words of their own command
 // tail, running a program, hooking a vector and staying resident.
 #pragma once

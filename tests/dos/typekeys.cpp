@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // TYPEKEYS.COM: types keys into the BIOS keyboard buffer for the key prompt in the screen
 // tests: some at once, as keys typed ahead, and others only once a program waits for a key.
 //

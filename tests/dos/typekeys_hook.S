@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 # The resident part of TYPEKEYS.COM: an INT 16h hook that puts its keys into the BIOS
 # keyboard buffer once, when a program waits for a key, and marks byte 0040:00F0 (the
 # BIOS's inter-application area) with 1. A wait is a read (AH 00h or 10h) with the buffer

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """End-to-end cases: one table, run against the Linux program (run_host.py), TIERFIX.COM on
 DOSBox, DOSBox-X and FreeDOS (run_dos.py), tierfix.exe under wine (tests/windows/run_wine.py)
 and the page in headless Chromium (tests/web/run_page.py).
@@ -161,6 +164,18 @@ def patch(name, level, before: Optional[bytes], after: bytes, stored: int, **mor
                 after={SAVE_NAME: after}, **more)
 
 
+def closed_handle(name, handle: int, before: Optional[bytes]) -> Case:
+    """'TIERFIX ROVAKE00.GAM 69' started without standard handle `handle` (0, 1 or 2) on a save
+    holding `before` (None: no file): the run goes as though the handle were the null device,
+    so only the level word changes. Nothing reaches the runner's output file without handle 1."""
+    files = None if before is None else {SAVE_NAME: before}
+    stored = SAVE_LEVEL if before is not None else 0
+    output = b"" if handle == 1 else patch_output(stored, 69)
+    after = patched(before, 69) if before is not None else bytes(LEVEL_OFFSET) + b"\x45\x00"
+    return Case(name, b" ROVAKE00.GAM 69", output, files=files, after={SAVE_NAME: after},
+                targets=("host", "windows"), setup=("closed_stdin", "closed_stdout", "closed_stderr")[handle])
+
+
 def failure(name, tail, message, **more) -> Case:
     """A command line that stops the tool with a run-time error; the file stays as it is."""
     return Case(name, tail, raised(message), status=255, files={SAVE_NAME: SAVE}, **more)
@@ -213,6 +228,10 @@ CASES = [
     usage("tail_of_127_bytes", _PADDED_7[:-1] + b"0"),
     accepted("level_ends_at_byte_127", b" ROVAKE00.GAM".ljust(125) + b"69", 69),
     usage("tail_of_128_bytes", _PADDED_7 + b"0", targets=("host", "web", "windows")),
+    # One byte more, and far more: under the sanitizer build a write past the tail's room
+    # is caught.
+    usage("tail_of_129_bytes", _PADDED_7 + b"00", targets=("host", "web", "windows")),
+    usage("tail_of_2000_bytes", _PADDED_7 + b"0" * 1873, targets=("host", "web", "windows")),
     usage("level_past_byte_127", b" ROVAKE00.GAM".ljust(126) + b"69",
           targets=("host", "web", "windows")),
     # A save 124 characters deep: with the level 5 the tail is 127 bytes; with 69, one more.
@@ -327,6 +346,31 @@ CASES = [
     Case("name_with_wildcard", b" ROVAKE*.GAM 5", raised("Bad file name"), status=255,
          files={SAVE_NAME: SAVE}),
     Case("folder_missing", b" ROVAKE\\ROVAKE00.GAM 5", raised("Path not found"), status=255),
+    # Names longer than DOS's 8.3. DOS cuts them, and the cut name is the entry meant, as DOS
+    # has no other. Linux, Windows and the page may hold the long name beside the cut one, so
+    # there a name that would be cut is refused, as if nothing of that name were there: no
+    # other entry is patched, and for a folder the answer is "Path not found".
+    Case("long_folder_name", b" ROVAKESAVES/ROVAKE00.GAM 5", raised("Path not found"), status=255,
+         files={"ROVAKESA.VES/ROVAKE00.GAM": SAVE, "ROVAKESAVES/ROVAKE00.GAM": SAVE},
+         targets=("host", "web", "windows")),
+    Case("long_folder_extension", b" ROVAKE.BACKUP/ROVAKE00.GAM 5", raised("Path not found"), status=255,
+         files={"ROVAKE.BAC/ROVAKE00.GAM": SAVE}, targets=("host", "web", "windows")),
+    accepted("dos_long_folder_name_cut", b" ROVAKESAVES\\ROVAKE00.GAM 5", 5, file="ROVAKESA.VES/ROVAKE00.GAM",
+             targets=("dos",)),
+    # A sigma is two bytes in UTF-8. Counted in bytes (the page; Windows under its usual code
+    # pages), "ROVAKEΣΣ" is ten, and cut; counted in characters (Linux), eight, which fits, and
+    # names a folder that is not there. Nine characters do not fit either way.
+    Case("utf8_folder_name_of_eight_characters", " ROVAKEΣΣ/ROVAKE00.GAM 5".encode(), raised("Path not found"),
+         status=255, files={"ROVAKEΣ.Σ/ROVAKE00.GAM": SAVE}, targets=("host", "web", "windows")),
+    Case("utf8_folder_name_of_nine_characters", " ROVAKEΣΣΣ/ROVAKE00.GAM 5".encode(), raised("Path not found"),
+         status=255, files={"ROVAKEΣΣ.Σ/ROVAKE00.GAM": SAVE}, targets=("host", "web", "windows")),
+    # Linux names are UTF-8: eight characters fit DOS's eight, in however many bytes. (Windows
+    # under the code page 65001: tests/windows/command_line_wine.py.)
+    accepted("utf8_name_of_eight_characters", " ROVAKEé1.GAM 5".encode(), 5, file="ROVAKEé1.GAM",
+             targets=("host",)),
+    Case("utf8_folder_of_eight_characters", " ROVAKEΣΣ/ROVAKE00.GAM 5".encode(), patch_output(3, 5),
+         files={"ROVAKEΣΣ/ROVAKE00.GAM": SAVE, "ROVAKEΣ.Σ/ROVAKE00.GAM": SAVE},
+         after={"ROVAKEΣΣ/ROVAKE00.GAM": patched(SAVE, 5)}, targets=("host",)),
     # A file that can only be read: the stored level is shown, the write is refused.
     Case("read_only_file", b" ROVAKE00.GAM 5", after_lines(level_was(3), "Path/File access error"),
          status=255, files={SAVE_NAME: SAVE}, setup="readonly"),
@@ -335,6 +379,16 @@ CASES = [
          files={SAVE_NAME + "/KEEP": b"x"}),
     Case("save_file_in_folder", b" ROVAKE\\ROVAKE00.GAM 5", patch_output(3, 5),
          files={"ROVAKE/ROVAKE00.GAM": SAVE}, after={"ROVAKE/ROVAKE00.GAM": patched(SAVE, 5)}),
+
+    # Started without a standard handle (`>&-`, a service or a launcher that closes it): the
+    # save file must never take its place. DOS's command line cannot close one, and the page
+    # has no handles to close.
+    closed_handle("stdin_closed", 0, SAVE),
+    closed_handle("stdin_closed_missing_file", 0, None),
+    closed_handle("stdout_closed", 1, SAVE),
+    closed_handle("stdout_closed_missing_file", 1, None),
+    closed_handle("stderr_closed", 2, SAVE),
+    closed_handle("stderr_closed_missing_file", 2, None),
 
     # Faults inside DOS: FAULT21.COM makes one DOS call fail ("int21 FN COUNT KIND VALUE",
     # hexadecimal; see tests/dos/fault21.cpp). The Linux program meets the same faults in

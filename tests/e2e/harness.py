@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """What both runners share: laying out a case's files, reading them back, and telling in
 readable lines how a run differs from its case."""
 

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """Runs the end-to-end cases for DOS against TIERFIX.COM on one DOS (tests/dos/engines.py),
 many cases in each start of it.
 

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """Runs the end-to-end cases for the host against the Linux program.
 
     run_host.py TIERFIX_BINARY
@@ -56,7 +59,13 @@ def read_only_files(case, folder: pathlib.Path) -> Arrangement:
     return Arrangement(undo, WITHOUT_FILE_MODE_OVERRIDE if os.geteuid() == 0 else ())
 
 
-SETUPS = {"readonly": read_only_files}
+def closed(redirection: str):
+    """The program starts with a standard handle closed by the shell (`redirection`)."""
+    return lambda case, folder: Arrangement(None, ("sh", "-c", f'exec "$@" {redirection}', "sh"))
+
+
+SETUPS = {"readonly": read_only_files, "closed_stdin": closed("0<&-"), "closed_stdout": closed("1>&-"),
+          "closed_stderr": closed("2>&-")}
 
 
 def arguments_for(tail: bytes) -> list:

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """The screens both programs are expected to show: the screen-test runners on tmux
 (tests/terminal/run_tmux.py) and in DOSBox (tests/dos/run_screen.py) start from a screen
 whose row r begins with the marker "<r>", put the cursor somewhere and run the program.
@@ -38,14 +41,14 @@ def printed_from_mid_row(rows, r, lines):
     return screen, (r + len(lines), 1)
 
 
-def printed_from_last_row(rows, lines, top=1):
-    """Lines printed from a cursor on the last row: the print window (rows `top` to H-1;
-    `top` is above 1 on a terminal taller than the tool's screen) scrolls once before the
-    first output, which starts on row H-1, and once at each line end; the rows above the
-    window and the last row keep their markers. `lines` are the texts of the printed rows."""
+def printed_from_last_row(rows, lines):
+    """Lines printed from a cursor on the last row: rows 1 to H-1 scroll once before the
+    first output, which starts on row H-1, and once at each line end (on a terminal taller
+    than the tool's screen the rows above it scroll with the print window); the last row
+    keeps its marker. `lines` are the texts of the printed rows."""
     n = len(lines)
     screen = markers(rows)
-    screen.update({k: marker(k + n + 1) for k in range(top, rows - n - 1)})
+    screen.update({k: marker(k + n + 1) for k in range(1, rows - n - 1)})
     for i, text in enumerate(lines):
         screen[rows - 1 - n + i] = text
     screen.update({rows - 1: "", rows: marker(rows)})

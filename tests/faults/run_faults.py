@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """Fault injection on the Linux program: each case makes a system call of a real run fail,
 or a real device misbehave, and checks the output, the exit status and the save file.
 
@@ -12,7 +15,8 @@ The program is not changed for this. The methods:
     absolute path; the console writes go to standard output and are not touched);
   - a full tmpfs and a read-only bind mount in a mount namespace of the case's own
     (unshare -m; the mounts vanish with it);
-  - a file size limit (prlimit --fsize), under which the kernel stores part of a write;
+  - a file size limit (prlimit --fsize), under which the kernel stores part of a write, or
+    refuses it (the program ignores the signal that would end it);
   - standard output on /dev/full.
 Whatever fails, the save file must hold its old bytes, or the new level word in place of
 the old one, and nothing else. A case whose tool or rights are missing is skipped with a
@@ -84,8 +88,10 @@ def strace(inject: str) -> Method:
 
 
 def strace_on_output(inject: str) -> Method:
-    """strace injects `inject` into the writes of a run counted from its first; the program
-    writes standard output one byte a call, so "write:error=EIO:when=3" fails the third byte."""
+    """strace injects `inject` into the writes of a run counted from its first; the Linux
+    program writes standard output a line a call and tierfix.exe a byte, so
+    "write:error=EIO:when=1" fails the first line or its first byte: either way nothing of it
+    is shown."""
     def command(r: Run):
         return (["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=write", "-e", "inject=" + inject]
                 + r.program(), r.folder, r.file)
@@ -135,6 +141,22 @@ def dangling_link(target: str) -> Method:
     return Method((), command, kind="dangling_link", argument=target)
 
 
+def without_null_device() -> Method:
+    """An empty /dev (a tmpfs over it in a mount namespace), and standard output closed: no
+    null device can take its place."""
+    def command(r: Run):
+        script = f"mount -t tmpfs none /dev && exec {shlex.join(r.program())} >&-"
+        return (["unshare", "-m", "--propagation", "private", "sh", "-c", script], r.folder, r.file)
+    return Method(("root", "unshare", "mount"), command, kind="without_null_device")
+
+
+def linked_to(target: str) -> Method:
+    """The save's name is a symbolic link to `target` (a device, or the link itself);
+    afterwards the file looked at is what the link leads to."""
+    method = dangling_link(target)
+    return dataclasses.replace(method, kind="link")
+
+
 # A tmpfs of 64 KiB, filled up. The save file must be sparse: rewriting a block that is
 # already allocated never runs out of space.
 FULL_TMPFS = "mount -t tmpfs -o size=64k none mnt"
@@ -173,9 +195,19 @@ FAULTS = [
     # The missing file is created on the full disk; its level word finds no room.
     Fault("full_tmpfs_missing_file", in_mount_namespace(FULL_TMPFS, FILL), None, 69,
           then(level_was(0), "Disk full"), 255, b""),
-    # The kernel stores the first of the two bytes, then the file may not grow.
+    # A file size limit between the two bytes of the word: the kernel stores the first byte
+    # only. The byte that went through is put back before the report, so the word is never
+    # half old and half new; a file that grew is cut back to its old length.
+    Fault("size_limit_splits_the_word", file_size_limit(103), b"\xff" * 200, 69,
+          then(level_was(-1), "Disk full"), 255, b"\xff" * 200),
     Fault("size_limit_part_written", file_size_limit(103), SAVE[:103], 69,
-          then(level_was(SAVE[102]), "Disk full"), 255, SAVE[:102] + b"\x45"),
+          then(level_was(SAVE[102]), "Disk full"), 255, SAVE[:103]),
+    Fault("size_limit_missing_file", file_size_limit(103), None, 69,
+          then(level_was(0), "Disk full"), 255, b""),
+    # A limit below the word: the write is refused whole. The program is not ended by the
+    # signal of a file grown past its limit (the shell's "File size limit exceeded").
+    Fault("size_limit_below_the_word", file_size_limit(100), b"\xff" * 200, 69,
+          then(level_was(-1), "Disk full"), 255, b"\xff" * 200),
     # Device errors.
     Fault("read_io_error", strace("read:error=EIO"), SAVE, 69, report("Device I/O error"), 255, SAVE),
     Fault("read_back_io_error", strace("read:error=EIO:when=2"), SAVE, 69,
@@ -206,10 +238,10 @@ FAULTS = [
           report("Too many files"), 255, None),
     # Standard output on a full device: the lines are lost, the patch is done all the same.
     # A device fault while writing standard output ends the run before the patch.
-    Fault("output_io_error", strace_on_output("write:error=EIO:when=3"), SAVE, 69,
-          then(b"Le", "Device I/O error"), 255, SAVE),
-    Fault("output_device_not_ready", strace_on_output("write:error=ENXIO:when=3"), SAVE, 69,
-          then(b"Le", "Device timeout"), 255, SAVE),
+    Fault("output_io_error", strace_on_output("write:error=EIO:when=1"), SAVE, 69,
+          report("Device I/O error"), 255, SAVE),
+    Fault("output_device_not_ready", strace_on_output("write:error=ENXIO:when=1"), SAVE, 69,
+          report("Device timeout"), 255, SAVE),
     Fault("output_on_full_device", output_on_full_device(), SAVE, 69, None, 0, WORD_AFTER),
 ]
 
@@ -219,6 +251,13 @@ LINUX_FAULTS = [
     # The exclusive create refuses the name: following the link would make the file it
     # points to and patch it.
     Fault("save_name_is_dangling_link", dangling_link("NEWFILE"), None, 69, report("File not found"), 255, None),
+    # Standard output closed where there is no /dev/null: the root folder holds its place, and
+    # the save file is patched as usual, its lines lost.
+    Fault("closed_output_without_null_device", without_null_device(), SAVE, 69, None, 0, WORD_AFTER),
+    # A device that keeps nothing: reads give no byte, so the level word reads as 0; its
+    # sync's EINVAL is no failure.
+    Fault("save_linked_to_dev_null", linked_to("/dev/null"), None, 69, patch_output(0, 0), 0, b""),
+    Fault("save_linked_to_itself", linked_to(SAVE_NAME), None, 69, report("Path not found"), 255, None),
 ]
 
 
@@ -239,9 +278,7 @@ def old_or_new(before: Optional[bytes], level: int) -> list:
     if before is None:
         return [None, b"", bytes(LEVEL_OFFSET) + level.to_bytes(2, "little", signed=True)]
     padded = before.ljust(LEVEL_OFFSET + 2, b"\0")
-    return [before, patched(padded, level),
-            # the kernel stored the low byte only, and the high byte was 0 already
-            before[:LEVEL_OFFSET] + level.to_bytes(2, "little", signed=True)[:1]]
+    return [before, patched(padded, level)]
 
 
 def _check_table():

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // The tool's entry on the sim with a fuzzed command tail. Every run ends in exactly one of:
 // the usage text (status 0); an accepted run (status 0) for a name that begins with ROVAKE and
 // ends with .GAM and a level 1..69, which patches the sim's file; the report of a level text

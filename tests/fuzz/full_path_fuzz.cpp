@@ -1,9 +1,14 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // The full-path builder with fuzzed names and drive facts. A result never exceeds 128
 // characters, starts at a drive's root ("X:\" or "X:/"), keeps no "." or ".." component, holds no
 // forbidden character and only 8.3 components, and builds to itself again; errors are 68 for
-// exactly the drive and directory failures, 64 for everything else, and nothing other.
+// exactly the drive and directory failures, 64 for everything else, and nothing other. Where
+// names are kept whole, a name is refused exactly when one of its components is longer than
+// 8.3 (in characters under UTF-8), and only a refused name is built otherwise than on DOS.
 //
-// Input: one byte for the current drive, one for the drive facts, then the name.
+// Input: one byte for the current drive, one for the drive facts and the name form, then the name.
 #include <stdint.h>
 
 #include <algorithm>
@@ -44,6 +49,8 @@ class Facts final : public DriveFacts {
     out[64] = 0;
     return directoryAvailable;
   }
+  platform::NameForm names = platform::NameForm::cutToEightThree;
+  platform::NameForm nameForm() override { return names; }
 };
 
 bool isForbidden(unsigned char c) { return c < 32 || std::strchr("\"+,:;<=>[]|", c) != nullptr; }
@@ -61,14 +68,26 @@ std::vector<std::string> componentsOf(const std::string& s) {
   return parts;
 }
 
-bool isEightThree(const std::string& component) {
+// Characters in `s`: under UTF-8 a first byte (C2 to F4) and the continuation bytes (80 to
+// BF) that follow it, up to the number it announces, are one; every other byte is one.
+size_t charactersIn(const std::string& s, bool utf8) {
+  size_t count = 0;
+  for (size_t i = 0; i < s.size(); ++count) {
+    unsigned char c = static_cast<unsigned char>(s[i++]);
+    size_t more = !utf8 ? 0 : c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : 0;
+    for (; more > 0 && i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80; --more) ++i;
+  }
+  return count;
+}
+
+bool isEightThree(const std::string& component, bool utf8) {
   if (component.empty()) return true;  // "A\\B": the rules let an empty component stand
   size_t dot = component.find('.');
   std::string base = component.substr(0, dot);
-  if (base.empty() || base.size() > 8) return false;
+  if (base.empty() || charactersIn(base, utf8) > 8) return false;
   if (dot == std::string::npos) return true;
   std::string extension = component.substr(dot + 1);
-  return extension.size() <= 3 && extension.find('.') == std::string::npos;
+  return charactersIn(extension, utf8) <= 3 && extension.find('.') == std::string::npos;
 }
 
 FullPathResult build(const std::string& name, Facts& facts) {
@@ -85,6 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   facts.directory = DIRECTORIES[(f & 0x0F) % (sizeof DIRECTORIES / sizeof *DIRECTORIES)];
   facts.directoryAvailable = (f & 0x10) == 0;
   facts.existing = (f & 0x20) != 0 ? 0x07FFFFFE : 0x0000000E;  // A..Z, or A:, B: and C:
+  const platform::NameForm forms[] = {platform::NameForm::cutToEightThree, platform::NameForm::keptWhole,
+                                      platform::NameForm::keptWholeUtf8, platform::NameForm::keptWholeUtf8};
+  facts.names = forms[f >> 6];
+  bool utf8 = facts.names == platform::NameForm::keptWholeUtf8;
   std::string name(reinterpret_cast<const char*>(data) + 2, size - 2);
 
   FullPathResult r = build(name, facts);
@@ -110,12 +133,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   FUZZ_CHECK(r.error == 0 || r.error == runtime_error::badFileName, name, "error " + std::to_string(r.error));
+  FUZZ_CHECK(r.error == 0 || r.cutNameAnswer == 0, name, "a bad name with a cut-name answer");
+  if (facts.names == platform::NameForm::keptWhole) {
+    // Built as on DOS, and marked where DOS cut.
+    Facts onDos = facts;
+    onDos.names = platform::NameForm::cutToEightThree;
+    FullPathResult dos = build(name, onDos);
+    FUZZ_CHECK(dos.error == r.error && std::string(dos.path) == r.path && dos.cutNameAnswer == 0, name,
+               "built otherwise than on DOS: " + fuzz::printable(r.path) + " and " + fuzz::printable(dos.path));
+  }
   bool forbidden = false;
   for (unsigned char c : rest) forbidden = forbidden || isForbidden(c);
   if (forbidden) {
     FUZZ_CHECK(r.error == runtime_error::badFileName, name, "a forbidden character was let through");
   }
   if (r.error != 0) return 0;
+
+  // The components typed (the drive and a starting separator left out): which are longer than
+  // 8.3, the last one apart. A "." or ".." component is never cut.
+  std::vector<std::string> typed = componentsOf(fromRoot ? rest.substr(1) : rest);
+  bool folderTooLong = false, fileTooLong = false;
+  for (size_t i = 0; i < typed.size(); ++i) {
+    bool tooLong = !typed[i].empty() && typed[i][0] != '.' && !isEightThree(typed[i], utf8);
+    (i + 1 < typed.size() ? folderTooLong : fileTooLong) |= tooLong;
+  }
+  RuntimeError answer = facts.names == platform::NameForm::cutToEightThree ? 0
+                        : folderTooLong                                     ? runtime_error::pathNotFound
+                        : fileTooLong                                       ? runtime_error::fileNotFound
+                                                                            : 0;
+  FUZZ_CHECK(r.cutNameAnswer == answer, name,
+             "cut-name answer " + std::to_string(r.cutNameAnswer) + " where " + std::to_string(answer) + " is due");
+  if (r.cutNameAnswer != 0) return 0;
 
   std::string path(r.path);
   FUZZ_CHECK(path.size() == r.length && r.length <= FULL_PATH_MAX, name,
@@ -126,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> components = componentsOf(path.substr(3));
   for (const std::string& c : components) {
     FUZZ_CHECK(c != "." && c != "..", name, "a dot component is left in " + fuzz::printable(path));
-    FUZZ_CHECK(isEightThree(c), name, "no 8.3 component: " + fuzz::printable(c) + " in " + fuzz::printable(path));
+    FUZZ_CHECK(isEightThree(c, utf8), name, "no 8.3 component: " + fuzz::printable(c) + " in " + fuzz::printable(path));
     for (unsigned char ch : c) {
       FUZZ_CHECK(!isForbidden(ch) && !(ch >= 'a' && ch <= 'z'), name,
                  "forbidden or lower-case character in " + fuzz::printable(path));

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // A failed property prints what was expected and aborts, so that libFuzzer keeps the input.
 #pragma once
 

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """Writes the fuzzers' seed inputs into a folder: the command tails of the end-to-end table
 (tests/e2e/cases.py), their level texts and names, and a few hand-picked corners.
 
@@ -92,8 +95,9 @@ def main():
             names.append(name)
     write(out / "number", numbers)
     write(out / "command_line", [t for t in tails if len(t) <= 127])
-    # The full-path harness reads the current drive and the drive facts from two bytes first.
-    facts = (b"\x03\x00", b"\x03\x25", b"\x01\x13")
+    # The full-path harness reads the current drive and the drive facts from two bytes first;
+    # the last two take names as DOS does, kept whole, and kept whole in UTF-8.
+    facts = (b"\x03\x00", b"\x03\x25", b"\x01\x13", b"\x03\x40", b"\x03\x80")
     write(out / "full_path", [f + n for f in facts for n in names])
 
 

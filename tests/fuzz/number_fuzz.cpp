@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // numberValue and toInteger against the reference reading: the same bits, the same raises.
 #include <stdint.h>
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // An independent reading of number texts for the fuzz harnesses: the text is cleaned the
 // way the decimal form reads it and the value comes from glibc's strtod (correctly rounded),
 // the radix form is read digit string first. Slow and plain on purpose.

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 # Builds the fuzz harnesses with clang++ (libFuzzer, AddressSanitizer, UBSan) into their own
 # folder and runs each of them for a while on seeds from the end-to-end table.
 #

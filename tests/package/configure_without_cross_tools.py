@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """Configures the source tree as on a machine that lacks the cross compilers of tierfix for
 arm64, 32-bit ARM and i386, as on one that lacks qemu-user-static, which runs their tests,
 and as on one that lacks musl-dev of each architecture.

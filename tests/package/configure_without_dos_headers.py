@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """Configures and builds the source tree as on a machine that lacks libc6-dev-i386, the
 32-bit headers that TIERFIX.COM is compiled against.
 

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """Makes the packages of a build and checks them as a user meets them.
 
     run_package.py BUILD_FOLDER DOS WINDOWS WEB ["ARCH:EMULATOR COMMAND" ...]
@@ -17,15 +20,26 @@ stand in for them. Then:
     their terms, its manual page renders without warnings (man, mandoc) and
     shows the program's own usage text, and lintian finds nothing beyond the tags that
     README explains;
-  - dos, windows: each archive holds its program and a read-me that DOS or Windows shows
-    as written: code page 437 or ASCII, CR LF line ends, lines that fit 80 columns;
-  - freedos: the FreeDOS package holds APPINFO\TIERFIX.LSM with every field of a FreeDOS
-    package description, BIN\TIERFIX.COM and DOC\TIERFIX\TIERFIX.TXT, as FreeDOS's
-    package tools want them: DOS names (8.3, capitals), made on DOS, Deflate or stored.
+  - dos, windows: each archive holds its program, a read-me that DOS or Windows shows
+    as written (code page 437 or ASCII, CR LF line ends, lines that fit 80 columns) and
+    LICENSE.TXT, the licence as LICENSE has it; the read-me, the manual page's COPYRIGHT
+    section and the FreeDOS package's Copying-policy name the MIT licence;
+  - freedos: the FreeDOS package TIERFIX.ZIP holds APPINFO\TIERFIX.LSM with every field of
+    a FreeDOS package description (and a Primary-site only where one is configured),
+    BIN\TIERFIX.COM, DOC\TIERFIX\TIERFIX.TXT and LICENSE.TXT, and SOURCE\TIERFIX\SOURCES.ZIP,
+    the source tree as git tracks it (each file's bytes and mode), as FreeDOS's package
+    tools want them: DOS names (8.3, capitals), made on DOS, Deflate or stored; the entries
+    of both zips in the order of their names, all of one time;
+  - freedos reproducible: with one SOURCE_DATE_EPOCH, the build's script and a second build
+    of the source tree (TIERFIX.COM and the package alone, in another folder, time zone and
+    umask) make packages of the same bytes, every entry dated at that time; with another
+    SOURCE_DATE_EPOCH, dated at that one.
 """
 
+import calendar
 import concurrent.futures
 import gzip
+import io
 import os
 import pathlib
 import re
@@ -34,6 +48,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import zipfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "e2e"))
@@ -55,6 +70,9 @@ TRIPLETS = {"arm64": "aarch64-linux-gnu", "armel": "arm-linux-gnueabi", "i386": 
 # Informational only: the stripped program keeps the compilers' names in a .comment section.
 LINTIAN_TAGS_EXPLAINED = {"binary-has-unneeded-section"}
 SCREEN_COLUMNS = 80
+# What every text that goes with the programs says of their licence; LICENSE holds it.
+LICENCE = "MIT licence"
+COPYRIGHT = "2026 The TIERFIX developers"
 
 
 def run(args, **more) -> subprocess.CompletedProcess:
@@ -90,7 +108,8 @@ def cpack_setting(build: pathlib.Path, name: str, default=None) -> str:
 def version_problems(release: str) -> list:
     """The manual page and the changelog name the version that the packages carry."""
     lines = []
-    title = (PACKAGING / "tierfix.1").read_text().splitlines()[0]
+    title = next((line for line in (PACKAGING / "tierfix.1").read_text().splitlines()
+                  if line.startswith(".TH ")), "no .TH line")
     if f'"tierfix {release}"' not in title:
         lines.append(f"the manual page's title line {title!r} does not name tierfix {release}")
     entry = (PACKAGING / "changelog").read_text().splitlines()[0]
@@ -143,9 +162,12 @@ def check_manual(page: pathlib.Path, program) -> list:
     if shown.returncode != 0 or shown.stderr:
         lines += ["man --warnings complains:", *shown.stderr.decode(errors="replace").splitlines()]
     text = shown.stdout.decode(errors="replace")
-    for heading in ("NAME", "SYNOPSIS", "DESCRIPTION", "THE LEVEL", "DIAGNOSTICS", "EXIT STATUS"):
+    for heading in ("NAME", "SYNOPSIS", "DESCRIPTION", "THE LEVEL", "DIAGNOSTICS", "EXIT STATUS",
+                    "COPYRIGHT"):
         if f"\n{heading}\n" not in text:
             lines.append(f"the rendered page has no section {heading}")
+    copyright_section = text.partition("\nCOPYRIGHT\n")[2].partition("\n\n")[0]
+    lines += licence_problems("the manual page's COPYRIGHT section", " ".join(copyright_section.split()))
     usage = run(program, stdin=subprocess.DEVNULL).stdout if program else b""
     for usage_line in usage.decode().split("\r\n"):
         if usage_line.strip() and usage_line.strip() not in text:
@@ -249,10 +271,24 @@ def check_deb(deb: pathlib.Path, arch: str, emulator: list, build: pathlib.Path,
     return lines
 
 
-def read_me_problems(name: str, data: bytes, source: pathlib.Path, release: str, maintainer: str = "") -> list:
-    """`data` is `source` with its version (and maintainer) filled in, in code page 437 with
-    CR LF line ends, in lines that leave the last column of an 80-column screen free."""
-    text = source.read_text(encoding="utf-8").replace("@VERSION@", release).replace("@MAINTAINER@", maintainer)
+def licence_problems(what: str, text: str) -> list:
+    """`text` says that the tool is under the MIT licence, and whose copyright it is."""
+    return [f"{what} does not say {words!r}" for words in (LICENCE, COPYRIGHT) if words not in text]
+
+
+def filled(source: pathlib.Path, release: str, maintainer: str = "", site: str = "") -> str:
+    """`source` as the build writes it: version, maintainer and site filled in, and in the
+    package description a field left empty (no site configured) left out."""
+    text = source.read_text(encoding="utf-8").replace("@VERSION@", release)
+    text = text.replace("@MAINTAINER@", maintainer).replace("@PRIMARY_SITE@", site)
+    if source.suffix == ".LSM":
+        text = "".join(line for line in text.splitlines(keepends=True) if not re.fullmatch(r"[\w-]+: *\n", line))
+    return text
+
+
+def read_me_problems(name: str, data: bytes, text: str) -> list:
+    """`data` is `text` in code page 437 with CR LF line ends, in lines that leave the last
+    column of an 80-column screen free."""
     lines = []
     if data.replace(b"\r\n", b"").find(b"\n") >= 0 or data.replace(b"\r\n", b"").find(b"\r") >= 0:
         lines.append(f"{name} has a line end other than CR LF")
@@ -264,28 +300,42 @@ def read_me_problems(name: str, data: bytes, source: pathlib.Path, release: str,
     return lines
 
 
+def text_problems(archive: zipfile.ZipFile, read_me: str, licence: str, release: str) -> list:
+    """The read-me `read_me` and the licence `licence` in an archive: the read-me says what
+    the licence is, LICENSE.TXT beside it holds its text."""
+    name = read_me.rpartition("/")[2]
+    lines = read_me_problems(name, archive.read(read_me), filled(PACKAGING / name, release))
+    lines += licence_problems(name, " ".join(archive.read(read_me).decode("cp437").split()))
+    lines += read_me_problems("LICENSE.TXT", archive.read(licence), filled(SOURCE / "LICENSE", release))
+    return lines
+
+
 def check_archive(path: pathlib.Path, program: str, built: pathlib.Path, read_me: str,
                   release: str) -> list:
     with zipfile.ZipFile(path) as archive:
         names = set(archive.namelist())
-        lines = set_problems(path.name, {program, read_me}, names)
+        lines = set_problems(path.name, {program, read_me, "LICENSE.TXT"}, names)
         if lines:
             return lines
         if archive.read(program) != built.read_bytes():
             lines.append(f"{program} differs from {built}")
-        lines += read_me_problems(read_me, archive.read(read_me), PACKAGING / read_me, release)
+        lines += text_problems(archive, read_me, "LICENSE.TXT", release)
     return lines
 
 
 # A FreeDOS package description (LSM): its fields, each on one line "Field: value".
 LSM_FIELDS = ("Title", "Version", "Entered-date", "Description", "Keywords", "Author", "Maintained-by",
               "Platforms", "Copying-policy")
+# The build's package description has a Primary-site only when one is configured.
+SITE = "https://tierfix.example.org/"
 DOS_NAME = re.compile(r"[A-Z0-9_]{1,8}(\.[A-Z0-9_]{1,3})?")
 MADE_ON_DOS = 0  # a zip entry's "version made by" system: MS-DOS and its FAT
-FREEDOS_FILES = {"APPINFO/TIERFIX.LSM", "BIN/TIERFIX.COM", "DOC/TIERFIX/TIERFIX.TXT"}
+FREEDOS_FILES = {"APPINFO/TIERFIX.LSM", "BIN/TIERFIX.COM", "DOC/TIERFIX/TIERFIX.TXT",
+                 "DOC/TIERFIX/LICENSE.TXT", "SOURCE/TIERFIX/SOURCES.ZIP"}
+FREEDOS_PACKAGE = "TIERFIX.ZIP"  # FreeDOS's package tools take the package's name from the file's
 
 
-def lsm_problems(data: bytes, release: str) -> list:
+def lsm_problems(data: bytes, release: str, site: str) -> list:
     lines = []
     if data.replace(b"\r\n", b"").find(b"\n") >= 0:
         lines.append("TIERFIX.LSM has a line end other than CR LF")
@@ -305,12 +355,61 @@ def lsm_problems(data: bytes, release: str) -> list:
         lines.append(f"TIERFIX.LSM's Entered-date {fields.get('Entered-date')!r} is no YYYY-MM-DD")
     if "DOS" not in fields.get("Platforms", "").split(", "):
         lines.append(f"TIERFIX.LSM's Platforms {fields.get('Platforms')!r} do not name DOS")
+    if fields.get("Copying-policy") != "MIT":
+        lines.append(f"TIERFIX.LSM's Copying-policy {fields.get('Copying-policy')!r} is not MIT")
+    if fields.get("Primary-site", "") != site:
+        lines.append(f"TIERFIX.LSM's Primary-site is {fields.get('Primary-site')!r}, not {site or None!r}")
     return lines
 
 
-def check_freedos_package(path: pathlib.Path, build: pathlib.Path, release: str, maintainer: str) -> list:
+def source_files() -> dict:
+    """The files of the source tree that the package carries, each with its mode as git
+    keeps it (0o755 for a program, 0o644 else): those that git tracks and the tree holds.
+    None outside a git checkout."""
+    done = run(["git", "-C", str(SOURCE), "ls-files", "-z"])
+    if done.returncode != 0:
+        return None
+    files = {}
+    for name in done.stdout.decode().split("\0"):
+        path = SOURCE / name
+        if name and path.is_file() and not path.is_symlink():
+            files[name] = 0o755 if path.stat().st_mode & 0o100 else 0o644
+    return files
+
+
+def sources_problems(data: bytes) -> list:
+    """SOURCE/TIERFIX/SOURCES.ZIP holds the source tree as it is: each file with its bytes and
+    mode, in the order of their names, all of one time."""
+    with zipfile.ZipFile(io.BytesIO(data)) as archive:
+        entries = archive.infolist()
+        names = [e.filename for e in entries]
+        expected = source_files()
+        if expected is None:
+            print("freedos: the source folder is no git checkout, so the sources' list is not checked")
+            expected = {name: None for name in names}
+            lines = [f"SOURCES.ZIP lacks {name}" for name in ("LICENSE", "CMakeLists.txt") if name not in names]
+        else:
+            lines = set_problems("SOURCES.ZIP", set(expected), set(names))
+        if names != sorted(names):
+            lines.append("SOURCES.ZIP does not hold its files in the order of their names")
+        if len({e.date_time for e in entries}) > 1:
+            lines.append(f"SOURCES.ZIP's files have the times {sorted({e.date_time for e in entries})}")
+        for entry in entries:
+            if entry.filename not in expected:
+                continue
+            if archive.read(entry) != (SOURCE / entry.filename).read_bytes():
+                lines.append(f"SOURCES.ZIP's {entry.filename} differs from the source tree's")
+            mode = entry.external_attr >> 16
+            if expected[entry.filename] is not None and mode != 0o100000 | expected[entry.filename]:
+                lines.append(f"SOURCES.ZIP's {entry.filename} has the mode {mode:o}")
+    return lines
+
+
+def check_freedos_package(path: pathlib.Path, build: pathlib.Path, release: str, maintainer: str,
+                          site: str) -> list:
     with zipfile.ZipFile(path) as archive:
         entries = archive.infolist()
+        names = [e.filename for e in entries]
         files = {e.filename for e in entries if not e.is_dir()}
         folders = {e.filename.rstrip("/") for e in entries if e.is_dir()}
         lines = set_problems(path.name, FREEDOS_FILES, files)
@@ -325,15 +424,99 @@ def check_freedos_package(path: pathlib.Path, build: pathlib.Path, release: str,
                 lines.append(f"{entry.filename} is not marked as made on DOS (system {entry.create_system})")
             if entry.compress_type not in (zipfile.ZIP_DEFLATED, zipfile.ZIP_STORED):
                 lines.append(f"{entry.filename} is compressed with method {entry.compress_type}, not Deflate")
+        if names != sorted(names):
+            lines.append(f"{path.name} does not hold its entries in the order of their names: {names}")
+        if len({e.date_time for e in entries}) > 1:
+            lines.append(f"{path.name}'s entries have the times {sorted({e.date_time for e in entries})}")
         if lines:
             return lines
         if archive.read("BIN/TIERFIX.COM") != (build / "TIERFIX.COM").read_bytes():
             lines.append(f"BIN/TIERFIX.COM differs from {build / 'TIERFIX.COM'}")
-        lines += read_me_problems("TIERFIX.TXT", archive.read("DOC/TIERFIX/TIERFIX.TXT"),
-                                  PACKAGING / "TIERFIX.TXT", release)
+        lines += text_problems(archive, "DOC/TIERFIX/TIERFIX.TXT", "DOC/TIERFIX/LICENSE.TXT", release)
         lsm = archive.read("APPINFO/TIERFIX.LSM")
-        lines += read_me_problems("TIERFIX.LSM", lsm, PACKAGING / "TIERFIX.LSM", release, maintainer)
-        lines += lsm_problems(lsm, release)
+        lines += read_me_problems("TIERFIX.LSM", lsm, filled(PACKAGING / "TIERFIX.LSM", release, maintainer, site))
+        lines += lsm_problems(lsm, release, site)
+        lines += sources_problems(archive.read("SOURCE/TIERFIX/SOURCES.ZIP"))
+    return lines
+
+
+def zip_times(data: bytes) -> set:
+    """The times of the entries of a zip and of the zips inside it."""
+    times = set()
+    with zipfile.ZipFile(io.BytesIO(data)) as archive:
+        for entry in archive.infolist():
+            times.add(entry.date_time)
+            if entry.filename.endswith(".ZIP"):
+                times |= zip_times(archive.read(entry))
+    return times
+
+
+def zip_differences(a: bytes, b: bytes) -> list:
+    """What differs between two zips, entry by entry (the zips inside them too)."""
+    lines = []
+    with zipfile.ZipFile(io.BytesIO(a)) as one, zipfile.ZipFile(io.BytesIO(b)) as other:
+        if one.namelist() != other.namelist():
+            return [f"the entries {one.namelist()} and {other.namelist()}"]
+        for x, y in zip(one.infolist(), other.infolist()):
+            for field in ("date_time", "external_attr", "create_system", "extra", "compress_type"):
+                if getattr(x, field) != getattr(y, field):
+                    lines.append(f"{x.filename}: {field} {getattr(x, field)!r} and {getattr(y, field)!r}")
+            if one.read(x) != other.read(y):
+                lines.append(f"{x.filename}: its bytes")
+                if x.filename.endswith(".ZIP"):
+                    lines += [f"{x.filename} {line}" for line in zip_differences(one.read(x), other.read(y))]
+    return lines or ["the bytes, though every entry is alike"]
+
+
+def cache_setting(build: pathlib.Path, name: str) -> str:
+    for line in (build / "CMakeCache.txt").read_text().splitlines():
+        if line.startswith(f"{name}:"):
+            return line.partition("=")[2]
+    return ""
+
+
+def check_reproducible(build: pathlib.Path, script: pathlib.Path, release: str, scratch: pathlib.Path) -> list:
+    """Two builds with one SOURCE_DATE_EPOCH give the same FreeDOS package: this build's
+    script makes it from this build's files; a second build of the source tree, in another
+    folder, time zone (zip stores local times) and umask, makes its own. Every entry (also
+    those of SOURCES.ZIP) is dated at that time; made with another SOURCE_DATE_EPOCH, at that
+    one. Both are told a site, which becomes the LSM's Primary-site."""
+    epoch = calendar.timegm((2026, 12, 24, 12, 0, 0))  # even: DOS times go in steps of 2 seconds
+    made, times = {}, {}
+
+    def make_here(name: str, when: int, zone: str) -> list:
+        folder = scratch / name.replace(" ", "_")
+        done = run(["cmake", f"-DOUTPUT={folder / FREEDOS_PACKAGE}", f"-DWORK={folder / 'work'}",
+                    f"-DPRIMARY_SITE={SITE}", "-P", str(script)],
+                   env={**os.environ, "SOURCE_DATE_EPOCH": str(when), "TZ": zone}, umask=0o022)
+        if done.returncode != 0:
+            return [f"making the package {name} failed:", *done.stderr.decode(errors="replace").splitlines()]
+        made[name], times[name] = (folder / FREEDOS_PACKAGE).read_bytes(), when
+        return []
+
+    lines = make_here("by this build", epoch, "UTC0") + make_here("a day later", epoch + 86400, "EST5EDT")
+    # The second build: TIERFIX.COM and the package alone.
+    second = scratch / "second build" / "a-longer-folder"
+    environment = {**os.environ, "SOURCE_DATE_EPOCH": str(epoch), "TZ": "KIR-14"}
+    configure = ["cmake", "-S", str(SOURCE), "-B", str(second), "-DTIERFIX_TESTS=OFF", "-DTIERFIX_OTHER_ARCHES=OFF",
+                 f"-DCMAKE_BUILD_TYPE={cache_setting(build, 'CMAKE_BUILD_TYPE')}",
+                 f"-DTIERFIX_MAINTAINER={cache_setting(build, 'TIERFIX_MAINTAINER')}",
+                 f"-DTIERFIX_PRIMARY_SITE={SITE}"]
+    for step in (configure, ["cmake", "--build", str(second), "--target", "tierfix_freedos_package"]):
+        done = run(step, env=environment, umask=0o002)
+        if done.returncode != 0:
+            return lines + [f"{' '.join(step[:2])} of the second build failed:",
+                            *(done.stdout + done.stderr).decode(errors="replace").splitlines()[-20:]]
+    made["by a second build"], times["by a second build"] = (second / FREEDOS_PACKAGE).read_bytes(), epoch
+    if made["by this build"] != made["by a second build"]:
+        lines += ["the packages of two builds differ:", *zip_differences(made["by this build"], made["by a second build"])]
+    for name, data in made.items():
+        found = zip_times(data)
+        if found != {time.gmtime(times[name])[:6]}:
+            lines.append(f"the package made {name} has the times {sorted(found)}, "
+                         f"not {time.gmtime(times[name])[:6]}")
+    with zipfile.ZipFile(io.BytesIO(made["by a second build"])) as archive:
+        lines += lsm_problems(archive.read("APPINFO/TIERFIX.LSM"), release, SITE)
     return lines
 
 
@@ -351,6 +534,7 @@ def main() -> None:
     maintainer = cpack_setting(build, "CPACK_PACKAGE_CONTACT")
     # Made with TIERFIX.COM where zip is installed.
     freedos = bool(cpack_setting(build, "CPACK_TIERFIX_FREEDOS_PACKAGE", ""))
+    site = cpack_setting(build, "CPACK_TIERFIX_PRIMARY_SITE", "")
     tally = Tally()
     tally.add("versions", version_problems(release))
     with tempfile.TemporaryDirectory(prefix="tierfix-package-") as name:
@@ -371,7 +555,7 @@ def main() -> None:
         if dos:
             expected.add(f"tierfix-{release}-dos.zip")
         if freedos:
-            expected.add(f"tierfix-{release}-freedos.zip")
+            expected.add(FREEDOS_PACKAGE)
         if windows:
             expected.add(f"tierfix-{release}-windows.zip")
         tally.add("packages made", set_problems("the packages", expected, found))
@@ -389,9 +573,13 @@ def main() -> None:
             tally.add("dos archive", check_archive(packages / f"tierfix-{release}-dos.zip",
                                                    "TIERFIX.COM", build / "TIERFIX.COM",
                                                    "TIERFIX.TXT", release))
-        if freedos and f"tierfix-{release}-freedos.zip" in found:
-            tally.add("freedos", check_freedos_package(packages / f"tierfix-{release}-freedos.zip", build,
-                                                       release, maintainer))
+        if freedos and FREEDOS_PACKAGE in found:
+            tally.add("freedos", check_freedos_package(packages / FREEDOS_PACKAGE, build, release,
+                                                       maintainer, site))
+        if freedos:
+            (scratch / "reproducible").mkdir()
+            script = pathlib.Path(cpack_setting(build, "CPACK_TIERFIX_FREEDOS_SCRIPT"))
+            tally.add("freedos reproducible", check_reproducible(build, script, release, scratch / "reproducible"))
         if windows and f"tierfix-{release}-windows.zip" in found:
             tally.add("windows archive", check_archive(packages / f"tierfix-{release}-windows.zip",
                                                        "tierfix.exe", build / "windows32" / "tierfix.exe",

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """No program stores zero-filled storage in its file: the text space and the environment block
 (96 KiB, zero at start) belong where the loader makes them, not in the image.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // sim: an in-memory PC for the tests. Every answer a test may want to vary is a public
 // field; every effect is recorded in a public field. terminate() throws ProgramEnd so that
 // a test can catch the end of a run.
@@ -94,6 +97,8 @@ class SimMachine final : public platform::Machine {
   uint8_t drive = 3;
   std::string directory;  // current directory of the current drive, "" for the root
   uint8_t currentDrive() override { return drive; }
+  platform::NameForm names = platform::NameForm::cutToEightThree;
+  platform::NameForm nameForm() override { return names; }
   platform::DosAnswer driveFreeSpace(uint8_t d) override;
   platform::DosAnswer currentDirectory(uint8_t d, char (&out)[65]) override;
   // Scripted answers: each call pops the front of its queue, or succeeds when empty.

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """The key prompt after a run-time error, on a real terminal (tmux).
 
 With standard input and standard output both the terminal, a failing run shows the report,
@@ -100,7 +103,7 @@ until [ -e go ]; do sleep 0.02; done
 {command} {redirect}
 echo $? >status.txt
 stty -a >stty-after.txt
-read -r -t 0.2 -n 8 left
+read -r -t 0.2 -n 200 left
 echo "[$left]" >left.txt
 touch done
 exec sleep 600
@@ -277,6 +280,21 @@ def case_keys_typed_ahead_of_a_patch(session):
     return problems
 
 
+# More keys than the program's first reading of the terminal took.
+MANY_KEYS = "".join(chr(ord("a") + i % 26) for i in range(100))
+
+
+def case_many_keys_typed_ahead_of_a_patch(session):
+    session.keys(MANY_KEYS)
+    if not wait_until(lambda: "".join(session.rows()[1:3]).startswith(MANY_KEYS)):
+        return ["the keys typed ahead were not echoed; pane:", *session.rows()]
+    session.start()
+    problems = end_problems(session, 0, left=MANY_KEYS)
+    if not problems and session.read(SAVE_NAME) != patched(SAVE, 5):
+        problems.append("the save file was not patched")
+    return problems
+
+
 def case_keys_typed_ahead_of_a_report(session):
     # The prompt is due all the same, and its flush takes the key typed ahead, as on DOS.
     problems = type_ahead(session, "x") or wait_for_key_wait(session)
@@ -402,6 +420,27 @@ def behind_refused_tiocsti(program, args):
                        "-e", f"inject=write:delay_enter={QUESTION_DELAY_US}:when=1", program, *args])
 
 
+def behind_held_question(program, args):
+    """The program with its first write held, where keys can be given back."""
+    return shlex.join(["strace", "-qq", "-o", "/dev/null", "-e", "trace=write",
+                       "-e", f"inject=write:delay_enter={QUESTION_DELAY_US}:when=1", *emulator(), program, *args])
+
+
+def keys_during_the_question(keys):
+    """Keys typed while the answer to the cursor question is awaited come in front of the
+    answer: they stay the shell's, in order."""
+    def run(session):
+        session.start()
+        if not wait_until(lambda: held_in_first_write(session)):
+            return ["the program's first write was not held back"]
+        session.keys(keys)
+        problems = end_problems(session, 0, left=keys)
+        if not problems and session.read(SAVE_NAME) != patched(SAVE, 5):
+            problems.append("the save file was not patched")
+        return problems
+    return run
+
+
 def case_keys_during_the_question(session):
     # Keys typed while the answer to the cursor question would be awaited: read with it,
     # they could not be given back. They stay the shell's.
@@ -412,6 +451,29 @@ def case_keys_during_the_question(session):
     problems = end_problems(session, 0, left="abc")
     if not problems and session.read(SAVE_NAME) != patched(SAVE, 5):
         problems.append("the save file was not patched")
+    return problems
+
+
+def in_own_session(program, args):
+    """The program in a session of its own: the terminal is not its controlling terminal."""
+    return shlex.join(["setsid", *emulator(), program, *args])
+
+
+def in_background(program, args):
+    """The program as a background job, with the stops' default actions back (tmux starts
+    the pane's shell with SIGTTIN and SIGTTOU ignored)."""
+    run = shlex.join(["env", "--default-signal=TTIN,TTOU", *emulator(), program, *args])
+    return f"set -m\n{run} &\nwait $!"
+
+
+def case_outside_the_foreground(session):
+    # Regression: the key prompt took one of the keys typed for the shell and flushed the
+    # rest. Outside the terminal's foreground input is not the console: no prompt.
+    problems = type_ahead(session, "abc") or end_problems(session, 255, left="abc")
+    if not problems and not any(OVERFLOW.fullmatch(row.rstrip()) for row in session.rows()):
+        problems += ["no report; pane:", *session.rows()]
+    if prompt_shown(session):
+        problems += ["the prompt was shown; pane:", *session.rows()]
     return problems
 
 
@@ -439,6 +501,12 @@ LINUX_CASES = [
     # Regression: where the kernel refused TIOCSTI, such keys were lost.
     ("keys_during_the_question_without_tiocsti", case_keys_during_the_question, "", "patch", "",
      behind_refused_tiocsti),
+    ("many_keys_typed_ahead_of_a_patch", case_many_keys_typed_ahead_of_a_patch, "", "patch"),
+    # Regression: of more than 64 keys typed in front of the answer, the first 64 went back
+    # and the rest stayed, with the answer behind them, in the shell's input.
+    ("many_keys_during_the_question", keys_during_the_question(MANY_KEYS), "", "patch", "", behind_held_question),
+    ("in_a_session_of_its_own", case_outside_the_foreground, "", None, "", in_own_session),
+    ("in_the_background", case_outside_the_foreground, "", None, "", in_background),
 ]
 
 

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """The Linux program on a real terminal (tmux): what the screen shows afterwards.
 
 Each case draws a marker "<r>" at the start of every row r, puts the cursor somewhere,
@@ -29,7 +32,7 @@ from harness import emulator  # noqa: E402
 from waiting import LIMIT, POLL, blocked_reading, steady, wait_until  # noqa: E402
 from screens import (KEY_PROMPT, LEVEL_WAS, SAVE, SAVE_NAME, USAGE_BYTES, USAGE_LINES, WRITE_REFUSED, marker, markers,  # noqa: E402
                      patch_after_cursor_at_column_70, patch_from_last_row, patch_with_label_filling_the_row,
-                     patched, printed_from_last_row, report,
+                     patch_lines, patched, printed_from_last_row, report,
                      report_from_last_row, report_from_mid_row, screen_problems, usage_as_bytes_from_last_row, usage_from_last_row,
                      usage_from_mid_row, write_refused_after_column_70, write_refused_through_dos_from_last_row)
 
@@ -49,6 +52,9 @@ class Case:
     files: dict = field(default_factory=dict)  # expected files in the case folder afterwards
     save_file: bool = False  # the sample save file lies in the case folder
     read_only: bool = False  # ... and can be read, not written
+    # Lines that the pane's history and screen, read as one from the top, must hold one
+    # after another; the rows are then not drawn with markers first.
+    history: list = None
 
 
 def cases(wine=False):
@@ -87,12 +93,13 @@ def cases(wine=False):
         out.append(Case("runtime_error_last_row", 80, 25, (25, 5), ["ROVAKE00.GAM", "40000"], screen, final,
                         status=255, redirect="</dev/null"))
         # The tool's screen is at most 255 rows: on a taller terminal, the bottom 255 rows, or
-        # from the cursor's row on where that lies higher. Output starts at the cursor.
+        # from the cursor's row on where that lies higher. Output starts at the cursor; the
+        # rows above the tool's screen scroll with its print window.
         screen, final = usage_from_mid_row(300, 280)
         out.append(Case("usage_80x300_row_280", 80, 300, (280, 1), [], screen, final))
         screen, final = usage_from_mid_row(300, 10)
         out.append(Case("usage_80x300_row_10", 80, 300, (10, 1), [], screen, final))
-        screen, final = printed_from_last_row(300, USAGE_LINES, top=300 - 255 + 1)
+        screen, final = printed_from_last_row(300, USAGE_LINES)
         out.append(Case("usage_80x300_last_row", 80, 300, (300, 1), [], screen, final))
     # The level patch: the label does not fit after column 70; from the last row.
     patched_file = {SAVE_NAME: patched(SAVE, 69)}
@@ -125,6 +132,13 @@ def cases(wine=False):
                     status=255, redirect="</dev/null", save_file=True, read_only=True, files=unchanged))
     out.append(Case("write_refused_80x25_last_row", 80, 25, (25, 5), patch, *refused_from_last_row,
                     status=255, redirect="</dev/null", save_file=True, read_only=True, files=unchanged))
+    if not wine:
+        # Regression: on a terminal taller than 255 rows with the cursor low, the rows that
+        # scrolled off the top of the print window vanished, and tmux put them into its
+        # history out of order.
+        out.append(Case("patch_80x300_after_297_lines", 80, 300, (1, 1), patch, {}, None, save_file=True,
+                        files=patched_file, before="seq 1 297",
+                        history=[str(i) for i in range(1, 298)] + [text or "" for text in patch_lines(69)]))
     return out
 
 
@@ -153,7 +167,7 @@ class Tmux:
 
 
 def case_script(case, program, folder):
-    draw = "".join(f"\\033[{r};1H{marker(r)}" for r in range(1, case.rows + 1))
+    draw = "".join(f"\\033[{r};1H{marker(r)}" for r in range(1, case.rows + 1) if case.history is None)
     row, column = case.cursor
     command = shlex.join([*emulator(), program, *case.args])
     if case.read_only and os.geteuid() == 0:
@@ -252,6 +266,11 @@ def run_case_once(tmux, case, program, base, script, name):
         if not wait_until(lambda: ended_on_pane(tmux, session)):
             problems.append(f"the pane was still drawn on {LIMIT:g} s after the program's end")
         rows, cursor = capture(tmux, session)
+        if case.history is not None:
+            whole = [line.rstrip() for line in tmux.run("capture-pane", "-p", "-S", "-", "-t", session).stdout.split("\n")]
+            n = len(case.history)
+            if not any(whole[i:i + n] == case.history for i in range(len(whole) - n + 1)):
+                problems.append("the history and the screen do not hold the lines in order:\n" + "\n".join(whole))
     finally:
         tmux.run("kill-session", "-t", session, check=False)
 
@@ -284,16 +303,32 @@ def run_case_once(tmux, case, program, base, script, name):
     return problems, status
 
 
-def silent_terminal_case(program, args=(), key=None):
-    """A terminal that never answers the cursor-position question: the program gives up
-    after a short wait and writes plain lines; after a report it waits for a key all the
-    same. `key` is typed once the program reads the terminal. Gives the output,
-    the exit status and whether the terminal's settings are as before."""
+# The answers a terminal of the VT100 family gives to the cursor-position question (the
+# cursor on row 5, column 1) and to the device-attributes question.
+POSITION_QUESTION, POSITION_ANSWER = b"\x1b[6n", b"\x1b[5;1R"
+ATTRIBUTES_QUESTION, ATTRIBUTES_ANSWER = b"\x1b[c", b"\x1b[?1;2c"
+QUESTIONS = re.escape(POSITION_QUESTION + ATTRIBUTES_QUESTION)
+# An answer as late as over a slow remote link: past a wait made for a local terminal (a fifth
+# of a second), well within the program's.
+LATE_SECONDS = 0.8
+# Long enough, once the prompt shows, for a late answer to have ended the wait had it been read as a key.
+KEY_AFTER_SECONDS = LATE_SECONDS + 1.0
+
+
+def pty_terminal_case(program, args=(), answers=(), delay=0.0, rows=25, key=False, folder=None):
+    """The program on a pseudo-terminal of this test's own, which answers the questions in
+    `answers` ("position", "attributes") `delay` seconds after each is asked, in order. With
+    `key`, a key is typed once the key prompt has shown for KEY_AFTER_SECONDS. Gives the
+    output, the exit status, whether the terminal's settings are as before, the bytes left
+    in its input for the next program, and whether the program still waited when the key
+    was typed."""
     master, slave = os.openpty()
-    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, 80, 0, 0))
     before = termios.tcgetattr(slave)
     pid = os.fork()
     if pid == 0:
+        if folder is not None:
+            os.chdir(folder)
         os.setsid()
         fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
         for fd in (0, 1, 2):
@@ -301,47 +336,125 @@ def silent_terminal_case(program, args=(), key=None):
         command = [*emulator(), program, *args]
         os.execve(command[0], command, dict(os.environ, TERM="xterm"))
     output = b""
+    due = []  # (time, where asked, answer)
+    asked = set()  # where questions were found in the output
+    prompt_seen = None
+    waited = None
     ended = None
     deadline = time.monotonic() + LIMIT
     while ended is None and time.monotonic() < deadline:
-        ready, _, _ = select.select([master], [], [], POLL)
+        ready, _, _ = select.select([master], [], [], 0.05)
         if ready:
-            output += os.read(master, 4096)
-            continue
-        # The key only once the program reads it, past its flush of typed-ahead keys.
-        if key is not None and blocked_reading(pid):
-            os.write(master, key)
-            key = None
+            try:
+                output += os.read(master, 4096)
+            except OSError:
+                pass
+        for question, name, answer in ((POSITION_QUESTION, "position", POSITION_ANSWER),
+                                       (ATTRIBUTES_QUESTION, "attributes", ATTRIBUTES_ANSWER)):
+            at = output.find(question)
+            while at >= 0:
+                if at not in asked:
+                    asked.add(at)
+                    if name in answers:
+                        due.append((time.monotonic() + delay, at, answer))
+                at = output.find(question, at + 1)
+        due.sort(key=lambda d: d[1])
+        now = time.monotonic()
+        while due and due[0][0] <= now:
+            os.write(master, due.pop(0)[2])
+        if key and prompt_seen is None and KEY_PROMPT.encode() in output:
+            prompt_seen = now
+        # The key once the prompt has shown that long, and only once the program reads it, past
+        # its flush of typed-ahead keys: it still waits then. One that has ended never gets it.
+        if (prompt_seen is not None and waited is None and now - prompt_seen >= KEY_AFTER_SECONDS
+                and blocked_reading(pid)):
+            waited = True
+            os.write(master, b"k")
         done, wait_status = os.waitpid(pid, os.WNOHANG)
         if done == pid:
             ended = wait_status
     if ended is None:
         os.kill(pid, 9)
         _, ended = os.waitpid(pid, 0)
-    # What the program wrote just before its end.
-    while select.select([master], [], [], 0)[0]:
-        output += os.read(master, 4096)
+    # What the program wrote just before it ended.
+    while select.select([master], [], [], 0.2)[0]:
+        try:
+            chunk = os.read(master, 4096)
+        except OSError:
+            break
+        if not chunk:
+            break
+        output += chunk
+    # The terminal answers whether or not the program still waits.
+    for when, _, answer in due:
+        time.sleep(max(0.0, when - time.monotonic()))
+        os.write(master, answer)
     same = termios.tcgetattr(slave) == before
+    # What the next program would read: raw, so that a line not ended counts too.
+    raw = termios.tcgetattr(slave)
+    raw[3] &= ~(termios.ICANON | termios.ECHO)
+    raw[6][termios.VMIN] = 0
+    raw[6][termios.VTIME] = 0
+    termios.tcsetattr(slave, termios.TCSANOW, raw)
+    left = b""
+    while True:
+        chunk = os.read(slave, 4096)
+        if not chunk:
+            break
+        left += chunk
     os.close(slave)
     os.close(master)
-    return output, os.waitstatus_to_exitcode(ended), same
+    return output, os.waitstatus_to_exitcode(ended), same, left, waited
 
 
-def silent_terminal_problems(program):
+# The terminal's line discipline turns each line feed into CR LF.
+PLAIN_USAGE = re.escape(USAGE_BYTES.replace(b"\n", b"\r\n"))
+PLAIN_REPORT = (rb"\r\r\n" + report("Overflow").pattern.encode() + rb"\r\r\n\r\r\n" +
+                KEY_PROMPT.encode() + rb"\r\r\n")
+
+
+def pty_terminal_problems(program):
+    """Terminals that answer late, or not at all: no answer is ever left for the next
+    program or read as a key; one that does not say where its cursor is gets plain lines."""
     problems = []
-    # The terminal's line discipline turns each line feed into CR LF.
-    for name, args, key, expected, status in [
-            ("usage", (), None, rb"\x1b\[6n" + re.escape(USAGE_BYTES.replace(b"\n", b"\r\n")), 0),
-            ("report", ("ROVAKE00.GAM", "40000"), b"k",
-             rb"\x1b\[6n\r\r\n" + report("Overflow").pattern.encode() + rb"\r\r\n\r\r\n" +
-             KEY_PROMPT.encode() + rb"\r\r\n", 255)]:
-        output, got, same = silent_terminal_case(program, args, key)
+    drawn_patch = rb".*\x1b\[\d+;1H.*Ready\..*"
+    # (name, arguments, answers given, their delay, rows, a key for the prompt, the save
+    # file in the folder, the output expected, the exit status)
+    table = [
+        ("silent_usage", (), (), 0, 25, False, False, QUESTIONS + PLAIN_USAGE, 0),
+        ("silent_report", ("ROVAKE00.GAM", "40000"), (), 0, 25, True, False, QUESTIONS + PLAIN_REPORT, 255),
+        # Regression: an answer after 200 ms was left for the shell, or taken as the key.
+        ("late_patch", ("ROVAKE00.GAM", "5"), ("position", "attributes"), LATE_SECONDS, 25, False, True,
+         QUESTIONS + drawn_patch, 0),
+        ("late_report", ("ROVAKE00.GAM", "40000"), ("position", "attributes"), LATE_SECONDS, 25, True, False,
+         QUESTIONS + rb".*" + re.escape(KEY_PROMPT.encode()) + rb".*", 255),
+        # A terminal that does not say where its cursor is ends the wait with its attributes.
+        ("attributes_alone", (), ("attributes",), 0, 25, False, False, QUESTIONS + PLAIN_USAGE, 0),
+        # One that does not know the second question is drawn on all the same.
+        ("position_alone", ("ROVAKE00.GAM", "5"), ("position",), 0, 25, False, True, QUESTIONS + drawn_patch, 0),
+        # Two rows leave no print window of two rows: plain lines.
+        ("two_rows", (), ("position", "attributes"), 0, 2, False, False, PLAIN_USAGE, 0),
+    ]
+    for name, args, answers, delay, rows, key, save, expected, status in table:
+        with tempfile.TemporaryDirectory(prefix="tierfix-pty-") as folder:
+            if save:
+                with open(os.path.join(folder, SAVE_NAME), "wb") as f:
+                    f.write(SAVE)
+            output, got, same, left, waited = pty_terminal_case(program, args, answers, delay, rows, key, folder)
+            if save:
+                with open(os.path.join(folder, SAVE_NAME), "rb") as f:
+                    if f.read() != patched(SAVE, 5):
+                        problems.append(f"{name}: the save file was not patched")
         if not same:
             problems.append(f"{name}: terminal settings changed")
-        if not re.fullmatch(expected, output):
+        if not re.fullmatch(expected, output, re.DOTALL):
             problems.append(f"{name}: output {output!r}, expected {expected!r}")
         if got != status:
             problems.append(f"{name}: exit status {got}, expected {status}")
+        if left:
+            problems.append(f"{name}: {left!r} left in the terminal's input")
+        if key and not waited:
+            problems.append(f"{name}: the key wait ended before a key was typed")
     return problems
 
 
@@ -363,8 +476,8 @@ def main():
                 failed += bool(problems)
         finally:
             tmux.kill_server()
-    problems = silent_terminal_problems(program)
-    print(("FAIL " if problems else "ok   ") + "silent_terminal")
+    problems = pty_terminal_problems(program)
+    print(("FAIL " if problems else "ok   ") + "pty_terminals")
     for p in problems:
         print("     " + p)
     failed += bool(problems)

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """The Linux program ended or stopped by a signal while it draws on a real terminal (tmux).
 
 Each run is held in the write of the save file (strace, attached to the program alone so
@@ -60,15 +63,18 @@ until [ -e resume ]; do sleep 0.02; done
 {resume}"""
 
 
-def attach(session):
-    """Holds the program's write of the save file; gives the program's pid, or None."""
+def attach(session, calls="write", on_save=True):
+    """Holds the program's `calls` on the save file (its write), or with `on_save` false
+    injects `calls` (an injection of strace) into its writes, counted from its first; gives
+    the program's pid, or None."""
     if not wait_until(lambda: session.exists("pid") and session.read("pid").strip()):
         return None
     pid = int(session.read("pid"))
-    save = os.path.join(session.folder, SAVE_NAME)
-    session.strace = subprocess.Popen(
-        ["strace", "-qq", "-o", "/dev/null", "-p", str(pid), "-P", save,
-         "-e", f"inject=write:delay_enter={WRITE_DELAY_US}"])
+    if on_save:
+        what = ["-P", os.path.join(session.folder, SAVE_NAME), "-e", f"inject={calls}:delay_enter={WRITE_DELAY_US}"]
+    else:
+        what = ["-e", "trace=write", "-e", "inject=" + calls]
+    session.strace = subprocess.Popen(["strace", "-qq", "-o", "/dev/null", "-p", str(pid), *what])
 
     def traced():
         with open(f"/proc/{pid}/status") as f:
@@ -79,9 +85,22 @@ def attach(session):
     return pid
 
 
-def held(pid, path):
-    """Whether the process is stopped by its tracer in a write of the file `path`."""
-    arguments = in_call(pid, "write", "t")
+def hold(session, pid, calls):
+    """Holds the program's `calls` on the save file from now on, as attach does; gives the
+    problems."""
+    session.strace = subprocess.Popen(["strace", "-qq", "-o", "/dev/null", "-p", str(pid), "-P",
+                                       os.path.join(session.folder, SAVE_NAME),
+                                       "-e", f"inject={calls}:delay_enter={WRITE_DELAY_US}"])
+
+    def traced():
+        with open(f"/proc/{pid}/status") as f:
+            return any(line.split() == ["TracerPid:", str(session.strace.pid)] for line in f)
+    return [] if wait_until(traced) else ["strace could not attach to the program"]
+
+
+def held(pid, path, call="write"):
+    """Whether the process is stopped by its tracer in the call `call` on the file `path`."""
+    arguments = in_call(pid, call, "t")
     try:
         return arguments is not None and os.readlink(f"/proc/{pid}/fd/{arguments[0]}") == path
     except OSError:
@@ -99,9 +118,9 @@ def pending(pid, number):
 
 
 def release(session, pid, number):
-    """Lets the held write go on once the signal `number` waits for the program: strace
-    leaves the program. Gives the problems."""
-    if not wait_until(lambda: pending(pid, number)):
+    """Lets the held write go on once the signal `number` (None: at once) waits for the
+    program: strace leaves the program. Gives the problems."""
+    if number is not None and not wait_until(lambda: pending(pid, number)):
         return [f"signal {number} did not reach the program"]
     session.strace.send_signal(signal.SIGINT)
     session.strace.wait(LIMIT)
@@ -112,9 +131,9 @@ def rows(session):
     return [row.rstrip() for row in session.rows()]
 
 
-def until_level_shown(session):
+def until_level_shown(session, calls="write"):
     session.start()
-    pid = attach(session)
+    pid = attach(session, calls)
     if pid is None:
         return None, ["strace could not attach to the program"]
     if not wait_until(lambda: LEVEL_WAS in rows(session)):
@@ -205,6 +224,67 @@ def stopped_in_key_wait(session):
     return problems, True
 
 
+def case_hangup_ignored(session):
+    # SIGHUP ignored when the program started (nohup) stays ignored: the run goes on.
+    pid, problems = until_level_shown(session)
+    if problems:
+        return problems
+    os.kill(pid, signal.SIGHUP)  # an ignored signal is dropped as it is sent: nothing to wait for
+    problems = release(session, pid, None) or end_problems(session, 0)
+    if session.read(SAVE_NAME) != patched(SAVE, 5):
+        problems.append("the save file was not patched")
+    if not problems and "Ready." not in rows(session):
+        problems += ["no Ready. line; pane:", *session.rows()]
+    return problems
+
+
+def twice_stoppable(start):
+    """As stoppable, but the job is stopped and brought back with fg twice: the shell records
+    the terminal's settings while it is stopped each time, and goes on once "resume" exists."""
+    return lambda folder, args, program: f"""set -m
+{start(folder, args, program)}
+stty -a >stty-stopped.txt
+touch stopped
+until [ -e resume ]; do sleep 0.02; done
+rm stopped resume
+fg
+stty -a >stty-stopped.txt
+touch stopped
+until [ -e resume ]; do sleep 0.02; done
+fg"""
+
+
+def case_stopped_twice(session):
+    # Ctrl-Z while the write is held, fg, Ctrl-Z while the sync at the close is held, fg: the
+    # terminal is given back both times.
+    pid, problems = until_level_shown(session)
+    if problems:
+        return problems
+    session.keys("C-z")
+    problems = release(session, pid, signal.SIGTSTP)
+    # While the job is stopped, the sync at the close is held in its turn.
+    if not problems and not wait_until(lambda: session.exists("stopped")):
+        problems = ["the job did not stop; pane:", *session.rows()]
+    problems = problems or hold(session, pid, "fsync")
+    if problems:
+        return problems
+    problems = given_back_while_stopped(session)
+    if not wait_until(lambda: not session.exists("stopped")):
+        return problems + ["the job was not brought back; pane:", *session.rows()]
+    if not wait_until(lambda: "Ready." in rows(session)):
+        return problems + ["after fg the program did not go on; pane:", *session.rows()]
+    if not wait_until(lambda: held(pid, os.path.join(session.folder, SAVE_NAME), "fsync")):
+        return problems + ["the sync of the save file was not held back"]
+    session.keys("C-z")
+    problems += release(session, pid, signal.SIGTSTP) or given_back_while_stopped(session)
+    problems += end_problems(session, 0) or file_problems(session)
+    if session.read(SAVE_NAME) != patched(SAVE, 5):
+        problems.append("the save file was not patched")
+    if problems:
+        problems += ["pane:", *session.rows()]
+    return problems
+
+
 def case_stopped_in_key_wait(session):
     # While stopped the terminal has its own modes again; after fg the program waits for its
     # key once more.
@@ -238,6 +318,33 @@ def case_stopped_in_key_wait_below_lines(session):
         problems.append("the shell's text does not come once, below the key prompt")
     elif session.cursor()[:2] != (shell_at[0], len(SHELL_PROMPT)):
         problems.append(f"cursor at {session.cursor()[:2]}, not behind the shell's text on row {shell_at[0]}")
+    if problems:
+        problems += ["pane:", *session.rows()]
+    return problems
+
+
+def case_stopped_as_the_screen_is_taken(session):
+    # The program's second write (the first is the cursor question) sets the scroll region;
+    # Ctrl-Z comes while it is held, as by flow control, and stops the program once it is
+    # done. Regression: setting the region had moved the cursor home, so the shell's line for
+    # the stopped job overwrote the rows above the program's.
+    session.start()
+    pid = attach(session, f"write:delay_exit={WRITE_DELAY_US}:when=2", on_save=False)
+    if pid is None:
+        return ["strace could not attach to the program"]
+    if not wait_until(lambda: session.scroll_region() != (0, 24)):
+        return ["the program did not set a scroll region; pane:", *session.rows()]
+    session.keys("C-z")
+    problems = release(session, pid, signal.SIGTSTP) or given_back_while_stopped(session)
+    problems += end_problems(session, 0) or file_problems(session)
+    shown = rows(session)
+    if shown[1:9] != [f"shell line {i}" for i in range(1, 9)]:
+        problems.append("the shell's earlier lines were overwritten")
+    at = [i for i, row in enumerate(shown) if row == LEVEL_WAS]
+    resumed = [i for i, row in enumerate(shown) if row.endswith("ROVAKE00.GAM 5'")]  # fg shows the job
+    if len(at) != 1 or len(resumed) != 1 or not 9 <= resumed[0] < at[0]:
+        problems.append("the shell's text for the job and the program's lines are not in order below the "
+                        "shell's lines")
     if problems:
         problems += ["pane:", *session.rows()]
     return problems
@@ -393,6 +500,10 @@ CASES = [
     ("background_with_tostop", case_background_with_tostop, "", in_background_with_tostop, False, "patch"),
     ("stopped_in_key_wait_below_lines", case_stopped_in_key_wait_below_lines, EIGHT_LINES,
      stoppable(unheld, AFTER_FG), False),
+    ("stopped_as_the_screen_is_taken", case_stopped_as_the_screen_is_taken, EIGHT_LINES,
+     stoppable(held_in_write), True),
+    ("sighup_ignored_at_start", case_hangup_ignored, "trap '' HUP", held_in_write, True),
+    ("stopped_twice", case_stopped_twice, "", twice_stoppable(held_in_write), True),
 ]
 
 

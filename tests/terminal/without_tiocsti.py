@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """Runs a command for which the kernel refuses to put bytes into a terminal's input
 (TIOCSTI), as with dev.tty.legacy_tiocsti=0: a seccomp filter of this process, which the
 command inherits, fails every such ioctl with EIO, the kernel's answer there.

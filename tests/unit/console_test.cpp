@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // Console output on both paths: the screen of the sim machine and standard output.
 #include <gtest/gtest.h>
 

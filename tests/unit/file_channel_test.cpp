@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // The file channel against the sim: the order of openBinary's checks, the open sequence
 // for every DOS answer, transfers and the file pointer, closes, and hardware failures.
 #include "services/file_channel.h"
@@ -93,6 +96,29 @@ TEST(OpenBinary, ChecksInOrderAndNothingOpenedOnFailure) {
     EXPECT_TRUE(m.createdPaths.empty()) << c.name;
     EXPECT_EQ(openChannelCount(), 0) << c.name;
   }
+}
+
+// Where names are kept whole, a name that the rules would cut is never opened or created:
+// a folder is not found, the file is not found. The channel's own checks come first.
+TEST(OpenBinary, CutNameRefusedWhereNamesAreKeptWhole) {
+  const CheckCase cases[] = {
+      {"ROVAKESAVES\\ROVAKE00.GAM", 1, 76},
+      {"ROVAKE.BACKUP\\ROVAKE00.GAM", 1, 76},
+      {"LONGNAMES", 1, 53},
+      {"LONGNAMES", 0, 52},
+      {"ROVAKE*.GAMES", 1, 64},
+  };
+  for (const CheckCase& c : cases) {
+    sim::SimMachine& m = freshMachine();
+    m.names = platform::NameForm::keptWhole;
+    EXPECT_EQ(open(c.name, c.channel), c.raised) << c.name << " on " << c.channel;
+    EXPECT_TRUE(m.openedPaths.empty()) << c.name;
+    EXPECT_TRUE(m.createdPaths.empty()) << c.name;
+    EXPECT_EQ(openChannelCount(), 0) << c.name;
+  }
+  sim::SimMachine& m = freshMachine();
+  EXPECT_EQ(open("ROVAKESAVES\\ROVAKE00.GAM"), 0);  // DOS's own rule: the cut name is the one meant
+  EXPECT_EQ(m.openedPaths, (std::vector<std::string>{"C:\\ROVAKESA.VES\\ROVAKE00.GAM"}));
 }
 
 TEST(OpenBinary, BindsTheChannelToTheFullPath) {

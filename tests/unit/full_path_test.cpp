@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // The full path built from a file name: drive, current directory, 8.3 components, "." and
 // "..", forbidden characters, the 128-character limit and wildcards.
 #include <gtest/gtest.h>
@@ -36,6 +39,8 @@ class FakeDrives final : public DriveFacts {
     std::strncpy(directory, drive == 4 ? directoryOfD.c_str() : directoryOfC.c_str(), 64);
     return directoryAvailable;
   }
+  platform::NameForm names = platform::NameForm::cutToEightThree;
+  platform::NameForm nameForm() override { return names; }
 };
 
 struct PathCase {
@@ -167,6 +172,63 @@ TEST(FullPath, Wildcards) {
       {"ABCDEFGH.IJK*", "", "C:\\ABCDEFGH.IJK", 0, true},  // dropped, but still a wildcard name
       {"*\\..", "SAVES", "C:\\SAVES\\", 0, false},
   });
+}
+
+// Where the system keeps names whole, a name is built as on DOS, and one that the rules cut
+// gets the answer for an entry that is not there: no other entry may be opened in its place.
+struct KeptWholeCase {
+  platform::NameForm form;
+  const char* name;
+  const char* path;  // nullptr when `error` is raised
+  RuntimeError error;
+  RuntimeError cutNameAnswer;
+};
+
+TEST(FullPath, NamesKeptWhole) {
+  using platform::NameForm;
+  const NameForm cut = NameForm::cutToEightThree, whole = NameForm::keptWhole, utf8 = NameForm::keptWholeUtf8;
+  const KeptWholeCase cases[] = {
+      {whole, "ROVAKE00.GAM", "C:\\ROVAKE00.GAM", 0, 0},
+      {whole, "rovake1\\rovake00.gam", "C:\\ROVAKE1\\ROVAKE00.GAM", 0, 0},
+      // A folder cut: "Path not found", as for a folder that is missing.
+      {whole, "ROVAKESAVES\\ROVAKE00.GAM", "C:\\ROVAKESA.VES\\ROVAKE00.GAM", 0, 76},
+      {whole, "ROVAKE.BACKUP/ROVAKE00.GAM", "C:\\ROVAKE.BAC/ROVAKE00.GAM", 0, 76},
+      {whole, "ROVAKESAVES\\..\\ROVAKE00.GAM", "C:\\ROVAKE00.GAM", 0, 76},
+      {whole, "LONGNAMES\\LONGNAMES", "C:\\LONGNAME.S\\LONGNAME.S", 0, 76},
+      // The file cut: "File not found", where a missing file would be created.
+      {whole, "LONGNAMES", "C:\\LONGNAME.S", 0, 53},
+      {whole, "A.BCDEF", "C:\\A.BCD", 0, 53},
+      // What DOS refuses stays refused as it is.
+      {whole, "ROVAKE001.GAM", nullptr, 64, 0},
+      {whole, "LONGNAMES\\A;B", nullptr, 64, 0},
+      // Each byte a character: "ROVAKE" and two sigmas in UTF-8 are ten.
+      {whole, "ROVAKE\xce\xa3\xce\xa3\\ROVAKE00.GAM", "C:\\ROVAKE\xce\xa3.\xce\xa3\\ROVAKE00.GAM", 0, 76},
+      // UTF-8: the characters count.
+      {utf8, "ROVAKE\xce\xa3\xce\xa3\\ROVAKE00.GAM", "C:\\ROVAKE\xce\xa3\xce\xa3\\ROVAKE00.GAM", 0, 0},
+      {utf8, "ROVAKE\xc3\xa9" "1.GAM", "C:\\ROVAKE\xc3\xa9" "1.GAM", 0, 0},
+      {utf8, "\xf0\x9f\x98\x80\xe2\x82\xac\xc3\xa9" "ABCDE.\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac",
+       "C:\\\xf0\x9f\x98\x80\xe2\x82\xac\xc3\xa9" "ABCDE.\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac", 0, 0},
+      {utf8, "ROVAKE\xce\xa3\xce\xa3\xce\xa3\\ROVAKE00.GAM", "C:\\ROVAKE\xce\xa3\xce\xa3.\xce\xa3\\ROVAKE00.GAM", 0, 76},
+      {utf8, "A.\xce\xa3\xce\xa3\xce\xa3\xce\xa3", "C:\\A.\xce\xa3\xce\xa3\xce\xa3", 0, 53},  // dropped whole
+      {utf8, "ROVAKE\xc3\xa9" "12.GAM", nullptr, 64, 0},
+      // Bytes that begin no character, or a first byte that the rest does not follow, count
+      // as one character each.
+      {utf8, "ROVAKE\xe9\xe9" ".GAM", "C:\\ROVAKE\xe9\xe9.GAM", 0, 0},
+      {utf8, "ROVAKE\xe9\xe9" "1", "C:\\ROVAKE\xe9\xe9.1", 0, 53},
+      {utf8, "ABCDEFG\xce" "X", "C:\\ABCDEFG\xce.X", 0, 53},
+      {utf8, "\xa3\xa3\xa3\xa3\xa3\xa3\xa3\xa3\xa3", "C:\\\xa3\xa3\xa3\xa3\xa3\xa3\xa3\xa3.\xa3", 0, 53},
+      // DOS cuts and says nothing.
+      {cut, "ROVAKESAVES\\ROVAKE00.GAM", "C:\\ROVAKESA.VES\\ROVAKE00.GAM", 0, 0},
+      {cut, "LONGNAMES", "C:\\LONGNAME.S", 0, 0},
+      {cut, "ROVAKE\xce\xa3\xce\xa3\\X", "C:\\ROVAKE\xce\xa3.\xce\xa3\\X", 0, 0},
+  };
+  for (const KeptWholeCase& c : cases) {
+    FakeDrives drives;
+    drives.names = c.form;
+    FullPathResult r = build(c.name, drives);
+    EXPECT_EQ(describe(r), describe(c.path, c.error)) << "name '" << c.name << "', form " << int(c.form);
+    EXPECT_EQ(r.cutNameAnswer, c.cutNameAnswer) << "name '" << c.name << "', form " << int(c.form);
+  }
 }
 
 // "C:\" and nine components "AAAAAAAA.AAA\" are 120 characters.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // The Linux machine's DOS file services on real files in a temporary working directory.
 #include <fcntl.h>
 #include <stdlib.h>

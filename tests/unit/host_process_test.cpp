@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // The Linux machine's traps and Ctrl-C handling, on the real process.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,6 +14,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "platform/host/host_machine.h"
@@ -96,6 +100,24 @@ TEST(HostProcess, TrapsGivenBackRestoreTheFoundHandler) {
   m.giveBackTraps();
   sigaction(SIGFPE, &before, &after);
   EXPECT_EQ(after.sa_handler, foundHandler);
+}
+
+// An environment that fills DOS's block exactly (an entry, its zero, the empty entry that
+// ends the block) is kept whole; one byte more is left out. The sanitizer build sees a write
+// past the block.
+TEST(HostProcess, EnvironmentFillingTheBlockExactly) {
+  std::string entry = "A=" + std::string(platform::ENVIRONMENT_SIZE_MAX - 4, 'x');
+  char* environment[] = {entry.data(), nullptr};
+  platform::HostMachine filled(1, arguments, environment);
+  EXPECT_EQ(filled.environmentByte(0), 'A');
+  EXPECT_EQ(filled.environmentByte(platform::ENVIRONMENT_SIZE_MAX - 3), 'x');
+  EXPECT_EQ(filled.environmentByte(platform::ENVIRONMENT_SIZE_MAX - 2), 0);
+  EXPECT_EQ(filled.environmentByte(platform::ENVIRONMENT_SIZE_MAX - 1), 0);
+
+  entry += 'x';
+  environment[0] = entry.data();
+  platform::HostMachine over(1, arguments, environment);
+  EXPECT_EQ(over.environmentByte(0), 0);
 }
 
 // A pseudo-terminal as standard input of a child that waits for a key, with one line

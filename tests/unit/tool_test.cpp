@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // The tool's entry on the sim: which command tails give the usage text and which patch.
 #include <gtest/gtest.h>
 

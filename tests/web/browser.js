@@ -1,9 +1,12 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // The page in a browser for the page's tests, through one set of calls that every engine
 // offers. engines/ holds what differs between the engines: how to start one, and how it
 // clicks, types, chooses files and reads back a download, the page's requests and its errors.
 //
 //   const page = await openPage('firefox', 'build/tierfix.html');
-//   await page.type('[aria-label="Command line"]', 'ROVAKE00.GAM 69', {replace: true});
+//   await page.type('#command', 'ROVAKE00.GAM 69', {replace: true});
 //   await page.press('Enter');
 //   await page.waitFor(() => document.querySelector('[role=status]').textContent === 'Exit status 0');
 //   await page.close();
@@ -39,7 +42,7 @@ async function waitUntil(fn) {
 
 // The phones an engine may emulate, by name: the viewport, touch and user agent of the
 // device (puppeteer's list of known devices holds them for Chromium).
-const PHONES = ['iPhone 13'];
+const PHONES = ['iPhone 13', 'iPhone SE'];
 
 class Page {
   constructor(engine, url, driver) {
@@ -48,7 +51,7 @@ class Page {
     this.driver = driver;
   }
 
-  // What this engine can do beyond the calls every engine has: {phone, touch}.
+  // What this engine can do beyond the calls every engine has: {phone, touch, dropPaths, leavePrompt}.
   get can() { return canOf(this.engine); }
 
   evaluate(fn, ...args) { return this.driver.evaluate(fn, args); }
@@ -68,6 +71,20 @@ class Page {
   tap(selector) {
     if (!this.can.touch) throw new Error(`${this.engine} cannot tap`);
     return this.driver.tap(selector);
+  }
+
+  // Drops the files and folders at `paths` (on this machine) on the page, as from a file
+  // manager: only where `can.dropPaths`.
+  dropPaths(paths) {
+    if (!this.can.dropPaths) throw new Error(`${this.engine} cannot drop files from the disk`);
+    return this.driver.dropPaths(paths.map(p => path.resolve(p)));
+  }
+
+  // Reloads the page as a user would and tells whether the browser asked first (the question
+  // is answered "stay": the page stays as it was): only where `can.leavePrompt`.
+  leaveAsks() {
+    if (!this.can.leavePrompt) throw new Error(`${this.engine} shows no leave-page prompt here`);
+    return this.driver.leaveAsks();
   }
 
   // Picks the option of value `value` in a <select>, as a user's choice does: the value
@@ -120,7 +137,8 @@ function engineModule(engine) {
 }
 
 // What `engine` can do beyond the calls every engine has: {phone: it emulates PHONES,
-// touch: tap works}.
+// touch: tap works, dropPaths: it drops files and folders from the disk, leavePrompt: it
+// shows a page's question before a reload}.
 const canOf = engine => engineModule(engine).can;
 
 // A browser of `engine` started with an empty profile, for pages opened one after another.

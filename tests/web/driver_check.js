@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // The driver of one engine reports what the page tests rely on it to see: a request a page
 // makes, an error its script raises and one it logs, on a small page of its own. Where an
 // engine reads these from the page itself (engines/webkit.js), this shows the reading is

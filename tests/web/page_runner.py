@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """The page in a browser engine (chromium, firefox or webkit), driven through
 tests/web/run_cases.js: one browser for many runs, each on a fresh drive C:."""
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // The page used as a user uses it, in one browser engine: choose a file, type the command
 // line, press Enter, read the screen's cells, press a key at the prompt, download the file;
 // and on a phone, where the engine can emulate one.
@@ -57,7 +60,7 @@ const waitForStatus = (page, text) => page.waitFor(
 async function chooseFile(page, folder, name, bytes) {
   const file = path.join(folder, name);
   fs.writeFileSync(file, bytes);
-  await page.chooseFiles('input[type=file][aria-label="Choose files for drive C:"]', [file]);
+  await page.chooseFiles('#chooser', [file]);
 }
 
 // The same, and waits until drive C: lists the file under `shownAs`.
@@ -77,18 +80,18 @@ const drop = (page, files) => page.evaluate(files => {
 // Puts `text` into the command line in one input, as a paste or an on-screen keyboard's
 // word does, in place of what it holds; gives the line and the note under it.
 const insertLine = (page, text) => page.evaluate(text => {
-  const line = document.querySelector('[aria-label="Command line"]');
+  const line = document.querySelector('#command');
   line.focus();
   line.select();
   document.execCommand('insertText', false, text);
   return [line.value, document.getElementById('line-note').textContent];
 }, text);
 const lineAndNote = page => page.evaluate(() =>
-  [document.querySelector('[aria-label="Command line"]').value, document.getElementById('line-note').textContent]);
+  [document.querySelector('#command').value, document.getElementById('line-note').textContent]);
 const driveNote = page => page.evaluate(() => document.getElementById('drive-note').textContent);
 
 async function command(page, text) {
-  await page.type('[aria-label="Command line"]', text, {replace: true});
+  await page.type('#command', text, {replace: true});
   await page.press('Enter');
 }
 
@@ -107,9 +110,53 @@ async function download(page, dosName, name = dosName) {
   return got.bytes;
 }
 
+const AXE = path.join(REPO, '.tools', 'axe', 'node_modules', 'axe-core', 'axe.min.js');
+// What axe-core finds on the page as it is now, by its WCAG 2.1 A and AA rules and its
+// best-practice rules: one line per rule that fails, with the elements it names.
+async function accessibilityFindings(page) {
+  const source = fs.readFileSync(AXE, 'utf8');
+  return page.evaluate(async source => {
+    if (!window.axe) {
+      const script = document.createElement('script');
+      script.textContent = source;
+      document.head.append(script);
+      script.remove();
+    }
+    const tags = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'best-practice'];
+    const {violations} = await window.axe.run(document, {runOnly: {type: 'tag', values: tags}});
+    return violations.map(v => `${v.id}: ${v.nodes.map(n => n.target.join(' ')).join(', ')}`);
+  }, source);
+}
+
+// The element that has the focus, by its label or id.
+const focused = page => page.evaluate(() => {
+  const e = document.activeElement;
+  return e === document.body ? 'body' : e.getAttribute('aria-label') || '#' + e.id;
+});
+
+// Types `line` on a phone and taps Run.
+async function tapCommand(page, line) {
+  await page.tap('#command');
+  await insertLine(page, line);
+  await page.tap('#command-form button[type=submit]');
+}
+
+// Where the page stands on the phone's screen: the page's width and the phone's, and the
+// elements at `selectors` whose box is not wholly within the phone's screen (`across`: its
+// width only, wherever the page is scrolled).
+const onScreen = (page, selectors, across = false) => page.evaluate((selectors, across) => {
+  const out = selectors.filter(s => [...document.querySelectorAll(s)].some(e => {
+    const r = e.getBoundingClientRect();
+    return r.left < 0 || r.right > window.screen.width || (!across && (r.top < 0 || r.bottom > innerHeight));
+  }));
+  return {page: document.documentElement.scrollWidth, phone: window.screen.width, out};
+}, selectors, across);
+
 // A check run on the page opened as `phone` (one of browser.js's PHONES); engines that
 // cannot emulate one skip it.
-const onPhone = (phone, check) => Object.assign(check, {phone});
+const onPhone = (phone, check) => Object.assign(check, {phone, needs: 'phone'});
+// A check run only where the engine can do `ability` (browser.js's canOf).
+const needing = (ability, check) => Object.assign(check, {needs: ability});
 
 const CHECKS = {
   // A file in lower case: the drive shows it as DOS does, and keeps its name for the download.
@@ -189,7 +236,7 @@ const CHECKS = {
   async drop_files(page) {
     await drop(page, {'Rovake07.gam': Buffer.alloc(104), 'notés.txt': Buffer.alloc(3)});
     await page.waitFor(() => document.querySelectorAll('#files tbody tr').length === 2);
-    assertEqual(await listing(page), [['ROVAKE07.GAM', '104'], ['NOTéS.TXT', '3']], 'drive C:');
+    assertEqual(await listing(page), [['NOTéS.TXT', '3'], ['ROVAKE07.GAM', '104']], 'drive C:');
     await command(page, 'ROVAKE07.GAM 2');
     await waitForStatus(page, 'Exit status 0');
     assertEqual(await marked(page), [['ROVAKE07.GAM', 'changed']], 'changed files');
@@ -227,18 +274,20 @@ const CHECKS = {
     assertEqual(screen.cursor, [41, 4], 'cursor at the prompt');
   },
 
-  // What each run did, in words beside the exit status, and the marks of the files it
-  // changed or made. A file stays downloadable from its row whatever runs come after.
+  // What each run did, in words beside the exit status, and the marks of the files runs
+  // changed or made, which stay until the file is downloaded. A file stays downloadable from its row whatever runs come after.
   async outcome_in_words(page, folder) {
     await choose(page, folder, 'ROVAKE00.GAM', SAVE);
     const runs = [
-      ['ROVAKE00.GAM 69', 'Exit status 0', /^Patched: the level of ROVAKE00\.GAM is set\. Download it .*keep a copy/,
+      ['ROVAKE00.GAM 69', 'Exit status 0', /^Patched: ROVAKE00\.GAM now holds level 69, in place of level 3\. Download it .*keep a copy/,
         [['ROVAKE00.GAM', 'changed']]],
-      ['X', 'Exit status 0', /^Usage text shown: nothing was changed\. .* from 1 to 69\.$/, []],
-      ['TIERFIX ROVAKE00.GAM 5', 'Exit status 0', /^Usage text shown: .*type only the file's name and the level\.$/, []],
-      ['ROVAKE01.GAM 7', 'Exit status 0', /^Patched a new file: no file on drive C: was named ROVAKE01\.GAM, .*Your save was not touched/,
-        [['ROVAKE01.GAM', 'new']]],
-      ['ROVAKE001.GAM 7', 'Exit status 255', /^Error: the program stopped with the report on the screen\. No file was changed\.$/, []],
+      ['X', 'Exit status 0', /^Usage text shown: nothing was changed\. .* from 1 to 69\.$/, [['ROVAKE00.GAM', 'changed']]],
+      ['TIERFIX ROVAKE00.GAM 5', 'Exit status 0', /^Usage text shown: .*type only the file's name and the level\.$/,
+        [['ROVAKE00.GAM', 'changed']]],
+      ['ROVAKE01.GAM 7', 'Exit status 0', /^Patched a new file: no file on drive C: was named ROVAKE01\.GAM, .*wrote level 7 into it\. Your save was not touched/,
+        [['ROVAKE00.GAM', 'changed'], ['ROVAKE01.GAM', 'new']]],
+      ['ROVAKE001.GAM 7', 'Exit status 255', /^Error: Bad file name\. .*The report is on the screen\. No file was changed\.$/,
+        [['ROVAKE00.GAM', 'changed'], ['ROVAKE01.GAM', 'new']]],
     ];
     for (const [line, exit, words, marks] of runs) {
       await command(page, line);
@@ -259,13 +308,53 @@ const CHECKS = {
       document.getElementById('screen').getAttribute('role')]), [null, 'region'], 'the screen is not announced');
   },
 
+  // The status says what happened in a player's words, ahead of the exit status: the file
+  // and the level it holds now and held before (blanks inside a number are skipped, so
+  // "5 6" is 56); an error report's message with a hint where the page knows the cause,
+  // and where the report is. A screen cleared by Rows no longer holds the report.
+  async words_say_what_happened(page, folder) {
+    await choose(page, folder, 'ROVAKE00.GAM', SAVE);
+    const steps = {
+      'read-only': () => page.click('[aria-label="Read-only ROVAKE00.GAM"]'),
+      redirect: () => page.click('#redirect'),
+      rows: () => page.select('[aria-label="Screen rows"]', '43'),
+    };
+    // [what the player does first, the line run (none: no run), its exit status, the words]
+    const runs = [
+      [null, 'ROVAKE00.GAM 5 6', 0,
+        /^Patched: ROVAKE00\.GAM now holds level 56, in place of level 3\. "5 6" was read as level 56: blanks inside a number are skipped\. Download it/],
+      ['read-only', 'ROVAKE00.GAM 5', 255,
+        /^Error: Path\/File access error\. ROVAKE00\.GAM is marked read-only on drive C:: clear its Read-only box to let the program write it\. The report is on the screen\. No file was changed\.$/],
+      [null, 'ROVAKE00.GAM 40000', 255, /^Error: Overflow\. The level must be a number from 1 to 69\. The report is on the screen\./],
+      [null, 'ROVAKE001.GAM 5', 255,
+        /^Error: Bad file name\. A DOS name has at most 8 characters before the dot: ROVAKE001 has 9\. The report is on the screen\./],
+      ['rows', null, 255, /^Error: Bad file name\. A DOS name has at most 8 characters before the dot: ROVAKE001 has 9\. No file was changed\.$/],
+      ['redirect', 'ROVAKE00.GAM 40000', 255, /^Error: Overflow\. .*The report is in TIERFIX\.OUT on drive C:\./],
+    ];
+    for (const [first, line, exit, words] of runs) {
+      if (first) await steps[first]();
+      if (line) {
+        await command(page, line);
+        if (exit && first !== 'redirect') {
+          await waitForStatus(page, 'Waiting for a key');
+          await page.press('x');
+        }
+        await waitForStatus(page, `Exit status ${exit}`);
+      }
+      const [said, whole] = await page.evaluate(() => [document.getElementById('outcome').textContent,
+        document.getElementById('status').textContent]);
+      if (!words.test(said)) throw new Error(`after ${first || ''} ${line || ''}: the page says ${JSON.stringify(said)}`);
+      if (!whole.startsWith(said)) throw new Error('the words do not come first: ' + whole);
+    }
+  },
+
   // The command line holds 126 characters, the tail a blank and 126: a key past them is
   // refused, as DOS's line input refuses it, and a text put in at once that would not fit is
   // refused whole. Cut, "ROVAKE00.GAM", 113 blanks and "43" would patch the level 4.
   async command_line_holds_the_tail(page, folder) {
     await choose(page, folder, 'ROVAKE00.GAM', SAVE);
     const tooLong = 'ROVAKE00.GAM' + ' '.repeat(113) + '43';
-    await page.type('[aria-label="Command line"]', tooLong, {replace: true});
+    await page.type('#command', tooLong, {replace: true});
     const [typed, full] = await lineAndNote(page);
     assertEqual(typed, tooLong.slice(0, 126), 'what the typed keys left in the line');
     if (!/^The command line is full\. It holds 126 characters/.test(full)) throw new Error('note: ' + full);
@@ -281,37 +370,134 @@ const CHECKS = {
     assertEqual((await download(page, 'ROVAKE00.GAM')).equals(patched(SAVE, 43)), true, 'the level in a line of 126 characters');
   },
 
-  // Names that map to one DOS name: the second is refused with a note, the first keeps its
-  // bytes and downloads under the name it had. A backslash in a name is part of the name,
-  // not a folder. Removing the first lets the second in.
-  async names_that_map_to_one_dos_name(page, folder) {
-    const pairs = [
-      ['ROVAKE€.GAM', 'ROVAKE₤.GAM', 'ROVAKE_.GAM (ROVAKE€.GAM)', 'ROVAKE_.GAM'],
-      ['rovake00.gam', 'ROVAKE00.GAM', 'ROVAKE00.GAM', 'ROVAKE00.GAM'],
-      ['ROVAKE\\1.GAM', 'ROVAKE_1.GAM', 'ROVAKE_1.GAM (ROVAKE\\1.GAM)', 'ROVAKE_1.GAM'],
+  // Each file on drive C: has a DOS name that the player can type: its own name where it is
+  // one (upper-cased), else a short name made from it, NAME~N.EXT, shown beside it. No two
+  // rows look alike; each file is patched under its DOS name, and its download keeps the
+  // user's name.
+  async dos_names_the_player_can_type(page) {
+    const files = [  // [the user's name, the row, the level it holds]
+      ['ROVAKE00.GAM', 'ROVAKE00.GAM', 1],
+      ['ROVAKE00 (1).GAM', 'ROVAKE~1.GAM from “ROVAKE00 (1).GAM”', 2],  // a browser's second download
+      ['ROVAKE00-BACKUP.GAM', 'ROVAKE~2.GAM from “ROVAKE00-BACKUP.GAM”', 3],
+      ['ROVAKE00.GAM ', 'ROVAKE~3.GAM from “ROVAKE00.GAM ”', 4],
+      ['rovake00.gam', 'ROVAKE~4.GAM from “rovake00.gam”', 5],
+      ['ROVAKE€.GAM', 'ROVAKE~5.GAM from “ROVAKE€.GAM”', 6],  // not in code page 437
+      ['ROVAKE\\1.GAM', 'ROVAKE~6.GAM from “ROVAKE\\1.GAM”', 7],
+      ['ROVAKE_1.GAM', 'ROVAKE_1.GAM', 8],
+      ['rovakeé1.gam', 'ROVAKEé1.GAM', 9],  // é in code page 437
     ];
-    const other = patched(SAVE, 12);
-    for (const [first, second, shownAs, dosName] of pairs) {
-      await page.click('#start-over');
-      await choose(page, folder, first, SAVE, shownAs);
-      await chooseFile(page, folder, second, other);
-      await page.waitFor(() => document.getElementById('drive-note').textContent);
-      const note = await driveNote(page);
-      if (!note.startsWith(`${second} was not added: its name on drive C: is ${dosName}, which ${first} has already.`)) {
-        throw new Error('note: ' + note);
-      }
-      assertEqual(await listing(page), [[shownAs, '200']], `drive C: after ${first} and ${second}`);
-      await command(page, dosName + ' 9');
+    await drop(page, Object.fromEntries(files.map(([name, , level]) => [name, patched(SAVE, level)])));
+    await page.waitFor(n => document.querySelectorAll('#files tbody tr').length === n, files.length);
+    const rows = files.map(([, row]) => row);
+    assertEqual((await listing(page)).map(([row]) => row), [...rows].sort(), 'drive C:');
+    for (const [name, row, level] of files) {
+      const dosName = row.split(' ')[0];
+      await command(page, `${dosName} ${level + 20}`);
       await waitForStatus(page, 'Exit status 0');
+      const said = await outcome(page);
+      if (!said.startsWith(`Patched: ${dosName} now holds level ${level + 20}, in place of level ${level}.`)) {
+        throw new Error(`after ${dosName} ${level + 20}: ${said}`);
+      }
       assertEqual(await page.evaluate(n => document.querySelector(`#files a[aria-label="Download ${n}"]`).download, dosName),
-        first, 'the download keeps the name');
-      assertEqual((await download(page, dosName, first.includes('\\') ? null : first)).equals(patched(SAVE, 9)), true,
-        `${first} patched`);
-      await page.click(`[aria-label="Remove ${dosName}"]`);
-      const secondShownAs = second.toUpperCase() === dosName ? dosName : `${dosName} (${second})`;
-      await choose(page, folder, second, other, secondShownAs);
-      assertEqual(await listing(page), [[secondShownAs, '200']], `drive C: with ${second} in place of ${first}`);
+        name, 'the name the download link gives');
+      // Browsers change a name with a backslash or a trailing blank as they save it.
+      const bytes = await download(page, dosName, /\\| $/.test(name) ? null : name);
+      assertEqual(bytes.equals(patched(SAVE, level + 20)), true, `${name} patched`);
     }
+    assertEqual((await listing(page)).length, files.length, 'no file made by the runs');
+  },
+
+  // Run pressed while a file is still being read waits for the read: the file is patched, no
+  // file is made in its place. A file that cannot be read is left out with a note, and the
+  // others are added.
+  async run_waits_for_files_being_read(page) {
+    await page.evaluate(() => {
+      const read = Blob.prototype.arrayBuffer;
+      const gate = new Promise(resolve => { window.endRead = resolve; });
+      Blob.prototype.arrayBuffer = function () { Blob.prototype.arrayBuffer = read; return gate.then(() => read.call(this)); };
+    });
+    await drop(page, {'ROVAKE00.GAM': SAVE});
+    await command(page, 'ROVAKE00.GAM 5');
+    await waitForStatus(page, 'Reading files');
+    assertEqual(await listing(page), [], 'drive C: while the file is read');
+    await page.evaluate(() => window.endRead());
+    await waitForStatus(page, 'Exit status 0');
+    assertEqual(await listing(page), [['ROVAKE00.GAM', '200']], 'drive C: after the run');
+    assertEqual((await download(page, 'ROVAKE00.GAM')).equals(patched(SAVE, 5)), true, 'the file patched');
+    await page.evaluate(() => {
+      const read = Blob.prototype.arrayBuffer;
+      Blob.prototype.arrayBuffer = function () {
+        Blob.prototype.arrayBuffer = read;
+        return Promise.reject(new DOMException('A requested file could not be found', 'NotFoundError'));
+      };
+    });
+    await drop(page, {'ROVAKE01.GAM': SAVE, 'ROVAKE02.GAM': SAVE});
+    await page.waitFor(() => document.getElementById('drive-note').textContent);
+    assertEqual(await driveNote(page),
+      'ROVAKE01.GAM could not be read, so it was not added (a folder cannot be added: add the files in it).', 'note');
+    assertEqual(await listing(page), [['ROVAKE00.GAM', '200'], ['ROVAKE02.GAM', '200']], 'drive C: with the file that was read');
+  },
+
+  // A folder dropped, alone or with a file: a note says that folders cannot be added, and the
+  // file is listed and patched.
+  folder_dropped: needing('dropPaths', async (page, folder) => {
+    fs.mkdirSync(path.join(folder, 'SAVES'));
+    fs.writeFileSync(path.join(folder, 'SAVES', 'ROVAKE01.GAM'), SAVE);
+    fs.writeFileSync(path.join(folder, 'ROVAKE00.GAM'), SAVE);
+    const note = 'SAVES is a folder, which cannot be added: add the files in it.';
+    await page.dropPaths([path.join(folder, 'SAVES')]);
+    await page.waitFor(() => document.getElementById('drive-note').textContent);
+    assertEqual([await driveNote(page), await listing(page)], [note, []], 'the folder alone');
+    await page.click('[aria-label="Add files to drive C:"]');  // the note goes with what the drive shows next
+    await page.dropPaths([path.join(folder, 'SAVES'), path.join(folder, 'ROVAKE00.GAM')]);
+    await page.waitFor(() => document.querySelectorAll('#files tbody tr').length === 1);
+    assertEqual([await driveNote(page), await listing(page)], [note, [['ROVAKE00.GAM', '200']]], 'the folder and a file');
+    await command(page, 'ROVAKE00.GAM 5');
+    await waitForStatus(page, 'Exit status 0');
+    assertEqual(await marked(page), [['ROVAKE00.GAM', 'changed']], 'the file patched');
+  }),
+
+  // Nothing is lost unasked: while a file that a run made or changed is not downloaded, Start
+  // over asks first and leaving the page asks the browser's question; "new" stays on a file a
+  // run made until it is downloaded. The file added again with the bytes of its copy says
+  // nothing is lost, and no note stays once what it says no longer holds.
+  async nothing_lost_unasked(page, folder) {
+    const leavingAsks = () => page.evaluate(() => {
+      const leaving = new Event('beforeunload', {cancelable: true});
+      window.dispatchEvent(leaving);
+      return leaving.defaultPrevented;
+    });
+    const asked = () => page.evaluate(() => {
+      const ask = document.getElementById('start-over-ask');
+      return ask.hidden ? null : document.getElementById('start-over-question').textContent;
+    });
+    await choose(page, folder, 'ROVAKE00.GAM', SAVE);
+    assertEqual(await leavingAsks(), false, 'leaving asks with no file changed');
+    await command(page, 'ROVAKE01.GAM 5');  // a mistyped name: a new file
+    await waitForStatus(page, 'Exit status 0');
+    await command(page, 'ROVAKE00.GAM 7');
+    await waitForStatus(page, 'Exit status 0');
+    assertEqual(await marked(page), [['ROVAKE00.GAM', 'changed'], ['ROVAKE01.GAM', 'new']], 'marks after two runs');
+    assertEqual(await leavingAsks(), true, 'leaving asks');
+    if (page.can.leavePrompt) assertEqual(await page.leaveAsks(), true, 'the browser asks before a reload');
+    await page.click('#start-over');
+    assertEqual(await asked(), 'Not downloaded yet: ROVAKE00.GAM, ROVAKE01.GAM. Empty drive C: all the same?', 'Start over asks');
+    assertEqual(await focused(page), '#start-over-keep', 'focus on the question');
+    await page.click('#start-over-keep');
+    assertEqual([await asked(), (await listing(page)).length], [null, 2], 'the files kept');
+    await chooseFile(page, folder, 'ROVAKE00.GAM', patched(SAVE, 7));
+    await page.waitFor(() => document.getElementById('drive-note').textContent);
+    assertEqual(await driveNote(page), 'ROVAKE00.GAM was added again: its copy on drive C: held the same bytes, so nothing is lost.',
+      'the file added again as it is on the drive');
+    if (!(await outcome(page)).startsWith('Patched: ROVAKE00.GAM now holds level 7')) throw new Error('outcome: ' + await outcome(page));
+    assertEqual(await marked(page), [['ROVAKE01.GAM', 'new']], 'marks once the user has the changed file');
+    await page.click('[aria-label="Read-only ROVAKE00.GAM"]');
+    assertEqual(await driveNote(page), '', 'the note after the read-only mark changed');
+    await download(page, 'ROVAKE01.GAM');
+    assertEqual([await marked(page), await leavingAsks()], [[], false], 'marks and leaving after the download');
+    await page.click('#start-over');
+    assertEqual([await asked(), await listing(page)], [null, []], 'Start over with every file downloaded');
+    if (page.can.leavePrompt) assertEqual(await page.leaveAsks(), false, 'the browser asks with nothing to lose');
   },
 
   // The same file chosen again, or dropped again, takes the place of its copy with the bytes
@@ -344,7 +530,7 @@ const CHECKS = {
     await page.waitFor(() => document.getElementById('drive-note').textContent.includes('gone'));
     assertEqual([await driveNote(page), await outcome(page)],
       ['ROVAKE00.GAM was added again in place of its copy on drive C:. ' +
-       'The copy that the last run had changed is gone: run again to change this one.', ''],
+       'The copy that a run had changed is gone: run again to change this one.', ''],
       'note and outcome after the patched file was added again');
   },
 
@@ -361,7 +547,7 @@ const CHECKS = {
     await page.press('x');
     await waitForStatus(page, 'Exit status 255');
     assertEqual(await marked(page), [], 'files marked by the run');
-    assertEqual(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Command line', 'focus');
+    assertEqual(await focused(page), '#command', 'focus');
   },
 
   // Rows and Columns chosen while the key prompt waits take effect when the run ends: the
@@ -380,13 +566,110 @@ const CHECKS = {
     assertEqual([screen.widths.length, screen.widths[0], screen.rows[0]], [43, 40, 'C:\\>'], 'the screen after the run');
   },
 
+  // axe-core finds nothing on the page empty, with a file added, after a patch and at the
+  // key prompt.
+  async accessibility_rules(page, folder) {
+    const states = [
+      ['empty', async () => {}],
+      ['file added', () => choose(page, folder, 'ROVAKE00.GAM', SAVE)],
+      ['patched', async () => { await command(page, 'ROVAKE00.GAM 9'); await waitForStatus(page, 'Exit status 0'); }],
+      ['key prompt', async () => {
+        await page.click('[aria-label="Read-only ROVAKE00.GAM"]');
+        await command(page, 'ROVAKE00.GAM 5');
+        await waitForStatus(page, 'Waiting for a key');
+      }],
+    ];
+    const found = [];
+    for (const [state, reach] of states) {
+      await reach();
+      found.push(...(await accessibilityFindings(page)).map(f => `${state}: ${f}`));
+    }
+    if (found.length) throw new Error('axe-core finds\n    ' + found.join('\n    '));
+  },
+
+  // Labels that are seen are the names that are read; the hint describes the command line.
+  // After Remove the focus goes to the next row's Remove, or to "Add files" when no row
+  // follows; a redraw of the table keeps it on the control that had it. Every control is a
+  // target of 24 by 24 CSS px at least.
+  async keyboard_and_names(page, folder) {
+    const names = await page.evaluate(() => ['chooser', 'command'].map(id => {
+      const e = document.getElementById(id);
+      return [e.labels[0].textContent.trim().replace(/\s+/g, ' '), e.getAttribute('aria-label')];
+    }));
+    for (const [seen, read] of names) {
+      if (read !== null && !read.includes(seen)) throw new Error(`a control labelled ${JSON.stringify(seen)} is read as ${JSON.stringify(read)}`);
+    }
+    assertEqual(names.map(([seen]) => seen), ['Add files to drive C:', 'C:\\>TIERFIX'], 'labels seen');
+    const hint = await page.evaluate(() => (document.getElementById(document.getElementById('command')
+      .getAttribute('aria-describedby')) || {}).textContent);
+    if (!/^\s*Type only the rest of the command/.test(hint || '')) throw new Error('hint of the command line: ' + hint);
+    const small = await page.evaluate(() => [...document.querySelectorAll('input, select, button, a, summary, textarea')]
+      .filter(e => e.getClientRects().length)
+      .map(e => [e.getAttribute('aria-label') || e.id || e.textContent, e.getBoundingClientRect()])
+      .filter(([, r]) => r.width < 24 || r.height < 24).map(([n, r]) => `${n} ${r.width}x${r.height}`));
+    await choose(page, folder, 'ROVAKE00.GAM', SAVE);
+    await choose(page, folder, 'ROVAKE01.GAM', SAVE);
+    small.push(...await page.evaluate(() => [...document.querySelectorAll('#files input, #files a, #files button')]
+      .map(e => [e.getAttribute('aria-label'), e.getBoundingClientRect()])
+      .filter(([, r]) => r.width < 24 || r.height < 24).map(([n, r]) => `${n} ${r.width}x${r.height}`)));
+    if (small.length) throw new Error('targets under 24x24 px: ' + small.join(', '));
+    await page.evaluate(() => document.querySelector('[aria-label="Download ROVAKE00.GAM"]').focus());
+    await drop(page, {'ROVAKE02.GAM': SAVE});
+    await page.waitFor(() => document.querySelectorAll('#files tbody tr').length === 3);
+    assertEqual(await focused(page), 'Download ROVAKE00.GAM', 'focus after the table was drawn again');
+    await page.click('[aria-label="Remove ROVAKE00.GAM"]');
+    assertEqual(await focused(page), 'Remove ROVAKE01.GAM', 'focus after Remove');
+    await page.click('[aria-label="Remove ROVAKE02.GAM"]');
+    assertEqual(await focused(page), 'Add files to drive C:', 'focus after the last row was removed');
+  },
+
+  // On a phone the result of a run comes into view, the screen and the status: the warning
+  // that a mistyped name made a new file, and the key prompt.
+  result_in_view: onPhone('iPhone 13', async (page, folder) => {
+    await choose(page, folder, 'ROVAKE00.GAM', SAVE);
+    await tapCommand(page, 'ROVAKE01.GAM 5');
+    await waitForStatus(page, 'Exit status 0');
+    if (!/^Patched a new file/.test(await outcome(page))) throw new Error('outcome: ' + await outcome(page));
+    assertEqual((await onScreen(page, ['#screen', '#status'])).out, [], 'out of view after the run');
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await page.tap('[aria-label="Read-only ROVAKE00.GAM"]');
+    await tapCommand(page, 'ROVAKE00.GAM 5');
+    await waitForStatus(page, 'Waiting for a key');
+    assertEqual((await onScreen(page, ['#screen', '#status'])).out, [], 'out of view at the key prompt');
+  }),
+
+  // Long names on a 320 px phone, with blanks and without: the table keeps within the
+  // width, Download within reach.
+  long_name_on_a_narrow_phone: onPhone('iPhone SE', async page => {
+    await drop(page, {'ROVAKE00 - backup copy from the old laptop (2).GAM': SAVE,
+      'ROVAKE00_backup_copy_from_the_old_laptop_(3).GAM': SAVE});
+    await page.waitFor(() => document.querySelectorAll('#files tbody tr').length === 2);
+    const fit = await onScreen(page, ['#files', '#files a', '#files button'], true);
+    if (fit.page > fit.phone || fit.out.length) throw new Error('wider than the phone: ' + JSON.stringify(fit));
+  }),
+
+  // The screen's text in a size a phone can read: lines wrap within the phone's width, the
+  // text stays as it is.
+  large_text_on_a_phone: onPhone('iPhone 13', async page => {
+    await tapCommand(page, 'ROVAKE00.GAM 40000');
+    await waitForStatus(page, 'Waiting for a key');
+    await page.tap('#screen');
+    await waitForStatus(page, 'Exit status 255');
+    const fitted = await readScreen(page);
+    await page.tap('#large-text');
+    const large = await readScreen(page);
+    assertEqual(large.rows, fitted.rows, 'the text in large letters');
+    const font = await page.evaluate(() => parseFloat(getComputedStyle(document.getElementById('screen')).fontSize));
+    if (font < 14) throw new Error(`large text of ${font} px`);
+    const fit = await onScreen(page, ['#screen', '#screen > div'], true);
+    if (fit.page > fit.phone || fit.out.length) throw new Error('wider than the phone: ' + JSON.stringify(fit));
+  }),
+
   // On a phone (Chromium's emulation of its viewport and touch): taps choose, run and answer
   // the key prompt, and the screen fits the viewport's width in every mode.
   phone: onPhone('iPhone 13', async (page, folder) => {
     await choose(page, folder, 'ROVAKE00.GAM', SAVE);
-    await page.tap('[aria-label="Command line"]');
-    await insertLine(page, 'ROVAKE00.GAM 69');
-    await page.tap('#command-form button[type=submit]');
+    await tapCommand(page, 'ROVAKE00.GAM 69');
     await waitForStatus(page, 'Exit status 0');
     await page.tap('[aria-label="Read-only ROVAKE00.GAM"]');
     await command(page, 'ROVAKE00.GAM 5');
@@ -420,9 +703,9 @@ async function main() {
   const browser = await openBrowser(engine);
   let failed = 0, skipped = 0;
   for (const [name, check] of Object.entries(CHECKS)) {
-    if (check.phone && !canOf(engine).phone) {
+    if (check.needs && !canOf(engine)[check.needs]) {
       skipped++;
-      console.log(`SKIP ${name}: ${engine} cannot emulate a phone`);
+      console.log(`SKIP ${name}: ${engine} cannot ${check.phone ? 'emulate a phone' : check.needs}`);
       continue;
     }
     const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tierfix-page-'));

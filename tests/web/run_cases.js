@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // Runs cases in the page for a test runner in another language: reads one JSON object a
 // line on standard input and answers each with one JSON line on standard output.
 //

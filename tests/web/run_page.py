@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """Runs the end-to-end cases for the web target against the page in one browser engine.
 
     run_page.py ENGINE TIERFIX_HTML      (ENGINE: chromium, firefox or webkit)

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """Command lines that only Windows gives tierfix.exe, which the shared table
 (tests/e2e/cases.py) cannot express: characters typed under a console code page that cannot
 hold them, the code page 65001, and a program name with quotes inside, as cmd.exe runs it
@@ -57,6 +60,14 @@ CASES = [
     Typed(accepted("tail_under_65001", b" ROVAKE00.GAM 5", 5), 65001),
     Typed(accepted("name_under_65001", " ROVAKEΣ.GAM 5".encode(), 5, file="ROVAKEΣ.GAM"), 65001),
     Typed(Case("environment_under_65001", b"", "Σ\r\n".encode() + USAGE, env={"NO87": "Σ"}), 65001),
+    # Under UTF-8 the characters typed count against DOS's 8.3, not their bytes: eight fit (as
+    # one byte each under 850); a name of more is refused, never cut to another entry's name.
+    Typed(accepted("eight_characters_under_65001", " ROVAKEé1.GAM 5".encode(), 5, file="ROVAKEé1.GAM"), 65001),
+    Typed(accepted("eight_characters_under_850", " ROVAKEé1.GAM 5".encode(), 5, file="ROVAKEé1.GAM"), 850),
+    Typed(Case("folder_of_eight_characters_under_65001", " ROVAKEΣΣ/ROVAKE00.GAM 5".encode(),
+               raised("Path not found"), status=255, files={"ROVAKEΣ.Σ/ROVAKE00.GAM": SAVE}), 65001),
+    Typed(Case("folder_of_nine_characters_under_65001", " ROVAKEΣΣΣ/ROVAKE00.GAM 5".encode(),
+               raised("Path not found"), status=255, files={"ROVAKEΣΣ.Σ/ROVAKE00.GAM": SAVE}), 65001),
     # A quote inside the program's name opens a quoted part that the blank does not end.
     Typed(accepted("program_path_with_quotes_inside", b" ROVAKE00.GAM 5", 5), batch=True),
 ]

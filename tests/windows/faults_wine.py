@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """The fault cases of the Linux program (tests/faults/run_faults.py) against tierfix.exe
 under wine.
 
@@ -52,10 +55,11 @@ WINE_OUTPUT = {
     "write_io_error": then(level_was(3), "Disk not ready"),
     "sync_io_error": then(FULL_PATCH, "Disk not ready"),
     # Standard output is a file here (see above): a device on a disk drive.
-    "output_io_error": then(b"Le", "Disk not ready"),
-    "output_device_not_ready": then(b"Le", "Disk not ready"),
+    "output_io_error": report("Disk not ready"),
+    "output_device_not_ready": report("Disk not ready"),
     # EFBIG and EMEDIUMTYPE have no Windows error in wine: a general failure.
     "write_file_too_big": then(level_was(3), "Device I/O error"),
+    "size_limit_below_the_word": then(level_was(-1), "Device I/O error"),
     "open_unknown_media": report("Device I/O error"),
     # EROFS is STATUS_ACCESS_DENIED (Windows gives ERROR_WRITE_PROTECT): on a read-only
     # mount the file opens for reading only, as a read-only file does, and the write is

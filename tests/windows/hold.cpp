@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // Runs a program with an exact command tail while a file is held open, as another program
 // would hold it.
 //

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """The key prompt of tierfix.exe after a run-time error, on wine's console in a real
 terminal (tmux).
 
@@ -12,13 +15,16 @@ should it still meet the time before the flush of typed-ahead keys. Before the p
 terminal is cleared: wine's console starts blank with its cursor at the top left.
 
 Cases of its own: Ctrl-C typed while the program is held in its read of the save, which
-must change nothing; and the program on a console of its own (OWN_CONSOLE_CASES), which
-waits for a key before that console closes. Left out: a signal during the wait. A Windows program is ended from outside by
-TerminateProcess, which gives it no chance to act.
+must change nothing; the program on a console of its own (OWN_CONSOLE_CASES), which
+waits for a key before that console closes; and the command with which README.md says to try
+the program, run after the shell has filled the terminal with lines. Left out: a signal
+during the wait. A Windows program is ended from outside by TerminateProcess, which gives it
+no chance to act.
 """
 
 import os
 import pathlib
+import re
 import shlex
 import shutil
 import sys
@@ -30,6 +36,7 @@ sys.path.insert(0, str(HERE.parent / "terminal"))
 
 import key_prompt_tmux as terminal  # noqa: E402
 from cases import SAVE_NAME  # noqa: E402
+from screens import patch_lines  # noqa: E402
 from wine import Wine, failed_to_start, running, windows_path  # noqa: E402
 
 # From the prompt to the key wait the program pauses briefly and flushes the input.
@@ -134,6 +141,9 @@ def case_own_console_waits_after_the_patch(session):
     problems = terminal.end_problems(session, 0)
     if session.read(SAVE_NAME) != terminal.patched(terminal.SAVE, 5):
         problems.append("the save was not patched")
+    rows = [row.rstrip() for row in session.rows()]
+    if CLOSING_PROMPT in rows and session.cursor()[:2] != (rows.index(CLOSING_PROMPT) + 1, 0):
+        problems.append(f"the key did not end the prompt's line: cursor at {session.cursor()[:2]} (0-based)")
     return problems
 
 
@@ -157,6 +167,45 @@ def case_own_console_output_redirected(session):
     return problems
 
 
+README = HERE.parent.parent / "README.md"
+
+
+def the_readme_way(wine: Wine, program: pathlib.Path):
+    """README.md's command to try the programs on Linux (one for each, the same but for the
+    program's path), with this program's path, after lines that fill the terminal; the shell
+    writes a line after it."""
+    env = " ".join(f"{k}={shlex.quote(v)}" for k, v in wine.env().items() if k != "PATH")
+    text = " ".join(README.read_text().split())
+    sentence = re.search(r"To try them on Linux .*?`\. ", text)
+    found = re.findall(r"`([^`]*wine build/\S*tierfix\.exe[^`]*)`", sentence.group(0) if sentence else "")
+    commands = {re.sub(r"build/\S*tierfix\.exe", lambda _: shlex.quote(str(program)), c) for c in found}
+    if len(commands) != 1:
+        raise RuntimeError(f"README.md has no one command to try the programs on Linux: {found}")
+    command = commands.pop()
+
+    def command_for(folder, args):
+        return f"export {env}; seq 1 40; {command}; status=$?; echo next; (exit $status)"
+    return command_for
+
+
+def case_the_readme_way(session):
+    """The patch's lines in order from where the command's output starts, the closing prompt
+    if wine made the console for the program alone, and the shell's line on a row of its own."""
+    session.start()
+    ended = lambda: session.exists("done")  # noqa: E731
+    if terminal.wait_until(lambda: closing_prompt_shown(session) or ended()) and not ended():
+        time.sleep(PROMPT_TO_WAIT_SECONDS)
+        terminal.press(session, "k")
+    problems = terminal.end_problems(session, 0)
+    if session.read(SAVE_NAME) != terminal.patched(terminal.SAVE, 69):
+        problems.append("the save was not patched")
+    rows = [row.rstrip() for row in session.rows()]
+    expected = [text or "" for text in patch_lines(69)] + [CLOSING_PROMPT] * (CLOSING_PROMPT in rows) + ["next"]
+    if rows[:len(expected)] != expected or any(rows[len(expected):]):
+        problems += ["the pane does not show the patch's lines and the shell's line after them:", *rows]
+    return problems
+
+
 OWN_CONSOLE_CASES = [
     ("own_console_waits_after_the_patch", case_own_console_waits_after_the_patch, "", "patch"),
     ("own_console_waits_once_after_a_report", case_own_console_waits_once_after_a_report, "", None),
@@ -173,6 +222,8 @@ def main():
         command_for = command_maker(wine, helpers, program)
         cases = list(CASES) + OWN_CONSOLE_CASES
         commands = {case[0]: own_console(wine, program) for case in OWN_CONSOLE_CASES}
+        cases.append(("the_readme_way", case_the_readme_way, "", "patch"))
+        commands["the_readme_way"] = the_readme_way(wine, program)
         if shutil.which("strace"):
             cases.append(("ctrl_c_during_a_patch", case_ctrl_c_during_a_patch, "", "patch"))
             commands["ctrl_c_during_a_patch"] = held_at_read(command_for)

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """The Windows machine's traps on a real process under wine: process_test.exe (built from
 tests/windows/machine/process_test.cpp with the machine's sources) makes each fault and
 ends with 0 when the machine took it as it should; and the decision to wait for a key
@@ -41,6 +44,9 @@ CASES = [
     ("float_stack_check", ["raise", "5"]),
     ("traps_given_back", ["given_back"]),
     ("waits_before_closing", ["waits_before_closing"]),
+    # A standard handle left behind closed, which wine hands no child (it passes none): made
+    # inside the process.
+    ("stale_standard_handles", ["stale_standard_handles"]),
 ]
 ON_CONSOLE = [("console_events_show_the_cursor", ["console_events"]),
               # The console's code page made UTF-8 for the conversions: on a console.

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """The address in tierfix.exe's run-time error report, under wine: each call site of the
 tool reports its own address, and the code base stays the same for every run (the checks of
 tests/e2e/report_address.py, on the Windows program).

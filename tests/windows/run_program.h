@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // What the Windows test helpers share: running a program with an exact command tail.
 #pragma once
 
@@ -35,9 +38,10 @@ inline BOOL WINAPI takeConsoleEvent(DWORD) { return TRUE; }
 
 // Runs `program` with the command line made of its name in quotes and the bytes of
 // `tailFile` as they are, read in `tailPage` (0: the console's code page, the one the program
-// reads them back in). The program inherits the standard handles and the console. Gives its
-// exit status, or 1 (with a word on standard error) when it cannot be started.
-inline int runWithTail(const wchar_t* tailFile, const wchar_t* program, UINT tailPage = 0) {
+// reads them back in). The program inherits the standard handles and the console, but for
+// `missingHandle` (0 input, 1 output, 2 error), which it is handed as none. Gives its exit
+// status, or 1 (with a word on standard error) when it cannot be started.
+inline int runWithTail(const wchar_t* tailFile, const wchar_t* program, UINT tailPage = 0, int missingHandle = -1) {
   HANDLE file = CreateFileW(tailFile, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     say("cannot open the tail file\n");
@@ -68,6 +72,12 @@ inline int runWithTail(const wchar_t* tailFile, const wchar_t* program, UINT tai
   SetConsoleCtrlHandler(takeConsoleEvent, TRUE);
   STARTUPINFOW start{};
   start.cb = sizeof(start);
+  if (missingHandle >= 0) {
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdInput = missingHandle == 0 ? nullptr : GetStdHandle(STD_INPUT_HANDLE);
+    start.hStdOutput = missingHandle == 1 ? nullptr : GetStdHandle(STD_OUTPUT_HANDLE);
+    start.hStdError = missingHandle == 2 ? nullptr : GetStdHandle(STD_ERROR_HANDLE);
+  }
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(program, line, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &process)) {
     say("cannot start the program\n");

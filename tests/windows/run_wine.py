@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """Runs the end-to-end cases for Windows against tierfix.exe under wine.
 
     run_wine.py TIERFIX_EXE HELPER_FOLDER WINE_PREFIX
@@ -8,7 +11,8 @@ temporary folder holding the case's files, with standard output going to a file 
 standard input from /dev/null. The command line is the program's name in quotes followed
 by the case's tail byte for byte: launch.exe reads the tail from a file and hands the whole
 line to CreateProcessW, as a Windows shell would. A tail that holds a zero byte cannot be
-given on Windows; such cases must leave "windows" out of their targets.
+given on Windows; such cases must leave "windows" out of their targets. A case's setup
+arranges its folder (SETUPS) or how launch.exe starts the program (LAUNCHER_OPTIONS).
 """
 
 import os
@@ -42,6 +46,10 @@ def read_only_files(case, folder: pathlib.Path):
 
 SETUPS = {"readonly": read_only_files}
 
+# Arrangements that launch.exe makes: the program is started without a standard handle.
+LAUNCHER_OPTIONS = {"closed_stdin": ["--without-handle", "0"], "closed_stdout": ["--without-handle", "1"],
+                    "closed_stderr": ["--without-handle", "2"]}
+
 
 def run(wine: Wine, program: pathlib.Path, launcher: pathlib.Path, case, launcher_args=lambda folder: []) -> list:
     """Runs the case; `launcher_args` gives the arguments that come before the tail file's for
@@ -65,13 +73,14 @@ def run_once(wine: Wine, program: pathlib.Path, launcher: pathlib.Path, case, la
         folder = pathlib.Path(temp) / "work"
         folder.mkdir()
         lay_out(folder, case.files)
-        undo = SETUPS[case.setup](case, folder) if case.setup is not None else None
+        undo = SETUPS[case.setup](case, folder) if case.setup in SETUPS else None
         tail_file = pathlib.Path(temp) / "tail"
         tail_file.write_bytes(case.tail)
         output_path = pathlib.Path(temp) / "stdout"
         try:
             with open(output_path, "wb") as output:
-                finished = wine.run([launcher, *launcher_args(folder), windows_path(tail_file), windows_path(program)],
+                finished = wine.run([launcher, *LAUNCHER_OPTIONS.get(case.setup, []), *launcher_args(folder),
+                                     windows_path(tail_file), windows_path(program)],
                                     cwd=folder, env=dict(case.env or {}), stdin=subprocess.DEVNULL, stdout=output,
                                     stderr=subprocess.PIPE, timeout=LIMIT)
         except subprocess.TimeoutExpired:

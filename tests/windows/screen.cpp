@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // Sets up the console's screen for a screen test, then runs a program on it.
 //
 //     screen.exe ROW COLUMN HIDE TAIL_FILE PROGRAM

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """tierfix.exe drawing on the console under wine, on a real terminal (tmux): what the
 screen shows afterwards.
 

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """The save file held open by another program, for reading, while tierfix.exe runs, under
 wine (whose server keeps Windows's share modes).
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // Sets up a console whose buffer is taller than its window, runs a program on it, and writes
 // the whole buffer to a file afterwards, for tests/windows/tall_console_wine.py.
 //
@@ -6,7 +9,12 @@
 // The buffer gets BUFFER_ROWS rows; each row b above the window holds "(b)", as lines that
 // cmd wrote before, the window's row r (1-based) holds "<r>", the rows below it are blank.
 // The window shows the rows from WINDOW_TOP (0-based) on, and the cursor is put at ROW and
-// COLUMN (1-based) of the window. After PROGRAM has run as launch.exe runs it, DUMP_FILE gets
+// COLUMN (1-based) of the window. A ROW past the window's last puts the cursor below it, as
+// wine's window console leaves it after the echo of Enter on the last row, or as a window
+// that the user scrolled up leaves it: the rows between the window and the cursor's row then
+// hold "(b)" too. A ROW of 0 or less (-N) puts it above the window, as a window scrolled down
+// past the cursor leaves it: the rows from the cursor's on are blank outside the window. After
+// PROGRAM has run as launch.exe runs it, DUMP_FILE gets
 // a first line "WINDOW_TOP CURSOR_ROW CURSOR_COLUMN" (0-based, in the buffer) and then every
 // row of the buffer without its trailing blanks, in UTF-8. Ends with the program's exit status.
 #include "run_program.h"
@@ -60,6 +68,7 @@ int wmain(int argc, wchar_t** argv) {
   if (out == INVALID_HANDLE_VALUE) return 1;
   int bufferRows = helper::number(argv[1]);
   int top = helper::number(argv[2]);
+  int cursorRow = top - 1 + (argv[3][0] == L'-' ? -helper::number(argv[3] + 1) : helper::number(argv[3]));
   int columns = info.srWindow.Right - info.srWindow.Left + 1;
   int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
   if (columns > COLUMNS_MAX || !SetConsoleScreenBufferSize(out, COORD{SHORT(columns), SHORT(bufferRows)})) {
@@ -68,17 +77,17 @@ int wmain(int argc, wchar_t** argv) {
   }
   for (int b = 0; b < bufferRows; ++b) {
     wchar_t text[32] = L"";
-    if (b < top) wsprintfW(text, L"(%d)", b);
-    else if (b < top + rows) wsprintfW(text, L"<%d>", b - top + 1);
+    if (b >= top && b < top + rows) wsprintfW(text, L"<%d>", b - top + 1);
+    else if (b < cursorRow) wsprintfW(text, L"(%d)", b);
     writeRow(out, b, columns, text);
   }
+  // The cursor first: Windows moves the window to a cursor put outside it.
+  SetConsoleCursorPosition(out, COORD{SHORT(helper::number(argv[4]) - 1), SHORT(cursorRow)});
   SMALL_RECT window{0, SHORT(top), SHORT(columns - 1), SHORT(top + rows - 1)};
   if (!SetConsoleWindowInfo(out, TRUE, &window)) {
     helper::say("cannot place the window\n");
     return 1;
   }
-  SetConsoleCursorPosition(out, COORD{SHORT(helper::number(argv[4]) - 1),
-                                      SHORT(top + helper::number(argv[3]) - 1)});
   int status = helper::runWithTail(argv[5], argv[6]);
   if (!dump(out, argv[7])) {
     helper::say("cannot read the buffer back\n");

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
 """Wine for the tests of tierfix.exe: a prefix of the build tree and a wineserver that
 lasts the whole test run.
 
@@ -157,16 +160,19 @@ def until_started(run_once, outcome=lambda ran: ran):
     return run_once()
 
 
-def run_in_pane(tmux, wine: Wine, name: str, folder: pathlib.Path, command, env=None, redirect=None, timeout=None):
+def run_in_pane(tmux, wine: Wine, name: str, folder: pathlib.Path, command, env=None, redirect=None, timeout=None,
+                interact=None):
     """Runs `command` (wine and its arguments) in `folder`, in a tmux pane of its own (tests/
     terminal/run_tmux.py's Tmux), where wine gives the program a console. `redirect` holds the
     shell's redirections; by default standard output and error go to files and standard input
-    is the terminal. Gives (status, output, errors), or None when it does not end within
-    `timeout` s (the waiting limit by default). A run that wine failed to start is made again."""
-    return until_started(lambda: run_in_pane_once(tmux, wine, name, folder, command, env, redirect, timeout))
+    is the terminal. `interact(keys, rows)`, when given, is called once the command runs, with
+    functions that type tmux keys into the pane and give the pane's rows. Gives (status,
+    output, errors), or None when it does not end within `timeout` s (the waiting limit by
+    default). A run that wine failed to start is made again."""
+    return until_started(lambda: run_in_pane_once(tmux, wine, name, folder, command, env, redirect, timeout, interact))
 
 
-def run_in_pane_once(tmux, wine: Wine, name: str, folder: pathlib.Path, command, env, redirect, timeout):
+def run_in_pane_once(tmux, wine: Wine, name: str, folder: pathlib.Path, command, env, redirect, timeout, interact):
     files = pathlib.Path(tempfile.mkdtemp(prefix="pane-", dir=folder.parent))
     environment = " ".join(f"{k}={shlex.quote(str(v))}" for k, v in wine.env(env).items())
     (files / "stdout").touch()
@@ -182,6 +188,9 @@ exec sleep 600
 """)
     tmux.run("new-session", "-d", "-s", name, "-x", "80", "-y", "25", f"bash --norc --noprofile {script}")
     try:
+        if interact is not None:
+            interact(lambda *keys: tmux.run("send-keys", "-t", name, *keys),
+                     lambda: tmux.run("capture-pane", "-p", "-t", name).stdout.split("\n"))
         if not wait_until((files / "done").exists, LIMIT if timeout is None else timeout):
             return None
     finally:

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // Headless Chromium through puppeteer-core: downloads really land in a folder, and a phone
 // is emulated through the DevTools protocol.
 'use strict';
@@ -39,6 +42,25 @@ async function launch() {
       const page = await browser.newPage();
       const d = driver(page, downloads, '.crdownload');
       if (phone) await page.emulate(puppeteer.KnownDevices[phone]);
+      // A drag from outside the browser, through the DevTools protocol, in the page's middle.
+      d.dropPaths = async paths => {
+        const session = await page.createCDPSession();
+        const [x, y] = await page.evaluate(() => [innerWidth / 2, innerHeight / 2]);
+        const data = {items: [], files: paths, dragOperationsMask: 1};
+        for (const type of ['dragEnter', 'dragOver', 'drop']) await session.send('Input.dispatchDragEvent', {type, x, y, data});
+        await session.detach();
+      };
+      // A reload; the leave-page question, if the page asks one, is answered "stay". Once
+      // answered, the reload never ends: its promise is left to time out.
+      d.leaveAsks = () => new Promise((resolve, reject) => {
+        const asked = dialog => {
+          if (dialog.type() !== 'beforeunload') return;
+          page.off('dialog', asked);
+          dialog.dismiss().then(() => resolve(true), reject);
+        };
+        page.on('dialog', asked);
+        page.reload({waitUntil: 'load'}).then(() => { page.off('dialog', asked); resolve(false); }, () => {});
+      });
       await page.goto(url, {waitUntil: 'load'});
       return d;
     },
@@ -46,4 +68,4 @@ async function launch() {
   };
 }
 
-module.exports = {launch, can: {phone: true, touch: true}};
+module.exports = {launch, executable, can: {phone: true, touch: true, dropPaths: true, leavePrompt: true}};

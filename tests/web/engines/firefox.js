@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // Firefox ESR, headless, through puppeteer-core over WebDriver BiDi. puppeteer sets no
 // download folder over BiDi, so the profile's preferences send downloads to one without asking.
 // No phone and no tap: puppeteer 23 over BiDi sets no user agent or touch support, and
@@ -37,4 +40,4 @@ async function launch() {
   };
 }
 
-module.exports = {launch, can: {phone: false, touch: false}};
+module.exports = {launch, can: {phone: false, touch: false, dropPaths: false, leavePrompt: false}};

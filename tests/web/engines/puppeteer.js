@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // The calls that Chromium and Firefox share: both are driven by puppeteer-core, Chromium
 // over the DevTools protocol and Firefox over WebDriver BiDi.
 'use strict';

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // WebKitGTK's MiniBrowser under a private Xvfb (it has no headless mode), driven by
 // WebKitWebDriver over plain W3C WebDriver: a few HTTP requests with Node's fetch.
 //
@@ -206,4 +209,4 @@ async function openSession(call, url, signal) {
   };
 }
 
-module.exports = {launch, can: {phone: false, touch: false}};
+module.exports = {launch, can: {phone: false, touch: false, dropPaths: false, leavePrompt: false}};

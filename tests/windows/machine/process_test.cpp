@@ -1,12 +1,16 @@
+// SPDX-FileCopyrightText: 2026 The TIERFIX developers
+// SPDX-License-Identifier: MIT
+
 // The Windows machine's traps and conversions, on a real process under wine (tests/windows/process_wine.py).
 //
 //     process_test.exe divide | raise N | given_back | waits_before_closing | console_events |
-//                      conversions_before_vista
+//                      conversions_before_vista | stale_standard_handles
 //
 // Ends with 0 when the case holds, else with a status that names what went wrong: 2 the
 // fault's address outside the dividing function, 40 + the trap's number another trap, 3 to 7 no trap,
 // 10 + the row of the decision's table that it answers otherwise, 20 to 24 a console event
-// answered otherwise (8: standard output is no console screen), 30 to 34 a conversion.
+// answered otherwise (8: standard output is no console screen), 30 to 34 a conversion, 50 to
+// 54 a standard handle.
 #include "platform/windows/win32.h"
 
 namespace {
@@ -92,6 +96,37 @@ int conversionsBeforeVista() {
   return flagRefusals == 1 ? 0 : 34;
 }
 
+// Standard output whose value is no open handle any more (one that the starting program
+// closed), and no standard error at all: the machine gives both the null device before any
+// file is opened, so the save file, which the system may give the stale value, never becomes
+// standard output. 0 when so; 50 to 54 name what differs.
+int staleStandardHandles() {
+  wchar_t folder[MAX_PATH], wide[MAX_PATH];
+  if (GetTempPathW(MAX_PATH, folder) == 0 || GetTempFileNameW(folder, L"tfx", 0, wide) == 0) return 50;
+  HANDLE closed = CreateFileW(wide, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (closed == INVALID_HANDLE_VALUE) return 50;
+  CloseHandle(closed);
+  SetStdHandle(STD_OUTPUT_HANDLE, closed);
+  SetStdHandle(STD_ERROR_HANDLE, nullptr);
+  platform::WindowsMachine m;
+  char path[MAX_PATH];
+  int length = 0;
+  for (; wide[length] != 0; ++length) path[length] = char(wide[length]);  // the temporary folder's name is ASCII
+  path[length] = 0;
+  platform::DosAnswer save = m.openFile(path, platform::access_mode::readWrite);
+  if (save.failed) return 51;
+  m.writeByte(1, 'X');
+  m.writeByte(2, 'Y');
+  m.closeHandle(save.value);
+  WIN32_FILE_ATTRIBUTE_DATA after;
+  bool untouched = GetFileAttributesExW(wide, GetFileExInfoStandard, &after) && after.nFileSizeLow == 0;
+  DeleteFileW(wide);
+  if (!untouched) return 52;
+  if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) != FILE_TYPE_CHAR) return 53;
+  if (GetFileType(GetStdHandle(STD_ERROR_HANDLE)) != FILE_TYPE_CHAR) return 54;
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -99,6 +134,8 @@ int wmain(int argc, wchar_t** argv) {
   const wchar_t* which = argv[1];
   // Before the machine, which reads the command line in the code page.
   if (lstrcmpW(which, L"conversions_before_vista") == 0) return conversionsBeforeVista();
+  // Before the machine, which takes hold of the standard handles.
+  if (lstrcmpW(which, L"stale_standard_handles") == 0) return staleStandardHandles();
   platform::WindowsMachine m;
   if (lstrcmpW(which, L"divide") == 0) {
     // An integer divide by zero becomes the divide-error trap, at the dividing instruction.
