@@ -217,8 +217,12 @@ def wine_method(fault, wine: Wine, thirty_two_bit: bool) -> Method:
             unshared, cwd, after = linux.command(r)
             script = unshared[-1]  # the commands that the Linux case runs in its namespace
             mnt = shlex.quote(str(r.folder / "mnt"))
-            return (["sh", "-c", f'sh -c "$0"; s=$?; while umount {mnt} 2>/dev/null; do :; done; exit $s', script],
-                    cwd, after)
+            # Every mount taken away; the wineserver may hold the file a moment after the program's
+            # end (the umount is then refused as busy), so it is tried again up to the limit.
+            polls = int(LIMIT / 0.02)
+            take_away = (f"i=0; while mountpoint -q {mnt} && [ $i -lt {polls} ]; do "
+                         f"umount {mnt} 2>/dev/null || {{ sleep 0.02; i=$((i + 1)); }}; done")
+            return (["sh", "-c", f'sh -c "$0"; s=$?; {take_away}; exit $s', script], cwd, after)
         return Method(("root", "mount"), command)
     return linux
 
