@@ -8,7 +8,7 @@ the runners (tests/e2e/run_dos.py, tests/dos/run_screen.py).
 
     engine = ENGINES[name]()
     engine.unavailable()          # None, or why the engine cannot run here (the test skips)
-    engine.run(drive, lines, machine="vga", processor="386", seconds=60)
+    engine.run(drive, lines, machine="vga", processor="386", seconds=LIMIT)
     engine.run(drive, lines, version=(2, 0))   # where versions_at_boot: DOS reports 2.0 throughout
 
 `run` writes RUN.BAT (the lines, CR LF ended) into the folder `drive`, runs it there as
@@ -21,9 +21,13 @@ import pathlib
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent.parent
+sys.path.insert(0, str(ROOT / "tests" / "e2e"))
+
+from waiting import LIMIT  # noqa: E402
 TOOLS = ROOT / ".tools"
 
 # Root ignores file modes; without these two capabilities it obeys them like any user.
@@ -96,7 +100,7 @@ class DOSBox:
         (drive / name).chmod(0o444)
         return []
 
-    def run(self, drive: pathlib.Path, lines, machine="vga", processor="386", seconds=120) -> str:
+    def run(self, drive: pathlib.Path, lines, machine="vga", processor="386", seconds=LIMIT) -> str:
         assert processor == "386", "DOSBox 0.74 emulates no older processor"
         _write_batch(drive / "RUN.BAT", list(lines) + [b"EXIT"])
         base = pathlib.Path(tempfile.mkdtemp(prefix="tierfix-dosbox-"))
@@ -155,7 +159,7 @@ class DOSBoxX:
         dosbox_x.js has made obey file modes: the opens for writing are then refused."""
         return [b"ATTRIB +R \\" + name.replace("/", "\\").encode()]
 
-    def run(self, drive: pathlib.Path, lines, machine="vga", processor="386", seconds=60) -> str:
+    def run(self, drive: pathlib.Path, lines, machine="vga", processor="386", seconds=LIMIT) -> str:
         # Empty folders are not carried into the in-memory drive: the batch makes them.
         folders = sorted(p.relative_to(drive) for p in drive.rglob("*") if p.is_dir() and not any(p.iterdir()))
         make = [b"MD \\" + str(p).replace("/", "\\").encode() for p in folders]
@@ -178,7 +182,7 @@ class FreeDOS:
     replaced by the batch, and read back after the boot."""
     name = "FreeDOS"
     # A floppy's root folder holds 224 entries; about a minute a boot of 150 cases, some
-    # 10 s one of 25 (so run's 120 s are ample).
+    # 10 s one of 25 (well inside the waiting limit).
     cases_per_run = 25
     parallel_runs = 6
     machines = {"vga": "std"}  # qemu emulates no EGA, CGA or Hercules adapter
@@ -216,7 +220,7 @@ class FreeDOS:
         self._read_only.setdefault(drive, []).append(name)
         return []
 
-    def run(self, drive: pathlib.Path, lines, machine="vga", processor="386", seconds=120, version=None) -> str:
+    def run(self, drive: pathlib.Path, lines, machine="vga", processor="386", seconds=LIMIT, version=None) -> str:
         assert processor == "386", "the qemu machine has a 386 or later"
         (drive / "BIN").mkdir(exist_ok=True)
         (drive / "BIN" / "POWEROFF.COM").write_bytes(self.POWER_OFF)

@@ -105,7 +105,7 @@ def main() -> int:
             for n in range(1, len(runs) + 1):
                 (drive / ("R%d" % n)).mkdir()
                 (drive / ("R%d" % n) / SAVE_NAME).write_bytes(SAVE)
-            note = engine.run(drive, batch(runs), processor=processor, seconds=30)
+            note = engine.run(drive, batch(runs), processor=processor)
             if note:
                 print(note)
             failed += check(processor, runs, drive)

@@ -15,7 +15,9 @@ import subprocess
 import sys
 import tempfile
 
-DOSBOX_TIMEOUT = 60  # seconds
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "e2e"))
+
+from waiting import LIMIT  # noqa: E402
 CONF = "[sdl]\noutput=surface\n[cpu]\ncore=normal\ncycles=max\n[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
 
 
@@ -36,7 +38,7 @@ def main() -> None:
         (base / "dosbox.conf").write_text(CONF)
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": str(base / "home"),
                "SDL_VIDEODRIVER": "dummy", "SDL_AUDIODRIVER": "dummy"}
-        subprocess.run(["timeout", "-k", "5", str(DOSBOX_TIMEOUT), "dosbox", "-conf", str(base / "dosbox.conf"),
+        subprocess.run(["timeout", "-k", "5", f"{LIMIT:g}", "dosbox", "-conf", str(base / "dosbox.conf"),
                         "-c", f"mount c {drive}", "-c", "c:", "-c", "RUN.BAT"],
                        env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         out = drive / "OUT.TXT"

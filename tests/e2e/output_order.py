@@ -23,6 +23,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from cases import SAVE, SAVE_LEVEL, SAVE_NAME, level_was, output_matches, patch_output, patched, report  # noqa: E402
+from waiting import LIMIT  # noqa: E402
 
 # write(1, "...", n) = n, with every byte of the string in hexadecimal (strace -xx); and
 # rt_sigaction(SIGHUP, {...}, ...), a signal's handling changed
@@ -41,7 +42,7 @@ def events(program, args, folder, through_pipe):
     run = shlex.join(["strace", "-qq", "-xx", "-s", "4096", "-o", log,
                       "-e", "trace=write,lseek,read,fsync,close,rt_sigaction", program, *args])
     redirect = "| cat >out.bin" if through_pipe else ">out.bin"
-    subprocess.run(["sh", "-c", f"{run} </dev/null {redirect}"], cwd=folder, check=False, timeout=60)
+    subprocess.run(["sh", "-c", f"{run} </dev/null {redirect}"], cwd=folder, check=False, timeout=LIMIT)
     found = []
     with open(log) as f:
         for line in f:

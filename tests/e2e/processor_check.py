@@ -18,9 +18,9 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 
 from cases import SAVE, SAVE_LEVEL, SAVE_NAME, USAGE, patch_output, patched, show  # noqa: E402
 from harness import Tally  # noqa: E402
+from waiting import LIMIT  # noqa: E402
 
 MESSAGE = b"\r\nrun-time error R6005\r\n- ARMv5TE or later required"
-RUN_TIMEOUT = 60  # seconds; only a hung program gets near it
 
 # (name, arguments, expected output and status, and the save file afterwards), on an old
 # processor and on the oldest one the program runs on.
@@ -35,7 +35,7 @@ def run_case(command: list, args: list, output: bytes, status: int, after: bytes
         folder = pathlib.Path(name)
         (folder / SAVE_NAME).write_bytes(SAVE)
         done = subprocess.run([*command, *args], cwd=folder, capture_output=True,
-                              stdin=subprocess.DEVNULL, timeout=RUN_TIMEOUT)
+                              stdin=subprocess.DEVNULL, timeout=LIMIT)
         lines = []
         if done.returncode != status:
             lines.append(f"status {done.returncode}, expected {status}")

@@ -31,8 +31,7 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 
 from cases import SAVE, SAVE_NAME  # noqa: E402
 from harness import emulator  # noqa: E402
-
-DOSBOX_TIMEOUT = 60
+from waiting import LIMIT  # noqa: E402
 CONF = "[sdl]\noutput=surface\n[cpu]\ncore=normal\ncycles=max\n[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
 BINUTILS = os.environ.get("TIERFIX_BINUTILS", "")
 EM_ARM = 40  # 32-bit ARM in the ELF header
@@ -115,7 +114,7 @@ def host_problems(program):
         for case in CASES:
             (pathlib.Path(folder) / SAVE_NAME).write_bytes(SAVE)
             run = subprocess.run([*emulator(), str(program), *case[0].split()], cwd=folder, stdin=subprocess.DEVNULL,
-                                 capture_output=True, timeout=30)
+                                 capture_output=True, timeout=LIMIT)
             found, base = site_problems(f"host {case[0]!r}", run.stdout, case, points, thumb)
             problems += found
             if fixed_image and base is not None and base != (image >> 16) & 0xFFFF:
@@ -143,9 +142,9 @@ def dos_problems(com_file):
         (base_folder / "home").mkdir()
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": str(base_folder / "home"),
                "SDL_VIDEODRIVER": "dummy", "SDL_AUDIODRIVER": "dummy"}
-        subprocess.run(["timeout", "-k", "5", str(DOSBOX_TIMEOUT), "dosbox", "-conf", str(base_folder / "dosbox.conf"),
+        subprocess.run(["timeout", "-k", "5", f"{LIMIT:g}", "dosbox", "-conf", str(base_folder / "dosbox.conf"),
                         "-c", f"mount c {drive}", "-c", "c:", "-c", "RUN.BAT"], env=env, stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=DOSBOX_TIMEOUT + 30)
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=LIMIT + 30)
         problems = []
         bases = set()
         for n, case in enumerate(CASES):

@@ -30,8 +30,7 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 
 from cases import CASES, cases_for  # noqa: E402
 from harness import Tally, emulator, lay_out, problems, read_folder  # noqa: E402
-
-RUN_TIMEOUT = 20  # seconds; only a hung program gets near it
+from waiting import LIMIT  # noqa: E402
 
 
 # Special arrangements, by the name a case gives in `setup`. Each is called with the case
@@ -94,9 +93,9 @@ def run(binary: str, case, args: list):
             with open(output_path, "wb") as output:
                 finished = subprocess.run(list(arranged.prefix) + emulator() + [binary] + args, cwd=folder, env=env,
                                           stdin=subprocess.DEVNULL, stdout=output,
-                                          stderr=subprocess.PIPE, timeout=RUN_TIMEOUT)
+                                          stderr=subprocess.PIPE, timeout=LIMIT)
         except subprocess.TimeoutExpired:
-            return [f"did not end within {RUN_TIMEOUT} s"]
+            return [f"did not end within {LIMIT:g} s"]
         finally:
             if arranged.undo is not None:
                 arranged.undo()

@@ -39,9 +39,9 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "e2e"))
 from cases import (LEVEL_OFFSET, SAVE, SAVE_LEVEL, Output, Pattern, level_was,  # noqa: E402
                    output_matches, patch_output, patched, report, show)
 from harness import emulator  # noqa: E402
+from waiting import LIMIT  # noqa: E402
 
 SAVE_NAME = "ROVAKE00.GAM"
-RUN_TIMEOUT = 20  # seconds; only a hung program gets near it
 SKIPPED = 77
 
 
@@ -313,7 +313,19 @@ def closed_problems(log: pathlib.Path) -> list:
     return []
 
 
-def run_fault(binary: str, fault: Fault) -> list:
+def run_fault(binary: str, fault: Fault, retried=None) -> list:
+    """The problems of a run of `fault`. `retried(run_once, outcome)`, when given, makes the
+    run again where the machinery under the program failed to start it (wine.py's
+    until_started)."""
+    def once():
+        return run_fault_once(binary, fault)
+    problems, _ = once() if retried is None else retried(once, lambda ran: ran[1])
+    return problems
+
+
+def run_fault_once(binary: str, fault: Fault):
+    """The problems of one run, and its (status, output, errors); None in place of those
+    when it did not end."""
     with tempfile.TemporaryDirectory(prefix="tierfix-fault-") as temp:
         folder = pathlib.Path(temp) / "work"
         folder.mkdir()
@@ -328,9 +340,9 @@ def run_fault(binary: str, fault: Fault) -> list:
         output_target = open("/dev/full", "wb") if fault.method.output_to_full_device else subprocess.PIPE
         try:
             finished = subprocess.run(command, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
-                                      stdout=output_target, stderr=subprocess.PIPE, timeout=RUN_TIMEOUT)
+                                      stdout=output_target, stderr=subprocess.PIPE, timeout=LIMIT)
         except subprocess.TimeoutExpired:
-            return [f"did not end within {RUN_TIMEOUT} s"]
+            return [f"did not end within {LIMIT:g} s"], None
         finally:
             if output_target is not subprocess.PIPE:
                 output_target.close()
@@ -345,13 +357,13 @@ def run_fault(binary: str, fault: Fault) -> list:
         problems += file_problems(fault, file_after.read_bytes() if file_after.exists() else None)
         if fault.closed_after_injection:
             problems += closed_problems(folder.parent / "strace.log")
-        return problems
+        return problems, (finished.returncode, finished.stdout, finished.stderr)
 
 
-def run_table(binary: str, faults, cannot=None) -> int:
+def run_table(binary: str, faults, cannot=None, retried=None) -> int:
     """Runs each fault against `binary` and prints its result; `cannot` names the faults
-    that cannot be made there, with the reason. Gives the exit status: 1 when one failed,
-    SKIPPED when none could run."""
+    that cannot be made there, with the reason; `retried` as for run_fault. Gives the exit
+    status: 1 when one failed, SKIPPED when none could run."""
     cannot = cannot or {}
     passed = failed = skipped = 0
     for fault in faults:
@@ -361,7 +373,7 @@ def run_table(binary: str, faults, cannot=None) -> int:
             print(f"skip {fault.name}: {reason}")
             skipped += 1
             continue
-        problems = run_fault(binary, fault)
+        problems = run_fault(binary, fault, retried)
         if problems:
             failed += 1
             print(f"FAIL {fault.name}: {problems[0]}")

@@ -14,29 +14,35 @@ also one that cannot be drawn on. Every case checks that the terminal is given b
 and a visible cursor, also when the run had drawn on the screen and when a signal ends the
 wait.
 
-Keys are typed only once the program waits for them (its terminal in raw mode), and typed
-again should one still meet the moment between the raw mode and the flush of typed-ahead
-keys, so that a slow machine does not make a case fail.
+Keys are typed only once the program waits for them: its terminal in raw mode and the
+program asleep in its read of it, past the flush of typed-ahead keys. (Where that read
+cannot be seen, as under wine, a key is typed again should it have met the moment before
+the flush.) Every wait is for such a condition, up to the limit of tests/e2e/waiting.py.
 
 Usage: key_prompt_tmux.py path/to/tierfix
 TIERFIX_EMULATOR, when set, is put in front of the program (see harness.emulator).
 Prints SKIP and ends with status 0 when tmux is not installed.
 """
 
+import fcntl
 import os
+import pathlib
 import re
 import shlex
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 
 from cases import SAVE, SAVE_NAME, patched  # noqa: E402
 from harness import emulator  # noqa: E402
+from waiting import blocked_reading, in_call, wait_until  # noqa: E402
 
 PROMPT = "Hit any key to return to system"
 OVERFLOW = re.compile(r"Overflow in module TIERFIX  at address [0-9A-F]{4}:[0-9A-F]{4}")
@@ -48,15 +54,18 @@ WRITE_REFUSED_ARGS = ["ROVAKE00.GAM", "69"]
 PATCH_ARGS = ["ROVAKE00.GAM", "5"]
 # As root, reading and writing ignore the file's mode unless the program loses the right.
 WITHOUT_FILE_MODE_OVERRIDE = ["setpriv", "--bounding-set=-dac_override,-dac_read_search"]
-# Long enough, once the program waits for a key, for it to have ended had the early key counted.
+# Where the key wait cannot be seen (Session.wait_seen False): long enough, once the program
+# waits for a key, for it to have ended had the early key counted; how long a key may take
+# to end the wait before it is typed again, and how often.
 STILL_WAITING_SECONDS = 0.5
-# How long a key may take to end the wait before it is typed again, and how often.
-KEY_ANSWER_SECONDS = 3
+KEY_ANSWER_SECONDS = 10
 KEY_TRIES = 5
 
 
 class Session:
     """One tmux session that runs a shell script in its own folder."""
+
+    wait_seen = True  # waits_for_key sees the program asleep in its read of the key
 
     def __init__(self, base, name, program, redirect="", save=None, before="", command_for=None):
         """`save`: None (the level overflows), "read_only" (the write is refused) or
@@ -104,7 +113,7 @@ exec sleep 600
             f.write(script)
         self.tmux("new-session", "-d", "-s", name, "-x", "80", "-y", "25",
                   f"bash --norc --noprofile {shlex.quote(path)}")
-        if not wait_until(lambda: self.exists("stty-before.txt") and "start" in self.rows()[0], 10):
+        if not wait_until(lambda: self.exists("stty-before.txt") and "start" in self.rows()[0]):
             raise RuntimeError("the session did not start")
 
     def tmux(self, *args, check=True):
@@ -127,10 +136,23 @@ exec sleep 600
 
     def waits_for_key(self):
         """The program reads its key: the terminal has no line editing and no signal keys,
-        which only the key wait sets."""
+        which only the key wait sets, and the program sleeps in a read of standard input,
+        which comes after the wait's flush of typed-ahead keys."""
         tty = self.tmux("display", "-p", "-t", self.name, "#{pane_tty}").stdout.strip()
         settings = subprocess.run(["stty", "-F", tty, "-a"], capture_output=True, text=True).stdout.split()
-        return "-icanon" in settings and "-isig" in settings
+        if "-icanon" not in settings or "-isig" not in settings:
+            return False
+        pid = self.program_pid()
+        return pid is not None and blocked_reading(pid)
+
+    def input_pending(self):
+        """How many bytes the terminal holds that no one has read yet."""
+        tty = self.tmux("display", "-p", "-t", self.name, "#{pane_tty}").stdout.strip()
+        fd = os.open(tty, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+        try:
+            return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0" * 4))[0]
+        finally:
+            os.close(fd)
 
     def keys(self, *keys):
         self.tmux("send-keys", "-t", self.name, *keys)
@@ -156,33 +178,31 @@ exec sleep 600
         self.tmux("kill-server", check=False)
 
 
-def wait_until(predicate, seconds):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if predicate():
-            return True
-        time.sleep(0.05)
-    return predicate()
-
-
 def prompt_shown(session):
     return any(row.rstrip() == PROMPT for row in session.rows())
 
 
 def wait_for_key_wait(session):
     """Problems when the program does not come to wait for a key."""
-    if not wait_until(lambda: prompt_shown(session), 10):
+    if not wait_until(lambda: prompt_shown(session)):
         return ["no prompt; pane:", *session.rows()]
-    if not wait_until(session.waits_for_key, 10):
+    if not wait_until(session.waits_for_key):
         return ["the prompt shows, but the program does not read a key"]
     return []
 
 
 def press(session, key):
-    """Types the key until the program has ended: one typed in the moment between the raw
-    mode and the flush of typed-ahead keys is discarded, as it should be."""
+    """Types the key once the program waits for it. Where the wait cannot be seen, types it
+    until the program has ended: one typed in the moment between the raw mode and the flush
+    of typed-ahead keys is discarded, as it should be. It is typed again only once the
+    terminal has handed the last one on and the program still runs."""
+    if session.wait_seen:
+        if wait_until(session.waits_for_key):
+            session.keys(key)
+        return
     for _ in range(KEY_TRIES):
         session.keys(key)
+        wait_until(lambda: session.exists("done") or session.input_pending() == 0)
         if wait_until(lambda: session.exists("done"), KEY_ANSWER_SECONDS):
             return
 
@@ -190,7 +210,7 @@ def press(session, key):
 def end_problems(session, status, left=""):
     """What is wrong once the program should have ended with `status`, leaving the keys
     `left` in the terminal's input for the shell."""
-    if not wait_until(lambda: session.exists("done"), 10):
+    if not wait_until(lambda: session.exists("done")):
         return ["the program did not end; pane:", *session.rows()]
     problems = []
     got = int(session.read("status.txt"))
@@ -243,7 +263,7 @@ def screen_problems(session, report=OVERFLOW, last_row=None):
 def type_ahead(session, keys):
     """Keys typed while the shell waits, before the program runs (the terminal echoes them)."""
     session.keys(keys)
-    if not wait_until(lambda: session.rows()[1].startswith(keys), 5):
+    if not wait_until(lambda: session.rows()[1].startswith(keys)):
         return ["the keys typed ahead were not echoed; pane:", *session.rows()]
     session.start()
     return []
@@ -266,7 +286,7 @@ MANY_KEYS = "".join(chr(ord("a") + i % 26) for i in range(100))
 
 def case_many_keys_typed_ahead_of_a_patch(session):
     session.keys(MANY_KEYS)
-    if not wait_until(lambda: "".join(session.rows()[1:3]).startswith(MANY_KEYS), 5):
+    if not wait_until(lambda: "".join(session.rows()[1:3]).startswith(MANY_KEYS)):
         return ["the keys typed ahead were not echoed; pane:", *session.rows()]
     session.start()
     problems = end_problems(session, 0, left=MANY_KEYS)
@@ -284,7 +304,11 @@ def case_keys_typed_ahead_of_a_report(session):
 
 
 def still_waiting(session):
-    """Problems when the wait has ended though no key was typed since it began."""
+    """Problems when the wait has ended though no key was typed since it began: the
+    program, asleep in its read past the flush, took no key that came before. Where that
+    read cannot be seen, it must not have ended a moment later."""
+    if session.wait_seen:
+        return [] if session.waits_for_key() and not session.exists("done") else ["the wait ended with no key"]
     time.sleep(STILL_WAITING_SECONDS)
     return ["the wait ended with no key"] if session.exists("done") else []
 
@@ -369,10 +393,24 @@ def case_output_redirected(session):
     return problems
 
 
-# The first write of the run (the cursor question, where it is asked) waits this long, and
-# the keys come this far into it: the program reaches it within milliseconds of its start.
+# The first write of the run (the cursor question, where it is asked) waits this long; the
+# keys come once the program is held there.
 QUESTION_DELAY_US = 2_500_000
-KEYS_AFTER_SECONDS = 0.8
+
+
+def held_in_first_write(session):
+    """Whether a process under the pane's shell is stopped by its tracer in a write."""
+    shell = session.tmux("display", "-p", "-t", session.name, "#{pane_pid}").stdout.strip()
+    pids = [int(shell)]
+    while pids:
+        pid = pids.pop()
+        if in_call(pid, "write", "t") is not None:
+            return True
+        try:
+            pids += [int(c) for c in pathlib.Path(f"/proc/{pid}/task/{pid}/children").read_text().split()]
+        except OSError:
+            continue
+    return False
 
 
 def behind_refused_tiocsti(program, args):
@@ -393,7 +431,8 @@ def keys_during_the_question(keys):
     answer: they stay the shell's, in order."""
     def run(session):
         session.start()
-        time.sleep(KEYS_AFTER_SECONDS)
+        if not wait_until(lambda: held_in_first_write(session)):
+            return ["the program's first write was not held back"]
         session.keys(keys)
         problems = end_problems(session, 0, left=keys)
         if not problems and session.read(SAVE_NAME) != patched(SAVE, 5):
@@ -406,7 +445,8 @@ def case_keys_during_the_question(session):
     # Keys typed while the answer to the cursor question would be awaited: read with it,
     # they could not be given back. They stay the shell's.
     session.start()
-    time.sleep(KEYS_AFTER_SECONDS)
+    if not wait_until(lambda: held_in_first_write(session)):
+        return ["the program's first write was not held back"]
     session.keys("abc")
     problems = end_problems(session, 0, left="abc")
     if not problems and session.read(SAVE_NAME) != patched(SAVE, 5):
@@ -470,18 +510,30 @@ LINUX_CASES = [
 ]
 
 
-def run_sessions(cases, make_session, prefix) -> int:
+START_ATTEMPTS = 3
+
+
+def run_sessions(cases, make_session, prefix, not_started=None) -> int:
     """Runs each case of a table like CASES in the session that `make_session(base, case)`
-    makes in a scratch folder, and prints its result; gives the exit status."""
+    makes in a scratch folder, and prints its result; gives the exit status.
+    `not_started(status)`, when given, tells a failed run whose machinery failed to start
+    the program (wine.py's failed_to_start): it is made again in a folder of its own, up to
+    START_ATTEMPTS times in all."""
     failed = 0
     with tempfile.TemporaryDirectory(prefix=prefix) as base:
         for case in cases:
             name, run = case[0], case[1]
-            session = make_session(base, case)
-            try:
-                problems = run(session)
-            finally:
-                session.close()
+            for attempt in range(1, START_ATTEMPTS + 1):
+                folder = os.path.join(base, f"attempt-{attempt}")
+                os.makedirs(folder, exist_ok=True)
+                session = make_session(folder, case)
+                try:
+                    problems = run(session)
+                finally:
+                    session.close()
+                status = session.read("status.txt").strip() if session.exists("status.txt") else b""
+                if not problems or not_started is None or not status.isdigit() or not not_started(int(status)):
+                    break
             print(("FAIL " if problems else "ok   ") + name, flush=True)
             for p in problems:
                 print("     " + p.replace("\n", "\n     "))

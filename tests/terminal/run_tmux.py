@@ -29,6 +29,7 @@ from dataclasses import dataclass, field
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 
 from harness import emulator  # noqa: E402
+from waiting import LIMIT, POLL, blocked_reading, steady, wait_until  # noqa: E402
 from screens import (KEY_PROMPT, LEVEL_WAS, SAVE, SAVE_NAME, USAGE_BYTES, USAGE_LINES, WRITE_REFUSED, marker, markers,  # noqa: E402
                      patch_after_cursor_at_column_70, patch_from_last_row, patch_with_label_filling_the_row,
                      patch_lines, patched, printed_from_last_row, report,
@@ -178,40 +179,73 @@ printf '\\033[H\\033[2J{draw}\\033[{row};{column}H'
 {command} {case.redirect}
 echo $? >status.txt
 stty -a >stty-after.txt
+{ENDED}
 touch done
 exec sleep 600
 """
 
 
-def wait_for(path, seconds):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if os.path.exists(path):
-            return True
-        time.sleep(0.05)
-    return False
+# The pane's title, which the case's script sets once the program has ended: tmux handles
+# the terminal's bytes in order, so once the title shows, the program's output is on the
+# pane too. Setting it draws nothing.
+ENDED_TITLE = "tierfix-ended"
+ENDED = f"printf '\\033]2;{ENDED_TITLE}\\033\\\\'"
 
 
-def capture(tmux, session, settle=0.15):
-    """The pane once it has settled: the same rows and cursor twice, `settle` seconds apart."""
-    last = None
-    deadline = time.monotonic() + 5
-    while True:
+def holders(tty):
+    """The processes that have the terminal `tty` open."""
+    found = set()
+    for proc in os.listdir("/proc"):
+        if not proc.isdigit():
+            continue
+        try:
+            if any(os.readlink(f"/proc/{proc}/fd/{fd}") == tty for fd in os.listdir(f"/proc/{proc}/fd")):
+                found.add(int(proc))
+        except OSError:
+            continue
+    return found
+
+
+def ended_on_pane(tmux, session):
+    """Whether the program's output is all on the pane: the case's script has set the
+    title after the program's end, and no process but the pane's own shell still has the
+    terminal open (wine's console, drawing on it, may outlive the program)."""
+    shown = tmux.run("display", "-p", "-t", session, "#{pane_title}|#{pane_tty}|#{pane_pid}").stdout.strip()
+    title, tty, shell = shown.rsplit("|", 2)
+    return title == ENDED_TITLE and holders(tty) <= {int(shell)}
+
+
+def capture(tmux, session):
+    """The pane's rows and cursor, read until two reads in a row agree."""
+    def read():
         rows = tmux.run("capture-pane", "-p", "-t", session).stdout.split("\n")
         cursor = tmux.run("display", "-p", "-t", session,
                           "#{cursor_x},#{cursor_y},#{cursor_flag},#{scroll_region_upper},#{scroll_region_lower}"
                           ).stdout.strip()
-        now = (rows, cursor)
-        if now == last or time.monotonic() > deadline:
-            return now
-        last = now
-        time.sleep(settle)
+        return rows, cursor
+    return steady(read)
 
 
-def run_case(tmux, case, program, base, script=case_script, settle=0.15):
-    """Runs `case` in a session of its own; `script` gives the shell script that runs it,
-    `settle` how long the pane must stay the same before it is read."""
-    folder = os.path.join(base, case.name)
+def run_case(tmux, case, program, base, script=case_script, not_started=None):
+    """Runs `case` in a session of its own; `script` gives the shell script that runs it (it
+    ends as case_script does). `not_started(status)`, when given, tells a run that the
+    machinery under the program failed to start (wine.py's failed_to_start): such a run is
+    made again, in a folder of its own, up to START_ATTEMPTS times in all."""
+    problems, status = run_case_once(tmux, case, program, base, script, case.name)
+    for attempt in range(2, START_ATTEMPTS + 1):
+        if not problems or not_started is None or status is None or not not_started(status):
+            break
+        problems, status = run_case_once(tmux, case, program, base, script, f"{case.name}-again-{attempt}")
+    return problems
+
+
+START_ATTEMPTS = 3
+
+
+def run_case_once(tmux, case, program, base, script, name):
+    """One run of `case` in the folder and session `name`: its problems, and the program's
+    exit status (None when it did not end)."""
+    folder = os.path.join(base, name)
     os.mkdir(folder)
     if case.save_file:
         path = os.path.join(folder, SAVE_NAME)
@@ -221,15 +255,17 @@ def run_case(tmux, case, program, base, script=case_script, settle=0.15):
             os.chmod(path, 0o444)
     with open(os.path.join(folder, "case.sh"), "w") as f:
         f.write(script(case, program, folder))
-    session = case.name
+    session = name
     tmux.run("new-session", "-d", "-s", session, "-x", str(case.columns), "-y", str(case.rows),
              f"bash --norc --noprofile {shlex.quote(os.path.join(folder, 'case.sh'))}")
     problems = []
     try:
-        if not wait_for(os.path.join(folder, "done"), 20):
-            rows, _ = capture(tmux, session, settle)
-            return ["did not finish; pane:\n" + "\n".join(rows)]
-        rows, cursor = capture(tmux, session, settle)
+        if not wait_until(lambda: os.path.exists(os.path.join(folder, "done"))):
+            rows, _ = capture(tmux, session)
+            return [f"did not finish within {LIMIT:g} s; pane:\n" + "\n".join(rows)], None
+        if not wait_until(lambda: ended_on_pane(tmux, session)):
+            problems.append(f"the pane was still drawn on {LIMIT:g} s after the program's end")
+        rows, cursor = capture(tmux, session)
         if case.history is not None:
             whole = [line.rstrip() for line in tmux.run("capture-pane", "-p", "-S", "-", "-t", session).stdout.split("\n")]
             n = len(case.history)
@@ -264,7 +300,7 @@ def run_case(tmux, case, program, base, script=case_script, settle=0.15):
             problems.append(f"{name}: {got!r}, expected {expected!r}")
     if problems:
         problems.append("pane:\n" + "\n".join(rows))
-    return problems
+    return problems, status
 
 
 # The answers a terminal of the VT100 family gives to the cursor-position question (the
@@ -305,7 +341,7 @@ def pty_terminal_case(program, args=(), answers=(), delay=0.0, rows=25, key=Fals
     prompt_seen = None
     waited = None
     ended = None
-    deadline = time.monotonic() + 20
+    deadline = time.monotonic() + LIMIT
     while ended is None and time.monotonic() < deadline:
         ready, _, _ = select.select([master], [], [], 0.05)
         if ready:
@@ -328,8 +364,11 @@ def pty_terminal_case(program, args=(), answers=(), delay=0.0, rows=25, key=Fals
             os.write(master, due.pop(0)[2])
         if key and prompt_seen is None and KEY_PROMPT.encode() in output:
             prompt_seen = now
-        if prompt_seen is not None and waited is None and now - prompt_seen >= KEY_AFTER_SECONDS:
-            waited = os.waitpid(pid, os.WNOHANG)[0] == 0
+        # The key once the prompt has shown that long, and only once the program reads it, past
+        # its flush of typed-ahead keys: it still waits then. One that has ended never gets it.
+        if (prompt_seen is not None and waited is None and now - prompt_seen >= KEY_AFTER_SECONDS
+                and blocked_reading(pid)):
+            waited = True
             os.write(master, b"k")
         done, wait_status = os.waitpid(pid, os.WNOHANG)
         if done == pid:

@@ -6,7 +6,8 @@
 
 Each run is held in the write of the save file (strace, attached to the program alone so
 that the shell's job control sees the program itself, delays the write) while "Level was"
-shows, with the scroll region set and the cursor hidden. Then a signal comes: Ctrl-\\ typed,
+shows, with the scroll region set and the cursor hidden, until a signal has come and waits
+for the program (then strace lets the write go on). The signal: Ctrl-\\ typed,
 SIGTERM or SIGHUP sent, or Ctrl-Z typed and the job brought back with `fg`. Afterwards, and
 while the job is stopped, the terminal must be as the shell had it: the same settings
 (`stty -a`), the whole screen as the scroll region, a visible cursor; a signal that ends the
@@ -37,8 +38,10 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 from key_prompt_tmux import PROMPT, Session, end_problems, press, run_sessions, wait_for_key_wait, wait_until  # noqa: E402
 from screens import LEVEL_WAS, SAVE, SAVE_NAME, patched  # noqa: E402
+from waiting import LIMIT, in_call  # noqa: E402
 
-WRITE_DELAY_US = 2_000_000
+# The write is held until release() lets it go on, or at most this long.
+WRITE_DELAY_US = int(LIMIT * 1_000_000)
 PATCH_LINES = ["Level is now :  5", " 5", "", "Ready."]
 
 
@@ -64,7 +67,7 @@ def attach(session, calls="write", on_save=True):
     """Holds the program's `calls` on the save file (its write), or with `on_save` false
     injects `calls` (an injection of strace) into its writes, counted from its first; gives
     the program's pid, or None."""
-    if not wait_until(lambda: session.exists("pid") and session.read("pid").strip(), 10):
+    if not wait_until(lambda: session.exists("pid") and session.read("pid").strip()):
         return None
     pid = int(session.read("pid"))
     if on_save:
@@ -76,10 +79,52 @@ def attach(session, calls="write", on_save=True):
     def traced():
         with open(f"/proc/{pid}/status") as f:
             return any(line.split() == ["TracerPid:", str(session.strace.pid)] for line in f)
-    if not wait_until(traced, 10):
+    if not wait_until(traced):
         return None
     open(os.path.join(session.folder, "traced"), "w").close()
     return pid
+
+
+def hold(session, pid, calls):
+    """Holds the program's `calls` on the save file from now on, as attach does; gives the
+    problems."""
+    session.strace = subprocess.Popen(["strace", "-qq", "-o", "/dev/null", "-p", str(pid), "-P",
+                                       os.path.join(session.folder, SAVE_NAME),
+                                       "-e", f"inject={calls}:delay_enter={WRITE_DELAY_US}"])
+
+    def traced():
+        with open(f"/proc/{pid}/status") as f:
+            return any(line.split() == ["TracerPid:", str(session.strace.pid)] for line in f)
+    return [] if wait_until(traced) else ["strace could not attach to the program"]
+
+
+def held(pid, path, call="write"):
+    """Whether the process is stopped by its tracer in the call `call` on the file `path`."""
+    arguments = in_call(pid, call, "t")
+    try:
+        return arguments is not None and os.readlink(f"/proc/{pid}/fd/{arguments[0]}") == path
+    except OSError:
+        return False
+
+
+def pending(pid, number):
+    """Whether the signal `number` waits to be delivered to the process."""
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            masks = [int(line.split()[1], 16) for line in f if line.startswith(("SigPnd:", "ShdPnd:"))]
+    except OSError:
+        return False
+    return any(mask >> (number - 1) & 1 for mask in masks)
+
+
+def release(session, pid, number):
+    """Lets the held write go on once the signal `number` (None: at once) waits for the
+    program: strace leaves the program. Gives the problems."""
+    if number is not None and not wait_until(lambda: pending(pid, number)):
+        return [f"signal {number} did not reach the program"]
+    session.strace.send_signal(signal.SIGINT)
+    session.strace.wait(LIMIT)
+    return []
 
 
 def rows(session):
@@ -91,8 +136,10 @@ def until_level_shown(session, calls="write"):
     pid = attach(session, calls)
     if pid is None:
         return None, ["strace could not attach to the program"]
-    if not wait_until(lambda: LEVEL_WAS in rows(session), 10):
+    if not wait_until(lambda: LEVEL_WAS in rows(session)):
         return None, ["no stored level shown; pane:", *session.rows()]
+    if not wait_until(lambda: held(pid, os.path.join(session.folder, SAVE_NAME))):
+        return None, ["the write of the save file was not held back"]
     return pid, []
 
 
@@ -108,7 +155,7 @@ def ended_by(send):
         if problems:
             return problems
         number = send(session, pid)
-        return end_problems(session, 128 + number) or file_problems(session)
+        return release(session, pid, number) or end_problems(session, 128 + number) or file_problems(session)
     return run
 
 
@@ -126,7 +173,7 @@ def type_quit(session, pid):
 
 def given_back_while_stopped(session):
     """Problems of the terminal once the job has stopped; resumes it then."""
-    if not wait_until(lambda: session.exists("stopped"), 10):
+    if not wait_until(lambda: session.exists("stopped")):
         return ["the job did not stop; pane:", *session.rows()]
     problems = []
     if session.read("stty-stopped.txt") != session.read("stty-before.txt"):
@@ -143,11 +190,11 @@ def case_stopped_and_resumed(session, shell_line_end="ROVAKE00.GAM 5'"):
     # Ctrl-Z: the terminal is the shell's while the job is stopped; after fg the remaining
     # lines come below the shell's text, at the cursor, whose last line ends with
     # `shell_line_end` (fg shows the job's command).
-    _, problems = until_level_shown(session)
+    pid, problems = until_level_shown(session)
     if problems:
         return problems
     session.keys("C-z")
-    problems = given_back_while_stopped(session)
+    problems = release(session, pid, signal.SIGTSTP) or given_back_while_stopped(session)
     problems += end_problems(session, 0) or file_problems(session)
     shown = rows(session)
     at = [i for i in range(len(shown)) if shown[i:i + len(PATCH_LINES)] == PATCH_LINES]
@@ -172,7 +219,7 @@ def stopped_in_key_wait(session):
         return problems, False
     os.kill(session.program_pid(), signal.SIGTSTP)
     problems = given_back_while_stopped(session)
-    if not wait_until(session.waits_for_key, 10):
+    if not wait_until(session.waits_for_key):
         return problems + ["after fg the program does not wait for its key; pane:", *session.rows()], False
     return problems, True
 
@@ -182,8 +229,8 @@ def case_hangup_ignored(session):
     pid, problems = until_level_shown(session)
     if problems:
         return problems
-    os.kill(pid, signal.SIGHUP)
-    problems = end_problems(session, 0)
+    os.kill(pid, signal.SIGHUP)  # an ignored signal is dropped as it is sent: nothing to wait for
+    problems = release(session, pid, None) or end_problems(session, 0)
     if session.read(SAVE_NAME) != patched(SAVE, 5):
         problems.append("the save file was not patched")
     if not problems and "Ready." not in rows(session):
@@ -210,17 +257,26 @@ fg"""
 def case_stopped_twice(session):
     # Ctrl-Z while the write is held, fg, Ctrl-Z while the sync at the close is held, fg: the
     # terminal is given back both times.
-    _, problems = until_level_shown(session, "write,fsync")
+    pid, problems = until_level_shown(session)
     if problems:
         return problems
     session.keys("C-z")
+    problems = release(session, pid, signal.SIGTSTP)
+    # While the job is stopped, the sync at the close is held in its turn.
+    if not problems and not wait_until(lambda: session.exists("stopped")):
+        problems = ["the job did not stop; pane:", *session.rows()]
+    problems = problems or hold(session, pid, "fsync")
+    if problems:
+        return problems
     problems = given_back_while_stopped(session)
-    if not wait_until(lambda: not session.exists("stopped"), 10):
+    if not wait_until(lambda: not session.exists("stopped")):
         return problems + ["the job was not brought back; pane:", *session.rows()]
-    if not wait_until(lambda: "Ready." in rows(session), 10):
+    if not wait_until(lambda: "Ready." in rows(session)):
         return problems + ["after fg the program did not go on; pane:", *session.rows()]
+    if not wait_until(lambda: held(pid, os.path.join(session.folder, SAVE_NAME), "fsync")):
+        return problems + ["the sync of the save file was not held back"]
     session.keys("C-z")
-    problems += given_back_while_stopped(session)
+    problems += release(session, pid, signal.SIGTSTP) or given_back_while_stopped(session)
     problems += end_problems(session, 0) or file_problems(session)
     if session.read(SAVE_NAME) != patched(SAVE, 5):
         problems.append("the save file was not patched")
@@ -238,6 +294,10 @@ def case_stopped_in_key_wait(session):
     press(session, "k")
     return problems + end_problems(session, 255)
 
+
+# How often a case's shell looks at its jobs, 0.05 s apart, for one to stop: for half the
+# waiting limit, so that the runner, waiting for the shell's record, sees it first.
+SHELL_POLLS = int(LIMIT / 2 / 0.05)
 
 EIGHT_LINES = "for i in 1 2 3 4 5 6 7 8; do echo \"shell line $i\"; done"
 SHELL_PROMPT = "shell-prompt$"
@@ -269,12 +329,13 @@ def case_stopped_as_the_screen_is_taken(session):
     # done. Regression: setting the region had moved the cursor home, so the shell's line for
     # the stopped job overwrote the rows above the program's.
     session.start()
-    if attach(session, f"write:delay_exit={WRITE_DELAY_US}:when=2", on_save=False) is None:
+    pid = attach(session, f"write:delay_exit={WRITE_DELAY_US}:when=2", on_save=False)
+    if pid is None:
         return ["strace could not attach to the program"]
-    if not wait_until(lambda: session.scroll_region() != (0, 24), 10):
+    if not wait_until(lambda: session.scroll_region() != (0, 24)):
         return ["the program did not set a scroll region; pane:", *session.rows()]
     session.keys("C-z")
-    problems = given_back_while_stopped(session)
+    problems = release(session, pid, signal.SIGTSTP) or given_back_while_stopped(session)
     problems += end_problems(session, 0) or file_problems(session)
     shown = rows(session)
     if shown[1:9] != [f"shell line {i}" for i in range(1, 9)]:
@@ -315,12 +376,12 @@ printf '\\0337\\033[r\\0338\\033[?25h'
 def case_ended_in_background(session):
     # Regression: the record of the hidden cursor outlived the stop, so the program's end,
     # in the background, reset the scroll region and showed the cursor of the foreground.
-    _, problems = until_level_shown(session)
+    pid, problems = until_level_shown(session)
     if problems:
         return problems
     session.keys("C-z")
-    problems = given_back_while_stopped(session)
-    if not wait_until(lambda: session.exists("ended"), 10):
+    problems = release(session, pid, signal.SIGTSTP) or given_back_while_stopped(session)
+    if not wait_until(lambda: session.exists("ended")):
         return problems + ["the job did not end in the background; pane:", *session.rows()]
     if session.scroll_region() != (4, 19):
         problems.append(f"the foreground's scroll region became {session.scroll_region()}")
@@ -349,8 +410,7 @@ until [ -e resume ]; do sleep 0.02; done
 stty -echo
 stty -a >stty-foreground.txt
 bg
-sleep 0.2
-for i in $(seq 100); do jobs | grep -q Stopped && break; sleep 0.05; done
+for i in $(seq {SHELL_POLLS}); do jobs | grep -q Stopped && break; sleep 0.05; done
 jobs >jobs.txt
 stty -a >stty-foreground-after.txt
 stty echo
@@ -375,14 +435,14 @@ def case_key_wait_sent_to_background(session):
 def in_background_with_tostop(folder, args, program):
     """The program as a background job while the terminal stops one that writes (`stty
     tostop`); the shell records its jobs and the save once the job has stopped (or after
-    five seconds), and brings it to the foreground once the file "resume" exists. tmux
+    half the waiting limit), and brings it to the foreground once the file "resume" exists. tmux
     starts the pane's shell with SIGTTIN and SIGTTOU ignored, which a shell that is not
     interactive passes on to its jobs: the job gets them back as a login shell gives them."""
     run = shlex.join(["env", "--default-signal=TTIN,TTOU", program, *args])
     return f"""set -m
 stty tostop
 {run} &
-for i in $(seq 100); do jobs | grep -q Stopped && break; sleep 0.05; done
+for i in $(seq {SHELL_POLLS}); do jobs | grep -q Stopped && break; sleep 0.05; done
 jobs >jobs.txt
 cp {SAVE_NAME} save-while-stopped
 touch stopped
@@ -397,7 +457,7 @@ def case_background_with_tostop(session):
     # Regression: the program held SIGTTOU around its writes, which lets a background job
     # write although `stty tostop` asks the kernel to stop it.
     session.start()
-    if not wait_until(lambda: session.exists("stopped"), 10):
+    if not wait_until(lambda: session.exists("stopped")):
         return ["the shell did not record the job; pane:", *session.rows()]
     problems = []
     if b"Stopped" not in session.read("jobs.txt"):

@@ -18,12 +18,27 @@
 // 'Shift', 'x'). Functions given to evaluate and waitFor run in the page and must be
 // self-contained; their arguments and results are JSON values.
 'use strict';
+const fs = require('fs');
 const path = require('path');
 
 const REPO = path.resolve(__dirname, '..', '..');
 const ENGINES = ['chromium', 'firefox', 'webkit'];
-const WAIT_MS = 15000;
+// How long any wait for a condition may last: the limit of every runner, in seconds in
+// tests/e2e/wait_limit.txt (TIERFIX_WAIT_LIMIT, when set, stands in for it).
+const WAIT_MS = 1000 * Number(process.env.TIERFIX_WAIT_LIMIT ||
+  fs.readFileSync(path.join(REPO, 'tests', 'e2e', 'wait_limit.txt'), 'utf8').split('\n').find(l => l && !l.startsWith('#')));
 const POLL_MS = 25;
+
+// Waits until `fn()` (here, in Node) gives a true value, and gives it; after WAIT_MS, gives
+// its last answer.
+async function waitUntil(fn) {
+  const until = Date.now() + WAIT_MS;
+  for (;;) {
+    const value = await fn();
+    if (value || Date.now() > until) return value;
+    await new Promise(r => setTimeout(r, POLL_MS));
+  }
+}
 
 // The phones an engine may emulate, by name: the viewport, touch and user agent of the
 // device (puppeteer's list of known devices holds them for Chromium).
@@ -158,4 +173,4 @@ async function openPage(engine, pageFile, options = {}) {
   return page;
 }
 
-module.exports = {openPage, openBrowser, canOf, ENGINES, PHONES, REPO, WAIT_MS};
+module.exports = {openPage, openBrowser, canOf, waitUntil, ENGINES, PHONES, REPO, WAIT_MS};

@@ -12,7 +12,7 @@ const fs = require('fs');
 const http = require('http');
 const os = require('os');
 const path = require('path');
-const {openPage, ENGINES} = require('./browser');
+const {openPage, waitUntil, ENGINES} = require('./browser');
 
 const PAGE = `<!doctype html><meta charset="utf-8"><title>driver check</title>
 <button id="act">act</button>
@@ -42,7 +42,9 @@ async function main() {
     if ((await page.requests()).length) problems.push('requests before the page asked for any');
     await page.evaluate(url => { location.hash = url; }, url);
     await page.click('#act');
-    await page.waitFor(() => new Promise(r => setTimeout(() => r(true), 300)));
+    // The request, its record by the driver and both errors come after the click.
+    await waitUntil(async () => served.length && (await page.requests()).includes(url) &&
+                                (await page.errors()).length >= 2);
     const requests = await page.requests();
     if (!served.length) problems.push('the page did not ask the server');
     else if (!requests.includes(url)) problems.push(`request not seen: ${JSON.stringify(requests)}`);

@@ -8,8 +8,12 @@ import json
 import os
 import pathlib
 import subprocess
+import sys
 
 HERE = pathlib.Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent / "e2e"))
+
+from waiting import LIMIT  # noqa: E402
 
 
 class PageRunner:
@@ -34,7 +38,7 @@ class PageRunner:
 
     def close(self):
         self.process.stdin.close()
-        self.process.wait(timeout=60)
+        self.process.wait(timeout=LIMIT)
 
     def __enter__(self):
         return self

@@ -16,9 +16,7 @@
 // requests and errors the page made during it.
 'use strict';
 const readline = require('readline');
-const {openPage} = require('./browser');
-
-const RUN_TIMEOUT_MS = 20000;
+const {openPage, WAIT_MS} = require('./browser');
 
 async function main() {
   const page = await openPage(process.argv[2], process.argv[3]);
@@ -40,7 +38,7 @@ async function main() {
       const s = tierfix.pc.screen;
       return {status: status === 'timeout' ? null : status, timedOut: status === 'timeout', files,
               screen: Array.from({length: s.rows}, (_, r) => s.rowText(r))};
-    }, c, RUN_TIMEOUT_MS);
+    }, c, WAIT_MS);
     answer.requests = (await page.requests()).slice(requestsSeen);
     answer.errors = (await page.errors()).slice(errorsSeen);
     requestsSeen += answer.requests.length;

@@ -29,9 +29,9 @@ sys.path.insert(0, str(HERE.parent / "terminal"))
 from cases import SAVE, SAVE_NAME, USAGE, Case, accepted, raised  # noqa: E402
 from harness import Tally, lay_out, problems, read_folder  # noqa: E402
 from run_tmux import Tmux  # noqa: E402
+from waiting import LIMIT  # noqa: E402
 from wine import Wine, run_in_pane, running, windows_path  # noqa: E402
 
-RUN_TIMEOUT = 30  # seconds; only a hung program gets near it
 
 
 @dataclasses.dataclass(frozen=True)
@@ -90,9 +90,9 @@ def run(tmux: Tmux, wine: Wine, program: pathlib.Path, launcher: pathlib.Path, t
         (temp / "tail").write_bytes(case.tail)
         command = ["wine", launcher, "--code-page", typed.code_page, windows_path(temp / "tail"),
                    windows_path(program)]
-    ran = run_in_pane(tmux, wine, case.name, folder, command, case.env, timeout=RUN_TIMEOUT)
+    ran = run_in_pane(tmux, wine, case.name, folder, command, case.env)
     if ran is None:
-        return [f"did not end within {RUN_TIMEOUT} s"]
+        return [f"did not end within {LIMIT:g} s"]
     status, output, errors = ran
     return problems(case, output, status, read_folder(folder), errors)
 

@@ -42,9 +42,9 @@ sys.path.insert(0, str(HERE.parent / "faults"))
 
 from cases import SAVE, level_was, patched, report  # noqa: E402
 from run_faults import FAULTS, FULL_PATCH, OPENS, Fault, Method, Run, run_table, strace, then  # noqa: E402
-from wine import I386, Wine, pe_machine, running, windows_path  # noqa: E402
+from waiting import LIMIT  # noqa: E402
+from wine import I386, Wine, pe_machine, running, until_started, windows_path  # noqa: E402
 
-ATTACH_TIMEOUT = 20  # seconds for strace to attach to the wineserver
 
 # Faults that give another report under wine, and why: wine turns some Linux errors into
 # other Windows errors than Windows's own drivers give for such a fault.
@@ -120,12 +120,14 @@ def on_server(wine: Wine, inject: str, path: str, command: list) -> int:
         status = subprocess.run(command).returncode
     finally:
         tracer.send_signal(signal.SIGINT)  # detaches and lets the server go on
-        tracer.wait(ATTACH_TIMEOUT)
+        tracer.wait(LIMIT)
     return status
 
 
 OPENAT = 257  # the system call's number on x86-64
-CREATE_DELAY_US = 1_000_000
+# The create is held until the file has been written (the tracer then leaves the server), or
+# at most this long.
+CREATE_DELAY_US = int(LIMIT * 1_000_000)
 
 
 def server_creating(pid: int, path: str) -> bool:
@@ -160,10 +162,12 @@ def appearing(wine: Wine, path: str, file: pathlib.Path, command: list) -> int:
         while program.poll() is None and not server_creating(pid, path):
             time.sleep(0.002)
         file.write_bytes(SAVE)
+        tracer.send_signal(signal.SIGINT)  # lets the held create go on
+        tracer.wait(LIMIT)
         status = program.wait()
     finally:
         tracer.send_signal(signal.SIGINT)
-        tracer.wait(ATTACH_TIMEOUT)
+        tracer.wait(LIMIT)
     return status
 
 
@@ -213,8 +217,12 @@ def wine_method(fault, wine: Wine, thirty_two_bit: bool) -> Method:
             unshared, cwd, after = linux.command(r)
             script = unshared[-1]  # the commands that the Linux case runs in its namespace
             mnt = shlex.quote(str(r.folder / "mnt"))
-            return (["sh", "-c", f'sh -c "$0"; s=$?; while umount {mnt} 2>/dev/null; do :; done; exit $s', script],
-                    cwd, after)
+            # Every mount taken away; the wineserver may hold the file a moment after the program's
+            # end (the umount is then refused as busy), so it is tried again up to the limit.
+            polls = int(LIMIT / 0.02)
+            take_away = (f"i=0; while mountpoint -q {mnt} && [ $i -lt {polls} ]; do "
+                         f"umount {mnt} 2>/dev/null || {{ sleep 0.02; i=$((i + 1)); }}; done")
+            return (["sh", "-c", f'sh -c "$0"; s=$?; {take_away}; exit $s', script], cwd, after)
         return Method(("root", "mount"), command)
     return linux
 
@@ -239,7 +247,7 @@ def main() -> None:
             faults = [dataclasses.replace(fault, method=wine_method(fault, wine, thirty_two_bit),
                                           output=WINE_OUTPUT.get(fault.name, fault.output))
                       for fault in FAULTS + windows_faults(wine)]
-            status = run_table(run_as, faults, NOT_UNDER_WINE)
+            status = run_table(run_as, faults, NOT_UNDER_WINE, until_started)
     sys.exit(status)
 
 

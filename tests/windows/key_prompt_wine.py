@@ -37,13 +37,15 @@ sys.path.insert(0, str(HERE.parent / "terminal"))
 import key_prompt_tmux as terminal  # noqa: E402
 from cases import SAVE_NAME  # noqa: E402
 from screens import patch_lines  # noqa: E402
-from wine import Wine, running, windows_path  # noqa: E402
+from wine import Wine, failed_to_start, running, windows_path  # noqa: E402
 
 # From the prompt to the key wait the program pauses briefly and flushes the input.
 PROMPT_TO_WAIT_SECONDS = 0.5
 
 
 class WineSession(terminal.Session):
+    wait_seen = False
+
     def waits_for_key(self):
         time.sleep(PROMPT_TO_WAIT_SECONDS)
         return True
@@ -99,7 +101,7 @@ def held_in_read(path: str) -> bool:
 
 def case_ctrl_c_during_a_patch(session):
     session.start()
-    if not terminal.wait_until(lambda: held_in_read(os.path.join(session.folder, SAVE_NAME)), 20):
+    if not terminal.wait_until(lambda: held_in_read(os.path.join(session.folder, SAVE_NAME))):
         return ["the program's read of the save was not held back"]
     session.keys("C-c")
     problems = terminal.end_problems(session, 0)
@@ -130,7 +132,7 @@ def closing_prompt_shown(session):
 
 def case_own_console_waits_after_the_patch(session):
     session.start()
-    if not terminal.wait_until(lambda: closing_prompt_shown(session), 10):
+    if not terminal.wait_until(lambda: closing_prompt_shown(session)):
         return ["no closing prompt; pane:", *session.rows()]
     time.sleep(PROMPT_TO_WAIT_SECONDS + terminal.STILL_WAITING_SECONDS)
     if session.exists("done"):
@@ -191,7 +193,7 @@ def case_the_readme_way(session):
     if wine made the console for the program alone, and the shell's line on a row of its own."""
     session.start()
     ended = lambda: session.exists("done")  # noqa: E731
-    if terminal.wait_until(lambda: closing_prompt_shown(session) or ended(), 10) and not ended():
+    if terminal.wait_until(lambda: closing_prompt_shown(session) or ended()) and not ended():
         time.sleep(PROMPT_TO_WAIT_SECONDS)
         terminal.press(session, "k")
     problems = terminal.end_problems(session, 0)
@@ -231,7 +233,7 @@ def main():
         def session(base, case):
             return WineSession(base, case[0], str(program), *case[2:],
                                command_for=commands.get(case[0], command_for))
-        return terminal.run_sessions(cases, session, "tierfix-wine-keys-")
+        return terminal.run_sessions(cases, session, "tierfix-wine-keys-", failed_to_start)
 
 
 if __name__ == "__main__":

@@ -27,7 +27,8 @@ sys.path.insert(0, str(HERE.parent / "terminal"))
 
 from harness import Tally  # noqa: E402
 from run_tmux import Tmux  # noqa: E402
-from wine import run_in_pane, running  # noqa: E402
+from waiting import LIMIT  # noqa: E402
+from wine import run_in_pane, running, until_started  # noqa: E402
 
 # (name, arguments); the exit statuses are explained in process_test.cpp.
 CASES = [
@@ -59,7 +60,9 @@ def main() -> None:
     tally = Tally()
     with running(sys.argv[3]) as wine:
         for name, arguments in CASES:
-            run = wine.run([program, *arguments], stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
+            run = until_started(lambda: wine.run([program, *arguments], stdin=subprocess.DEVNULL,
+                                                 capture_output=True, timeout=LIMIT),
+                                lambda run: (run.returncode, run.stdout, run.stderr))
             tally.add(name, [] if run.returncode == 0 else [f"status {run.returncode}"])
         with tempfile.TemporaryDirectory(prefix="tierfix-wine-process-") as base:
             tmux = Tmux(base)

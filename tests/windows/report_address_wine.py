@@ -25,9 +25,8 @@ sys.path.insert(0, str(HERE.parent / "e2e"))
 
 from cases import SAVE, SAVE_NAME  # noqa: E402
 from report_address import CASES, by_offset, disassembly, site_problems  # noqa: E402
-from wine import I386, pe_machine, running, windows_path  # noqa: E402
-
-RUN_TIMEOUT = 30
+from waiting import LIMIT  # noqa: E402
+from wine import I386, pe_machine, running, until_started, windows_path  # noqa: E402
 
 
 def objdump(program) -> str:
@@ -66,8 +65,10 @@ def main():
                 tail = folder.parent / (folder.name + ".tail")
                 tail.write_bytes(case[0].encode())
                 try:
-                    run = wine.run([helpers / "launch.exe", windows_path(tail), windows_path(program)], cwd=folder,
-                                   stdin=subprocess.DEVNULL, capture_output=True, timeout=RUN_TIMEOUT)
+                    run = until_started(
+                        lambda: wine.run([helpers / "launch.exe", windows_path(tail), windows_path(program)],
+                                         cwd=folder, stdin=subprocess.DEVNULL, capture_output=True, timeout=LIMIT),
+                        lambda run: (run.returncode, run.stdout, run.stderr))
                 finally:
                     tail.unlink()
                 found, base = site_problems(f"windows {case[0]!r}", run.stdout, case, points)

@@ -26,9 +26,8 @@ sys.path.insert(0, str(HERE.parent / "e2e"))
 
 from cases import cases_for  # noqa: E402
 from harness import Tally, lay_out, problems, read_folder  # noqa: E402
-from wine import Wine, running, windows_path  # noqa: E402
-
-RUN_TIMEOUT = 30  # seconds; only a hung program gets near it
+from waiting import LIMIT  # noqa: E402
+from wine import Wine, running, until_started, windows_path  # noqa: E402
 
 
 def read_only_files(case, folder: pathlib.Path):
@@ -52,20 +51,15 @@ LAUNCHER_OPTIONS = {"closed_stdin": ["--without-handle", "0"], "closed_stdout": 
                     "closed_stderr": ["--without-handle", "2"]}
 
 
-# Under a heavily loaded machine wine itself now and then fails to start a process: status 1
-# with nothing written, where tierfix.exe ends with 0 or 255 and launch.exe says why it could
-# not start the program. Such a run is made once more, in a fresh folder.
-WINE_DID_NOT_START = 1
-
-
 def run(wine: Wine, program: pathlib.Path, launcher: pathlib.Path, case, launcher_args=lambda folder: []) -> list:
     """Runs the case; `launcher_args` gives the arguments that come before the tail file's for
     the case's folder (a launcher of another kind may take more)."""
     if b"\0" in case.tail:
         return ["a Windows command line cannot hold a zero byte"]
-    ran = run_once(wine, program, launcher, case, launcher_args)
-    if isinstance(ran, tuple) and ran == (WINE_DID_NOT_START, b"", b"", dict(case.files or {})):
-        ran = run_once(wine, program, launcher, case, launcher_args)
+    # A run that wine failed to start (see wine.py) left the files as they were; it is made
+    # again in a fresh folder.
+    ran = until_started(lambda: run_once(wine, program, launcher, case, launcher_args),
+                        lambda ran: ran[:3] if isinstance(ran, tuple) and ran[3] == dict(case.files or {}) else None)
     if isinstance(ran, list):
         return ran
     status, output, errors, files = ran
@@ -88,9 +82,9 @@ def run_once(wine: Wine, program: pathlib.Path, launcher: pathlib.Path, case, la
                 finished = wine.run([launcher, *LAUNCHER_OPTIONS.get(case.setup, []), *launcher_args(folder),
                                      windows_path(tail_file), windows_path(program)],
                                     cwd=folder, env=dict(case.env or {}), stdin=subprocess.DEVNULL, stdout=output,
-                                    stderr=subprocess.PIPE, timeout=RUN_TIMEOUT)
+                                    stderr=subprocess.PIPE, timeout=LIMIT)
         except subprocess.TimeoutExpired:
-            return [f"did not end within {RUN_TIMEOUT} s"]
+            return [f"did not end within {LIMIT:g} s"]
         finally:
             if undo is not None:
                 undo()

@@ -25,12 +25,8 @@ HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "e2e"))
 sys.path.insert(0, str(HERE.parent / "terminal"))
 
-from run_tmux import Tmux, cases, run_case  # noqa: E402
-from wine import Wine, running, windows_path  # noqa: E402
-
-# Wine's console draws on the terminal after the program's own writes, later still on a
-# busy machine: the pane must stay the same this long (seconds) before it is read.
-WINE_SETTLE = 0.5
+from run_tmux import ENDED, Tmux, cases, run_case  # noqa: E402
+from wine import Wine, failed_to_start, running, windows_path  # noqa: E402
 
 
 def script_maker(wine: Wine, helpers: pathlib.Path):
@@ -52,6 +48,7 @@ printf '\\033[H\\033[2J'
 {command} {case.redirect}
 echo $? >status.txt
 stty -a >stty-after.txt
+{ENDED}
 touch done
 exec sleep 600
 """
@@ -71,7 +68,7 @@ def main():
             try:
                 tmux.start_server()
                 for case in cases(wine=True):
-                    problems = run_case(tmux, case, program, base, script_maker(wine, helpers), WINE_SETTLE)
+                    problems = run_case(tmux, case, program, base, script_maker(wine, helpers), failed_to_start)
                     print(("FAIL " if problems else "ok   ") + case.name, flush=True)
                     for p in problems:
                         print("     " + p.replace("\n", "\n     "))

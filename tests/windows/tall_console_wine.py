@@ -28,7 +28,6 @@ import pathlib
 import re
 import sys
 import tempfile
-import time
 
 HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "e2e"))
@@ -36,6 +35,7 @@ sys.path.insert(0, str(HERE.parent / "terminal"))
 
 from harness import Tally  # noqa: E402
 from run_tmux import Tmux  # noqa: E402
+from waiting import wait_until  # noqa: E402
 from screens import (LEVEL_WAS, SAVE, SAVE_NAME, WRITE_REFUSED, marker, patch_from_last_row,  # noqa: E402
                      patch_lines, patched, screen_problems, write_refused_through_dos_from_last_row)
 from wine import Wine, run_in_pane, running, windows_path  # noqa: E402
@@ -44,7 +44,6 @@ BUFFER_ROWS = 300
 ROWS = 25  # the pane's, and so the window's
 CMD = "C:\\windows\\system32\\cmd.exe"
 # Seconds for cmd to show its prompt after the program, before the lines are typed all the same.
-PROMPT_TIMEOUT = 30
 
 
 @dataclasses.dataclass(frozen=True)
@@ -168,9 +167,7 @@ def run(tmux: Tmux, wine: Wine, program: pathlib.Path, helpers: pathlib.Path, ca
 
         def interact(keys, pane_rows):
             # Typed once cmd shows its prompt again, so that they are cmd's to read.
-            deadline = time.monotonic() + PROMPT_TIMEOUT
-            while "D:\\>" not in [row.rstrip() for row in pane_rows()] and time.monotonic() < deadline:
-                time.sleep(0.05)
+            wait_until(lambda: "D:\\>" in [row.rstrip() for row in pane_rows()])
             for line in case.typed:
                 keys(line, "Enter")
     if case.code_page:

@@ -34,7 +34,11 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
+
+HERE = pathlib.Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent / "e2e"))
+
+from waiting import LIMIT, wait_until  # noqa: E402
 
 # Root ignores file modes; without these two capabilities it obeys them like any user.
 WITHOUT_FILE_MODE_OVERRIDE = ["setpriv", "--bounding-set=-dac_override,-dac_read_search"]
@@ -87,15 +91,15 @@ class Wine:
             # Only a prefix of a build tree is the tests' own to remove.
             if not any((folder / "CMakeCache.txt").exists() for folder in self.prefix.parents):
                 sys.exit(f"{self.prefix} cannot run 32-bit programs: remove it, or name another prefix")
-            self._quiet(["wineserver", "-k"], timeout=60)
+            self._quiet(["wineserver", "-k"], timeout=LIMIT)
             shutil.rmtree(self.prefix)
         if not (self.prefix / "system.reg").exists():
             self._quiet(["wineboot", "-i"], timeout=BOOT_TIMEOUT)
             self._quiet(["wineserver", "-w"], timeout=BOOT_TIMEOUT)
         server = (WITHOUT_FILE_MODE_OVERRIDE if os.geteuid() == 0 else []) + ["wineserver", "-p"]
         # A server already running for the prefix makes the new one exit at once with status 2.
-        started = self._quiet(server, timeout=60).returncode == 0
-        self._quiet(["wine", "cmd", "/c", "exit"], timeout=120)
+        started = self._quiet(server, timeout=LIMIT).returncode == 0
+        self._quiet(["wine", "cmd", "/c", "exit"], timeout=LIMIT)
         return started
 
     def runs_32_bit(self) -> bool:
@@ -120,7 +124,7 @@ class Wine:
         return None
 
     def stop(self) -> None:
-        self._quiet(["wineserver", "-k"], timeout=60)
+        self._quiet(["wineserver", "-k"], timeout=LIMIT)
 
     def run(self, args, **more):
         """Runs `wine ARGS`; `more` as for subprocess.run (env= adds to the wine environment)."""
@@ -128,14 +132,47 @@ class Wine:
         return subprocess.run(["wine", *map(str, args)], **more)
 
 
-def run_in_pane(tmux, wine: Wine, name: str, folder: pathlib.Path, command, env=None, redirect=None, timeout=30,
+# On a loaded machine wine now and then fails to start a process: `wine` ends with status 1
+# having written nothing, or the test's launcher (run_program.h) says that CreateProcessW
+# failed. tierfix.exe never ends so (its statuses are 0 and 255), so such a run is made
+# again, up to START_ATTEMPTS times in all; a helper's own failure that looks the same fails
+# each time.
+START_ATTEMPTS = 3
+NOT_STARTED = 1
+LAUNCHER_NOT_STARTED = b"cannot start the program\n"
+
+
+def failed_to_start(status, output=b"", errors=b"") -> bool:
+    """Whether a run's exit status and what it wrote are those of wine's own failure to
+    start the process (output None: not known, as on a console)."""
+    return status == NOT_STARTED and not output and errors in (b"", LAUNCHER_NOT_STARTED)
+
+
+def until_started(run_once, outcome=lambda ran: ran):
+    """Makes `run_once()` until its run was not wine's failure to start, up to START_ATTEMPTS
+    times; gives the last result. `outcome(result)` gives the run's (status, output, errors),
+    or None when the result is no finished run (one that did not end)."""
+    for _ in range(START_ATTEMPTS - 1):
+        ran = run_once()
+        shape = outcome(ran)
+        if shape is None or not failed_to_start(*shape):
+            return ran
+    return run_once()
+
+
+def run_in_pane(tmux, wine: Wine, name: str, folder: pathlib.Path, command, env=None, redirect=None, timeout=None,
                 interact=None):
     """Runs `command` (wine and its arguments) in `folder`, in a tmux pane of its own (tests/
     terminal/run_tmux.py's Tmux), where wine gives the program a console. `redirect` holds the
     shell's redirections; by default standard output and error go to files and standard input
     is the terminal. `interact(keys, rows)`, when given, is called once the command runs, with
     functions that type tmux keys into the pane and give the pane's rows. Gives (status,
-    output, errors), or None when it does not end in `timeout` s."""
+    output, errors), or None when it does not end within `timeout` s (the waiting limit by
+    default). A run that wine failed to start is made again."""
+    return until_started(lambda: run_in_pane_once(tmux, wine, name, folder, command, env, redirect, timeout, interact))
+
+
+def run_in_pane_once(tmux, wine: Wine, name: str, folder: pathlib.Path, command, env, redirect, timeout, interact):
     files = pathlib.Path(tempfile.mkdtemp(prefix="pane-", dir=folder.parent))
     environment = " ".join(f"{k}={shlex.quote(str(v))}" for k, v in wine.env(env).items())
     (files / "stdout").touch()
@@ -151,14 +188,11 @@ exec sleep 600
 """)
     tmux.run("new-session", "-d", "-s", name, "-x", "80", "-y", "25", f"bash --norc --noprofile {script}")
     try:
-        deadline = time.monotonic() + timeout
         if interact is not None:
             interact(lambda *keys: tmux.run("send-keys", "-t", name, *keys),
                      lambda: tmux.run("capture-pane", "-p", "-t", name).stdout.split("\n"))
-        while not (files / "done").exists():
-            if time.monotonic() > deadline:
-                return None
-            time.sleep(0.05)
+        if not wait_until((files / "done").exists, LIMIT if timeout is None else timeout):
+            return None
     finally:
         tmux.run("kill-session", "-t", name, check=False)
     return int((files / "status").read_text()), (files / "stdout").read_bytes(), (files / "stderr").read_bytes()

@@ -25,8 +25,8 @@ const path = require('path');
 const DRIVER = process.env.TIERFIX_WEBKIT_DRIVER || '/usr/bin/WebKitWebDriver';
 const BROWSER = process.env.TIERFIX_MINIBROWSER || '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
-const START_MS = 20000;
 const STOP_MS = 5000;
+const START_ATTEMPTS = 3;
 // WebDriver's codes for the keys that are not characters.
 const KEYS = {Enter: '\uE007', Shift: '\uE008', Control: '\uE009', Alt: '\uE00A', Escape: '\uE00C',
   Backspace: '\uE003', Tab: '\uE004', Delete: '\uE017', ' ': ' ',
@@ -93,34 +93,61 @@ async function launch() {
     if (webDriver) await stop(webDriver);
     await stop(xvfb);
   };
-  try {
+  // On a loaded machine a new MiniBrowser now and then cannot open the display (GTK says
+  // "cannot open display"): the driver then waits for it for good. That session is given up
+  // and the driver started again, up to START_ATTEMPTS times for one page.
+  let browserFailed = null;
+  let base = null;
+  const call = async (method, where, body, signal) => {
+    const answer = await fetch(base + where, {method, headers: {'Content-Type': 'application/json'},
+      body: body === undefined ? undefined : JSON.stringify(body), signal});
+    const {value} = await answer.json();
+    if (!answer.ok) throw new Error(`WebDriver ${method} ${where}: ${value.error}: ${value.message}`);
+    return value;
+  };
+  const startDriver = async () => {
     const port = await freePort();
-    webDriver = spawn(DRIVER, [`--port=${port}`], {env: {...process.env, DISPLAY: display}, stdio: ['ignore', 'ignore', 'inherit']});
-    const base = `http://127.0.0.1:${port}`;
-    const call = async (method, where, body) => {
-      const answer = await fetch(base + where, {method, headers: {'Content-Type': 'application/json'},
-        body: body === undefined ? undefined : JSON.stringify(body)});
-      const {value} = await answer.json();
-      if (!answer.ok) throw new Error(`WebDriver ${method} ${where}: ${value.error}: ${value.message}`);
-      return value;
-    };
-    const until = Date.now() + START_MS;
+    webDriver = spawn(DRIVER, [`--port=${port}`], {env: {...process.env, DISPLAY: display}, stdio: ['ignore', 'ignore', 'pipe']});
+    webDriver.stderr.on('data', chunk => {
+      process.stderr.write(chunk);
+      if (browserFailed && String(chunk).includes('cannot open display')) browserFailed();
+    });
+    base = `http://127.0.0.1:${port}`;
+    const until = Date.now() + require('../browser').WAIT_MS;
     for (;;) {
       try { if ((await call('GET', '/status')).ready) break; } catch (e) { if (Date.now() > until) throw e; }
       if (Date.now() > until) throw new Error('WebKitWebDriver did not start');
       await new Promise(r => setTimeout(r, 100));
     }
+  };
+  const openPage = async url => {
+    for (let attempt = 1; ; attempt++) {
+      const given = new AbortController();
+      browserFailed = () => given.abort(new Error('MiniBrowser could not open the display'));
+      try {
+        return await openSession(call, url, given.signal);
+      } catch (e) {
+        if (!given.signal.aborted || attempt === START_ATTEMPTS) throw e;
+        await stop(webDriver);
+        await startDriver();
+      } finally {
+        browserFailed = null;
+      }
+    }
+  };
+  try {
+    await startDriver();
     // Each page is a session of its own: a new MiniBrowser with an empty profile.
-    return {openPage: url => openSession(call, url), close};
+    return {openPage, close};
   } catch (e) {
     await close();
     throw e;
   }
 }
 
-async function openSession(call, url) {
+async function openSession(call, url, signal) {
   const {sessionId} = await call('POST', '/session', {capabilities: {alwaysMatch: {
-    'webkitgtk:browserOptions': {binary: BROWSER, args: ['--automation']}}}});
+    'webkitgtk:browserOptions': {binary: BROWSER, args: ['--automation']}}}}, signal);
   const session = (method, where, body) => call(method, `/session/${sessionId}${where}`, body);
   const evaluate = async (fn, args) => {
     const script = `const done = arguments[arguments.length - 1];
@@ -139,7 +166,8 @@ async function openSession(call, url) {
   };
   const click = async selector => { await session('POST', `/element/${await element(selector)}/click`, {}); };
   try {
-    await session('POST', '/timeouts', {script: 120000});
+    // Longer than any wait in the page (WAIT_MS), so that the page's own limit is met first.
+    await session('POST', '/timeouts', {script: 2 * require('../browser').WAIT_MS});
     await session('POST', '/url', {url});
     await evaluate(installHooks, []);
   } catch (e) {
