@@ -9,6 +9,7 @@
  */
 #define _GNU_SOURCE
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
@@ -48,8 +49,11 @@ int main(int argc, char **argv) {
   const char *name = argv[1];
   short level = (short)atoi(argv[2]);
 
-  /* Start-up: traps, the screen state, which handles are the console. The handlers of the
-   * signals that end or stop the run wait for the terminal to be taken. */
+  /* Start-up: the standard handles are open, traps, the screen state, which handles are the
+   * console. The handlers of the signals that end or stop the run wait for the terminal to be
+   * taken. */
+  struct pollfd standard[3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+  poll(standard, 3, 0);
   ignore(SIGPIPE);
   ignore(SIGINT);
   struct sigaction fault = {0}, old;
@@ -91,6 +95,9 @@ int main(int argc, char **argv) {
 
   lseek(fd, 102, SEEK_SET);
   ignore(SIGXFSZ);
+  /* The bytes the write replaces, to be put back should it store only part. */
+  unsigned char before[2];
+  (void)!pread(fd, before, 2, lseek(fd, 0, SEEK_CUR));
   word[0] = (unsigned char)level;
   word[1] = (unsigned char)((unsigned short)level >> 8);
   (void)!write(fd, word, 2);

@@ -292,7 +292,7 @@ namespace {
 struct Replaced {
   bool known = false;
   off_t at = 0;
-  off_t fileSize = 0;
+  off_t fileSize = 0;  // known only where the read came short; else at least at + count
   uint16_t count = 0;  // of the bytes at `at` that the file holds
   uint8_t bytes[0xFFFF];
 };
@@ -300,17 +300,21 @@ Replaced replaced;
 
 void noteReplaced(int fd, uint16_t length) {
   replaced.known = false;
-  struct stat st;
   off_t at = lseek(fd, 0, SEEK_CUR);
-  if (at < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if (at < 0) return;
   ssize_t n;
   do {
     n = pread(fd, replaced.bytes, length, at);
   } while (n < 0 && errno == EINTR);
-  if (n < 0) return;
+  if (n < 0) return;  // a pipe or a terminal: nothing to put back
+  // A full read leaves nothing that the write could add to the file; a short one ended at
+  // the file's end, which may lie before `at`.
+  bool shortRead = n < length;
+  struct stat st;
+  if (shortRead && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) return;
   replaced.known = true;
   replaced.at = at;
-  replaced.fileSize = st.st_size;
+  replaced.fileSize = shortRead ? st.st_size : at + n;
   replaced.count = static_cast<uint16_t>(n);
 }
 
@@ -324,7 +328,7 @@ bool putBack(int fd, uint16_t stored) {
     n = pwrite(fd, replaced.bytes, count, replaced.at);
   } while (n < 0 && errno == EINTR);
   if (n != count) return false;
-  return replaced.at + stored <= replaced.fileSize || ftruncate(fd, replaced.fileSize) == 0;
+  return stored <= replaced.count || ftruncate(fd, replaced.fileSize) == 0;
 }
 }  // namespace
 

@@ -4,6 +4,7 @@
 // Process, memory, traps and console handles of the host.
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -26,8 +27,12 @@ uint8_t textSpace[65520];
 // given the lowest free descriptor, and every line written to standard output would go
 // into it.
 void holdClosedStandardHandles() {
+  // One look at all three: poll marks a descriptor that is not open POLLNVAL.
+  struct pollfd standard[3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+  while (poll(standard, 3, 0) < 0 && errno == EINTR) {
+  }
   for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    if ((standard[fd].revents & POLLNVAL) == 0) continue;
     int held = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
     // Without a null device the root folder holds the place: reads and writes on it fail.
     if (held < 0) held = open("/", O_RDONLY | O_DIRECTORY);
