@@ -142,9 +142,17 @@ NOT_STARTED = 1
 LAUNCHER_NOT_STARTED = b"cannot start the program\n"
 
 
+# What wine's start.exe writes when it could not start a program: under the 32-bit loader a
+# 64-bit program is started through it (seen once under full load, for launch.exe).
+START_EXE_NOT_STARTED = b"Application could not be started, or no application associated with the specified file."
+
+
 def failed_to_start(status, output=b"", errors=b"") -> bool:
     """Whether a run's exit status and what it wrote are those of wine's own failure to
     start the process (output None: not known, as on a console)."""
+    if status != 0 and any(isinstance(text, bytes) and text.startswith(START_EXE_NOT_STARTED)
+                           for text in (output, errors)):
+        return True
     return status == NOT_STARTED and not output and errors in (b"", LAUNCHER_NOT_STARTED)
 
 
