@@ -2,10 +2,11 @@
 // SPDX-License-Identifier: MIT
 
 // What the machines on an operating system (Linux, Windows, the page) answer alike: DOS 5.0
-// on a PC whose equipment word shows a coprocessor (the processor's own floating point), a memory block and a stack that the system manages, no
-// divide vector to save, no coprocessor state or text palette to restore, the DOS break
-// flag kept for the program alone, and names kept whole (a folder may hold "ROVAKESAVES"
-// beside "ROVAKESA.VES", so a name that DOS would cut is refused).
+// on a PC whose equipment word shows a coprocessor (the processor's own floating point), a
+// memory block and a stack that the system manages, no divide vector to save, no
+// coprocessor state or text palette to restore, the DOS break flag kept for the program
+// alone, and names kept whole (a folder may hold "ROVAKESAVES" beside "ROVAKESA.VES", so a
+// name that DOS would cut is refused).
 #pragma once
 
 #include <string.h>
