@@ -56,9 +56,15 @@ def read_me_block(rows: list) -> str:
                              break_long_words=False, break_on_hyphens=False)
         if len(indent + name) < READ_ME_TEXT_COLUMN - 1:
             lines = [(indent + name).ljust(READ_ME_TEXT_COLUMN) + body[0]]
-        else:
-            lines = textwrap.wrap(name, READ_ME_WIDTH, initial_indent=indent,
-                                  subsequent_indent=indent) + [hang + body[0]]
+        else:  # the messages on lines of their own, none of them broken
+            lines = [indent + messages[0]]
+            for message in messages[1:]:
+                if len(f"{lines[-1]}, {message},") <= READ_ME_WIDTH:
+                    lines[-1] += f", {message}"
+                else:
+                    lines[-1] += ","
+                    lines.append(indent + message)
+            lines.append(hang + body[0])
         lines += [hang + line for line in body[1:]]
         blocks.append("\n".join(lines) + "\n")
     return "\n".join(blocks)
