@@ -15,7 +15,7 @@ set(WEB_DIR ${CMAKE_SOURCE_DIR}/platform/web)
 set(HTML_FILE ${CMAKE_BINARY_DIR}/tierfix.html)
 file(GLOB WEB_HEADERS CONFIGURE_DEPENDS tool/*.h services/*.h platform/*.h ${WEB_DIR}/*.h)
 
-set(WEB_COMPILE_OPTIONS -std=c++20 -Os -fno-exceptions -fno-rtti ${WARNINGS} -I${CMAKE_SOURCE_DIR})
+set(WEB_COMPILE_OPTIONS -std=c++20 -Os ${SHARED_CODE_OPTIONS} ${WARNINGS} -I${CMAKE_SOURCE_DIR})
 # The WebAssembly optimizer inlines every function that has one caller, whatever the source
 # says; a service that the tool calls once would then be part of the tool, and the report
 # could not tell its call site from the others. So no function is inlined for having one
