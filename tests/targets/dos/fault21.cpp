@@ -19,7 +19,7 @@
 #include <stdint.h>
 
 #include "platform/dos/dos_calls.h"
-#include "tests/dos/test_program.h"
+#include "tests/targets/dos/test_program.h"
 
 extern "C" {
 extern uint8_t fault21Function, fault21Kind, fault21ByHandle, fault21Starts;

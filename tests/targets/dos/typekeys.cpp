@@ -13,7 +13,7 @@
 #include <stdint.h>
 
 #include "platform/dos/dos_calls.h"
-#include "tests/dos/test_program.h"
+#include "tests/targets/dos/test_program.h"
 
 extern "C" {
 extern uint16_t typeKeysCount;

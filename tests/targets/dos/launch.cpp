@@ -17,7 +17,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "tests/dos/test_program.h"
+#include "tests/targets/dos/test_program.h"
 
 using namespace dos_test;
 

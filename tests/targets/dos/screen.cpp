@@ -24,7 +24,7 @@
 #include <stdint.h>
 
 #include "platform/dos/dos_calls.h"
-#include "tests/dos/test_program.h"
+#include "tests/targets/dos/test_program.h"
 
 using platform::dos::callDos;
 using platform::dos::callVideoBios;

@@ -9,7 +9,7 @@
 
 #include "platform/dos/critical_error.h"
 #include "platform/dos/dos_calls.h"
-#include "tests/dos/test_program.h"
+#include "tests/targets/dos/test_program.h"
 
 using platform::dos::callDos;
 using platform::dos::Registers;
