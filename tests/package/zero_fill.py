@@ -1,11 +1,10 @@
-#!/usr/bin/env python3
 # SPDX-FileCopyrightText: 2026 The TIERFIX developers
 # SPDX-License-Identifier: MIT
 
 """No program stores zero-filled storage in its file: the text space and the environment block
 (96 KiB, zero at start) belong where the loader makes them, not in the image.
 
-    zero_fill.py PROGRAM...
+    python3 -m tests.package.zero_fill PROGRAM...
 
 Each program is read as it is shipped (the page's WebAssembly module from inside the page;
 of an ELF file, what its loadable segments hold, without the padding that aligns the next

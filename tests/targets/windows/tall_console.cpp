@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 // Sets up a console whose buffer is taller than its window, runs a program on it, and writes
-// the whole buffer to a file afterwards, for tests/windows/tall_console_wine.py.
+// the whole buffer to a file afterwards, for tests/console/tall_console.py.
 //
 //     tall_console.exe BUFFER_ROWS WINDOW_TOP ROW COLUMN TAIL_FILE PROGRAM DUMP_FILE
 //

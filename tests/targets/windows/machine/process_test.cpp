@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The TIERFIX developers
 // SPDX-License-Identifier: MIT
 
-// The Windows machine's traps and conversions, on a real process under wine (tests/windows/process_wine.py).
+// The Windows machine's traps and conversions, on a real process under wine (tests/process/windows.py).
 //
 //     process_test.exe divide | raise N | given_back | waits_before_closing | console_events |
 //                      conversions_before_vista | stale_standard_handles
