@@ -44,8 +44,11 @@ from tests.targets.windows.wine import I386, Wine, pe_machine, running, until_st
 
 def this_runner(*arguments) -> list:
     """The command that runs this module with `arguments` from another process, started in
-    the repository's root (where the package is found)."""
-    return ["env", "-C", str(REPO), sys.executable, "-m", "tests.faults.windows", *map(str, arguments)]
+    the repository's root (where the package is found), in the environment of a case's run,
+    which keeps only where Python's compiled files go."""
+    keep = [f"{name}={os.environ[name]}" for name in ("PYTHONPYCACHEPREFIX", "PYTHONDONTWRITEBYTECODE")
+            if name in os.environ]
+    return ["env", "-C", str(REPO), *keep, sys.executable, "-m", "tests.faults.windows", *map(str, arguments)]
 
 
 # Faults that give another report under wine, and why: wine turns some Linux errors into

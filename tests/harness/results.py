@@ -5,6 +5,7 @@ of a failing one indented below it, and a last line that counts them; the exit s
 when any case failed."""
 
 import os
+import shutil
 import sys
 
 
@@ -41,11 +42,16 @@ class Tally:
         sys.exit(self.status())
 
 
-def program_argument(usage: str) -> str:
+def program_argument(usage: str, tools=(), missing_status=0) -> str:
     """The absolute path of the program, a runner's one argument; exits with `usage` when
-    it is not given so."""
+    it is not given so, and with `missing_status` (0: the runner is skipped) when one of the
+    programs `tools` that the runner needs is not installed."""
     if len(sys.argv) != 2:
         sys.exit("usage: " + usage)
+    missing = [tool for tool in tools if shutil.which(tool) is None]
+    if missing:
+        print(("SKIP" if missing_status == 0 else "FAIL") + f": {' and '.join(missing)} not installed")
+        sys.exit(missing_status)
     return os.path.abspath(sys.argv[1])
 
 

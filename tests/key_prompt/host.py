@@ -27,7 +27,6 @@ import os
 import pathlib
 import re
 import shlex
-import shutil
 import signal
 import sys
 import time
@@ -361,10 +360,7 @@ LINUX_CASES = [
 
 
 def main():
-    program = program_argument("python3 -m tests.key_prompt.host path/to/tierfix")
-    if shutil.which("tmux") is None:
-        print("SKIP: tmux is not installed, so the key prompt is not tested on a terminal")
-        return 0
+    program = program_argument("python3 -m tests.key_prompt.host path/to/tierfix", ["tmux"])
     def make_session(base, case):
         start = case[5] if len(case) > 5 else None
         command_for = None if start is None else lambda folder, args: start(program, args)

@@ -14,7 +14,6 @@ Prints SKIP and ends with status 0 when strace is not installed.
 import os
 import re
 import shlex
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -112,10 +111,7 @@ def report_problems(program):
 
 
 def main():
-    program = program_argument("python3 -m tests.output_order.host path/to/tierfix")
-    if shutil.which("strace") is None:
-        print("SKIP: strace is not installed")
-        return 0
+    program = program_argument("python3 -m tests.output_order.host path/to/tierfix", ["strace"])
     tally = Tally()
     tally.add("patch_to_a_file", problems_of(program, False))
     tally.add("patch_to_a_pipe", problems_of(program, True))

@@ -12,7 +12,6 @@ program ("The procedure entry point ... could not be located"), which no test un
 shows: wine has them all.
 """
 
-import pathlib
 import re
 import subprocess
 import sys

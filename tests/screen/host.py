@@ -16,7 +16,6 @@ import os
 import re
 import select
 import shlex
-import shutil
 import struct
 import sys
 import tempfile
@@ -440,10 +439,7 @@ def run_screen_cases(cases, program, base, tally, script=case_script, not_starte
 
 
 def main():
-    program = program_argument("python3 -m tests.screen.host path/to/tierfix")
-    if shutil.which("tmux") is None:
-        print("tmux is not installed")
-        return 1
+    program = program_argument("python3 -m tests.screen.host path/to/tierfix", ["tmux"], missing_status=1)
     tally = Tally()
     with tempfile.TemporaryDirectory(prefix="tierfix-tmux-") as base:
         run_screen_cases(cases(), program, base, tally)

@@ -27,11 +27,9 @@ held in a write where strace may not attach to a process that is not its child.
 import os
 import pathlib
 import shlex
-import shutil
 import signal
 import subprocess
 import sys
-import time
 
 from tests.harness.results import program_argument
 from tests.harness.tmux import Session, run_sessions
@@ -523,12 +521,7 @@ def strace_can_attach():
 
 
 def main():
-    program = program_argument("python3 -m tests.signals.host path/to/tierfix")
-    missing = [tool for tool in ("tmux", "strace") if shutil.which(tool) is None]
-    if missing:
-        print(f"SKIP: {' and '.join(missing)} not installed")
-        return 0
-
+    program = program_argument("python3 -m tests.signals.host path/to/tierfix", ["tmux", "strace"])
     cases = CASES
     if not strace_can_attach():
         print("SKIP the cases held in a write: strace cannot attach here (kernel.yama.ptrace_scope)")
