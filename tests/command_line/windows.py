@@ -100,5 +100,4 @@ def run_all(tally, wine, program, launcher):
 
 
 if __name__ == "__main__":
-    sys.exit(run_with_helper(sys.argv[1:], "python3 -m tests.command_line.windows TIERFIX_EXE HELPER_FOLDER WINE_PREFIX",
-                             "launch.exe", run_all))
+    sys.exit(run_with_helper(sys.argv[1:], "tests.command_line.windows", "launch.exe", run_all))

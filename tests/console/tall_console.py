@@ -205,5 +205,4 @@ def run_all(tally, wine, program, helpers):
 
 
 if __name__ == "__main__":
-    sys.exit(run_with_helper(sys.argv[1:], "python3 -m tests.console.tall_console TIERFIX_EXE HELPER_FOLDER WINE_PREFIX",
-                             None, run_all))
+    sys.exit(run_with_helper(sys.argv[1:], "tests.console.tall_console", None, run_all))

@@ -62,5 +62,4 @@ def run_all(tally, wine, _tierfix, program):
 
 
 if __name__ == "__main__":
-    sys.exit(run_with_helper(sys.argv[1:], "python3 -m tests.process.windows TIERFIX_EXE HELPER_FOLDER WINE_PREFIX",
-                             "process_test.exe", run_all))
+    sys.exit(run_with_helper(sys.argv[1:], "tests.process.windows", "process_test.exe", run_all))

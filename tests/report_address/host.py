@@ -11,11 +11,11 @@ must be the return point of that call: in the disassembly (objdump) of the progr
 instruction before it is a call of the named service, inside the named function of the
 tool. The base stands for the tool's code: on Linux the program image's address above 64
 KiB (where the image lies at a fixed place), on DOS the program's segment, the same in every
-run. TIERFIX.COM is checked when it is
-given, in one DOSBox run, against TIERFIX.elf beside it (dos.py).
+run. TIERFIX.COM is checked when it is given, in one DOSBox run, against TIERFIX.elf beside
+it (dos.py).
 
-For a build for another processor, TIERFIX_EMULATOR (see tests.targets.host.emulator) runs it and
-TIERFIX_BINUTILS is the prefix of its objdump and nm ("aarch64-linux-gnu-").
+For a build for another processor, TIERFIX_EMULATOR (see tests.targets.host.emulator) runs
+it and TIERFIX_BINUTILS is the prefix of its objdump and nm ("aarch64-linux-gnu-").
 """
 
 import pathlib

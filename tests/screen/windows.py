@@ -14,15 +14,13 @@ on that console. The pane, the cursor, the terminal settings and the files are t
 as for the Linux program (tests/screen/host.py), against the same screens.
 """
 
-import os
 import pathlib
 import shlex
 import sys
 import tempfile
 
-from tests.harness.results import Tally
 from tests.screen.host import SCRIPT_END, cases, run_screen_cases
-from tests.targets.windows.wine import Wine, failed_to_start, running, windows_path
+from tests.targets.windows.wine import Wine, failed_to_start, run_with_helper, windows_path
 
 
 def script_maker(wine: Wine, helpers: pathlib.Path):
@@ -47,17 +45,10 @@ printf '\\033[H\\033[2J'
     return script
 
 
-def main():
-    if len(sys.argv) != 4:
-        sys.exit("usage: python3 -m tests.screen.windows TIERFIX_EXE HELPER_FOLDER WINE_PREFIX")
-    program = os.path.abspath(sys.argv[1])
-    helpers = pathlib.Path(sys.argv[2]).resolve()
-    tally = Tally()
-    with running(sys.argv[3]) as wine:
-        with tempfile.TemporaryDirectory(prefix="tierfix-wine-tmux-") as base:
-            run_screen_cases(cases(wine=True), program, base, tally, script_maker(wine, helpers), failed_to_start)
-    return tally.status()
+def run_all(tally, wine, program, helpers):
+    with tempfile.TemporaryDirectory(prefix="tierfix-wine-tmux-") as base:
+        run_screen_cases(cases(wine=True), str(program), base, tally, script_maker(wine, helpers), failed_to_start)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_with_helper(sys.argv[1:], "tests.screen.windows", None, run_all))

@@ -36,5 +36,4 @@ def run_all(tally, wine, program, holder):
 
 
 if __name__ == "__main__":
-    sys.exit(run_with_helper(sys.argv[1:], "python3 -m tests.sharing.windows TIERFIX_EXE HELPER_FOLDER WINE_PREFIX",
-                             "hold.exe", run_all))
+    sys.exit(run_with_helper(sys.argv[1:], "tests.sharing.windows", "hold.exe", run_all))

@@ -78,5 +78,4 @@ def run_cases(arguments: list) -> int:
     def run_all(tally, wine, program, launcher):
         for case in cases_for(ABILITIES):
             tally.add(case.name, run(wine, program, launcher, case))
-    return run_with_helper(arguments, "python3 -m tests.e2e.run windows TIERFIX_EXE HELPER_FOLDER WINE_PREFIX",
-                           "launch.exe", run_all)
+    return run_with_helper(arguments, "tests.e2e.run windows", "launch.exe", run_all)

@@ -202,13 +202,13 @@ exec sleep 600
     return int((files / "status").read_text()), (files / "stdout").read_bytes(), (files / "stderr").read_bytes()
 
 
-def run_with_helper(arguments: list, usage: str, helper: str, run) -> int:
-    """The frame of a runner started as `usage` says, with TIERFIX_EXE HELPER_FOLDER
-    WINE_PREFIX: calls `run(tally, wine, program, helper)` with the helper program `helper`
+def run_with_helper(arguments: list, runner: str, helper: str, run) -> int:
+    """The frame of a runner started as `python3 -m RUNNER TIERFIX_EXE HELPER_FOLDER
+    WINE_PREFIX`, given those `arguments`: calls `run(tally, wine, program, helper)` with the helper program `helper`
     of the folder (None: the folder), under the prefix's running wine; gives the exit
     status."""
     if len(arguments) != 3:
-        sys.exit("usage: " + usage)
+        sys.exit(f"usage: python3 -m {runner} TIERFIX_EXE HELPER_FOLDER WINE_PREFIX")
     program = pathlib.Path(arguments[0]).resolve()
     helpers = pathlib.Path(arguments[1]).resolve()
     tally = Tally()
