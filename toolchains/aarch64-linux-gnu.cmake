@@ -3,6 +3,7 @@
 
 # Cross-compiling the Linux program for 64-bit ARM, Debian's arm64
 # (Debian's g++-aarch64-linux-gnu).
+set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(CROSS_TRIPLET aarch64-linux-gnu)
-include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/cross.cmake)

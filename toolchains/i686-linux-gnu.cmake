@@ -3,6 +3,7 @@
 
 # Cross-compiling the Linux program for 32-bit PCs, Debian's i386
 # (Debian's g++-i686-linux-gnu).
+set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CROSS_TRIPLET i686-linux-gnu)
-include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/cross.cmake)

@@ -1,12 +1,45 @@
 # SPDX-FileCopyrightText: 2026 The TIERFIX developers
 # SPDX-License-Identifier: MIT
 
-# tierfix for other processors than the build machine's: a sub-build of this same project for
-# each, with the toolchain file of its cross compiler and every other program left out. Each
-# sub-build makes build/linux-ARCH/tierfix (on musl, platform/host/musl.cmake), the unit
-# tests (build/linux-ARCH/tests/unit_tests on the cross compiler's glibc, when this build has
-# tests; GoogleTest built from its source) and, at packaging time, its Debian packages
-# (packaging.cmake); TIERFIX.COM in those packages is the one of this build.
+# tierfix, the Linux program: static and without the C++ library, on musl (musl.cmake). And
+# the same program for other processors than the build machine's, each in a sub-build.
+
+# The Linux machine's code (the program and its tests) with 64-bit file offsets and inode
+# numbers on 32-bit processors too (nothing changes on 64-bit ones): else readdir and stat
+# fail with EOVERFLOW where a number does not fit 32 bits (a directory entry's offset or an
+# inode on a large file system), and a name is not found.
+set(HOST_DEFINITIONS _FILE_OFFSET_BITS=64)
+if(TIERFIX_SANITIZE)
+  set(SANITIZE_OPTIONS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+endif()
+
+add_executable(tierfix ${SHARED_SOURCES} ${HOST_PLATFORM_SOURCES} platform/host/main.cpp)
+target_include_directories(tierfix PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_options(tierfix PRIVATE ${WARNINGS} ${SHARED_CODE_OPTIONS} -O2 ${SANITIZE_OPTIONS})
+set_target_properties(tierfix PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+target_compile_definitions(tierfix PRIVATE ${HOST_DEFINITIONS})
+if(TIERFIX_SANITIZE)
+  target_link_options(tierfix PRIVATE ${SANITIZE_OPTIONS})
+else()
+  # Unused functions and data left out: fewer pages to fault in at start-up.
+  target_compile_options(tierfix PRIVATE -ffunction-sections -fdata-sections)
+  target_link_options(tierfix PRIVATE -static -no-pie -Wl,--gc-sections)
+endif()
+# On musl, not glibc, where musl-dev of the processor is there.
+include(${CMAKE_CURRENT_LIST_DIR}/musl.cmake)
+# On 32-bit ARM the program starts with a check that the processor has the instructions it
+# is built for (ARMv5TE, toolchains/arm-linux-gnueabi.cmake).
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^arm")
+  target_sources(tierfix PRIVATE platform/host/arm_processor_check.S)
+  target_link_options(tierfix PRIVATE -Wl,--entry=tierfixStart)
+endif()
+
+# --- tierfix for other processors: a sub-build of this same project for each, with the
+# toolchain file of its cross compiler and every other program left out. Each sub-build makes
+# build/linux-ARCH/tierfix (on musl), the unit tests (build/linux-ARCH/tests/unit_tests on
+# the cross compiler's glibc, when this build has tests; GoogleTest built from its source)
+# and, at packaging time, its Debian packages (packaging/packaging.cmake); TIERFIX.COM in
+# those packages is the one of this build.
 #
 # TIERFIX_ARCHES lists the architectures that are built (Debian's names), for the tests and
 # the packaging. For each: TIERFIX_ARCH_<arch>_BUILD is the sub-build's folder,
@@ -16,7 +49,6 @@
 # TIERFIX_ARCH_<arch>_DEBS the Debian architectures whose packages carry the program,
 # TIERFIX_ARCH_<arch>_OLDER_CPUS processors older than the program needs, which it refuses;
 # TIERFIX_ARCH_UNIT_TESTS says whether the sub-builds build the unit tests.
-option(TIERFIX_OTHER_ARCHES "Build tierfix for arm64, 32-bit ARM and i386 too" ON)
 set(GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH
     "GoogleTest's source (Debian's libgtest-dev brings it), for the unit tests of other processors")
 set(TIERFIX_ARCHES)
@@ -24,7 +56,6 @@ if(NOT TIERFIX_OTHER_ARCHES)
   return()
 endif()
 
-include(ExternalProject)
 set(TIERFIX_ARCH_UNIT_TESTS OFF)
 if(TIERFIX_TESTS AND EXISTS ${GOOGLETEST_SOURCE}/CMakeLists.txt)
   set(TIERFIX_ARCH_UNIT_TESTS ON)
@@ -68,19 +99,14 @@ foreach(fields arm64:aarch64-linux-gnu:aarch64:cortex-a53:arm64
       list(APPEND more_options -D${name}=${${setting}})
     endif()
   endforeach()
-  ExternalProject_Add(tierfix_${arch}
-    SOURCE_DIR ${CMAKE_SOURCE_DIR}
-    BINARY_DIR ${build}
-    CMAKE_ARGS
-      -DCMAKE_TOOLCHAIN_FILE=${CMAKE_CURRENT_LIST_DIR}/${triplet}.cmake
+  tierfix_sub_build(tierfix_${arch} ${triplet} ${build}
+    BYPRODUCTS ${build}/tierfix ${build}/tests/unit_tests
+    ARGS
       -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
       -DTIERFIX_OTHER_ARCHES=OFF -DTIERFIX_DOS=OFF -DTIERFIX_WINDOWS=OFF -DTIERFIX_WEB=OFF
       -DTIERFIX_TESTS=${TIERFIX_ARCH_UNIT_TESTS} -DGOOGLETEST_SOURCE=${GOOGLETEST_SOURCE}
       -DTIERFIX_DEB_ARCHITECTURE=${arch}
-      ${more_options}
-    INSTALL_COMMAND ""
-    BUILD_ALWAYS ON  # the sub-build itself finds out what changed
-    BUILD_BYPRODUCTS ${build}/tierfix ${build}/tests/unit_tests)
+      ${more_options})
   if(TARGET tierfix_com)
     add_dependencies(tierfix_${arch} tierfix_com)
   endif()
