@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 # SPDX-FileCopyrightText: 2026 The TIERFIX developers
 # SPDX-License-Identifier: MIT
 
@@ -6,7 +5,7 @@
 sees that it builds the programs alone: in the main build and in every sub-build, no unit
 tests and no helper program of the tests.
 
-    configure_without_tests.py SOURCE_FOLDER BUILD_FOLDER [-DOPTION=VALUE...] PROGRAM...
+    python3 -m tests.package.configure_without_tests SOURCE_FOLDER BUILD_FOLDER [-DOPTION=VALUE...] PROGRAM...
 
 PROGRAM... are the programs of the build in BUILD_FOLDER (the one that runs this test),
 which the scratch build must make at the same places; the options are that build's choice
@@ -21,10 +20,8 @@ import pathlib
 import sys
 import tempfile
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "e2e"))
-
-from configure_without_dos_headers import configure, run  # noqa: E402
-from harness import Tally  # noqa: E402
+from tests.harness.results import Tally
+from tests.package.configure_without_dos_headers import configure, run
 
 # The images the programs are copied from: TIERFIX.COM out of its ELF image, each
 # tierfix.exe stripped from the one its sub-build links.
@@ -51,7 +48,7 @@ def programs_and_test_folders(build: pathlib.Path):
 
 def main() -> None:
     if len(sys.argv) < 4:
-        sys.exit("usage: configure_without_tests.py SOURCE_FOLDER BUILD_FOLDER [-DOPTION=VALUE...] PROGRAM...")
+        sys.exit("usage: python3 -m tests.package.configure_without_tests SOURCE_FOLDER BUILD_FOLDER [-DOPTION=VALUE...] PROGRAM...")
     source, main_build = sys.argv[1], pathlib.Path(sys.argv[2])
     options = [a for a in sys.argv[3:] if a.startswith("-D")]
     expected = {pathlib.Path(a).relative_to(main_build).as_posix() for a in sys.argv[3:] if not a.startswith("-D")}

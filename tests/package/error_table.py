@@ -1,11 +1,10 @@
-#!/usr/bin/env python3
 # SPDX-FileCopyrightText: 2026 The TIERFIX developers
 # SPDX-License-Identifier: MIT
 
 """The error table is written once, in docs/errors.md; the manual page and the archives'
 read-mes hold it word for word, and it names only messages the program prints.
 
-    error_table.py SOURCE_DIR
+    python3 -m tests.package.error_table SOURCE_DIR
 
 Each copy must hold the block this script makes from the table for it: roff entries for the
 manual page, 79-column text for the read-mes (archive_text.cmake adds only the version and
@@ -18,6 +17,8 @@ import pathlib
 import re
 import sys
 import textwrap
+
+from tests.harness.results import Tally
 
 HEADER = "| message | what happened | what to do |"
 READ_ME_WIDTH = 79  # the last column of an 80-column DOS screen stays free
@@ -100,32 +101,25 @@ def printed_messages(source: pathlib.Path) -> set:
 def main() -> int:
     source = pathlib.Path(sys.argv[1])
     rows = table_rows((source / "docs/errors.md").read_text(encoding="utf-8"))
-    failures = []
+    tally = Tally()
     messages = [message for names, _ in rows for message in names]
     printed = printed_messages(source)
-    if not printed:
-        failures.append("no message found in services/error_report.cpp")
-    for message in messages:
-        if message not in printed:
-            failures.append(f"docs/errors.md: {message!r} is no message that the program prints")
-        if messages.count(message) > 1:
-            failures.append(f"docs/errors.md: {message!r} stands in more than one row")
-    for _, explanation in rows:
-        if not explanation.isascii():
-            failures.append(f"docs/errors.md: a character other than ASCII in {explanation!r}")
+    problems = [] if printed else ["no message found in services/error_report.cpp"]
+    problems += [f"{message!r} is no message that the program prints"
+                 for message in messages if message not in printed]
+    problems += [f"{message!r} stands in more than one row"
+                 for message in set(messages) if messages.count(message) > 1]
+    problems += [f"a character other than ASCII in {explanation!r}"
+                 for _, explanation in rows if not explanation.isascii()]
+    tally.add(f"docs/errors.md: {len(messages)} messages of the program's catalogue", problems)
     copies = {"packaging/tierfix.1": manual_block(rows),
               "packaging/TIERFIX.TXT": read_me_block(rows),
               "packaging/README.TXT": read_me_block(rows)}
     for name, block in copies.items():
-        if block not in (source / name).read_text(encoding="utf-8"):
-            failures.append(f"{name} does not hold the error table of docs/errors.md as it "
-                            f"should, which reads:\n{block}")
-    for line in failures:
-        print("FAIL", line)
-    if not failures:
-        print(f"ok: {len(messages)} messages, said once in docs/errors.md, the same in "
-              + ", ".join(copies))
-    return 1 if failures else 0
+        held = block in (source / name).read_text(encoding="utf-8")
+        tally.add(f"{name} holds the table", [] if held else
+                  [f"it should read, as made from docs/errors.md:\n{block}"])
+    return tally.status()
 
 
 if __name__ == "__main__":
