@@ -88,7 +88,7 @@ endif()
 configure_file(${PACKAGING_DIR}/copyright ${PACKAGING_BINARY_DIR}/copyright @ONLY)
 install(FILES ${PACKAGING_BINARY_DIR}/changelog.gz ${PACKAGING_BINARY_DIR}/copyright
   DESTINATION share/doc/tierfix COMPONENT debian EXCLUDE_FROM_ALL)
-# The program is static on purpose (see README), which lintian takes for a mistake.
+# The program is static on purpose (see docs/building.md), which lintian takes for a mistake.
 install(FILES ${PACKAGING_DIR}/lintian-overrides DESTINATION share/lintian/overrides
   RENAME tierfix COMPONENT debian EXCLUDE_FROM_ALL)
 

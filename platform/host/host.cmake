@@ -82,7 +82,7 @@ foreach(fields arm64:aarch64-linux-gnu:aarch64:cortex-a53:arm64
     tierfix_skip_program("tierfix for ${arch}" "g++-${triplet}")
     continue()
   endif()
-  # musl-dev of the architecture (README), installed or unpacked into TIERFIX_MUSL_ROOT_<arch>.
+  # musl-dev of the architecture (docs/building.md), installed or unpacked into TIERFIX_MUSL_ROOT_<arch>.
   tierfix_musl_triplet(${triplet} musl_triplet)
   if(NOT EXISTS "${TIERFIX_MUSL_ROOT_${arch}}/usr/lib/${musl_triplet}/musl-gcc.specs")
     tierfix_skip_musl("tierfix for ${arch}" "musl-dev:${arch}")

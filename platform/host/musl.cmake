@@ -29,9 +29,9 @@ endfunction()
 # program is required.
 function(tierfix_skip_musl program package)
   if(TIERFIX_REQUIRE_ALL_TARGETS)
-    message(FATAL_ERROR "${program} cannot be linked with musl: install ${package} (see README)")
+    message(FATAL_ERROR "${program} cannot be linked with musl: install ${package} (see docs/building.md)")
   endif()
-  message(WARNING "${program} is linked with glibc: install ${package} (see README) to link it with musl")
+  message(WARNING "${program} is linked with glibc: install ${package} (see docs/building.md) to link it with musl")
 endfunction()
 
 execute_process(COMMAND ${CMAKE_C_COMPILER} -dumpmachine

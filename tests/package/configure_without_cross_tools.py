@@ -97,12 +97,12 @@ def main() -> None:
         build = scratch / "build-no-musl"
         done = configure(source, build, *roots)
         tally.add("musl-dev missing", left_out_problems(
-            done, ["tierfix is linked with glibc: install musl-dev (see README) to link it with musl",
-                   *(f"tierfix for {arch} is linked with glibc: install musl-dev:{arch} (see README)"
+            done, ["tierfix is linked with glibc: install musl-dev (see docs/building.md) to link it with musl",
+                   *(f"tierfix for {arch} is linked with glibc: install musl-dev:{arch} (see docs/building.md)"
                      for arch in ARCHES)], build, [], []))
         done = configure(source, build, *roots, "-DTIERFIX_REQUIRE_ALL_TARGETS=ON")
         tally.add("musl-dev required", required_problems(
-            done, ["tierfix cannot be linked with musl: install musl-dev (see README)"]))
+            done, ["tierfix cannot be linked with musl: install musl-dev (see docs/building.md)"]))
 
         compilers = tuple(f"{triplet}-g++" for triplet in ARCHES.values())
         path = path_without(scratch / "no-compilers", lambda p: p.startswith(compilers))

@@ -18,7 +18,7 @@ stand in for them. Then:
     names the sources of the musl and libgcc it was linked with, the copyright file gives
     their terms, its manual page renders without warnings (man, mandoc) and
     shows the program's own usage text, and lintian finds nothing beyond the tags that
-    README explains;
+    docs/building.md explains;
   - dos, windows: each archive holds its program, a read-me that DOS or Windows shows
     as written (code page 437 or ASCII, CR LF line ends, lines that fit 80 columns) and
     LICENSE.TXT, the licence as LICENSE has it; the read-me, the manual page's COPYRIGHT
@@ -227,7 +227,7 @@ def lintian_problems(deb: pathlib.Path) -> list:
                 unexplained.append(line)
     if done.returncode not in (0, 1) or "error" in done.stderr.decode(errors="replace").lower():
         unexplained += ["lintian failed:", *done.stderr.decode(errors="replace").splitlines()]
-    return (["lintian tags that README does not explain:", *unexplained] if unexplained else [])
+    return (["lintian tags that docs/building.md does not explain:", *unexplained] if unexplained else [])
 
 
 def check_deb(deb: pathlib.Path, arch: str, emulator: list, build: pathlib.Path, dos: bool,
@@ -290,7 +290,7 @@ def read_me_problems(name: str, data: bytes, text: str) -> list:
     if data.replace(b"\r\n", b"").find(b"\n") >= 0 or data.replace(b"\r\n", b"").find(b"\r") >= 0:
         lines.append(f"{name} has a line end other than CR LF")
     if data != text.replace("\n", "\r\n").encode("cp437"):
-        lines.append(f"{name} is not {source.name} in code page 437 with CR LF line ends")
+        lines.append(f"{name} is not its source text in code page 437 with CR LF line ends")
     for number, line in enumerate(data.decode("cp437").split("\r\n"), 1):
         if len(line) >= SCREEN_COLUMNS:
             lines.append(f"{name} line {number} has {len(line)} characters")
