@@ -177,8 +177,6 @@ void exitToSystem(uint8_t status) {
 }
 
 bool servicesReady() { return state.ready; }
-bool inputIsConsole() { return state.inputIsConsole; }
-bool outputIsConsole() { return state.outputIsConsole; }
 
 void resetStartUpState(bool servicesAreReady) {
   state = StartUpState{};
