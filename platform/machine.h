@@ -30,6 +30,7 @@ struct DosAnswer {
 };
 
 namespace dos_error {
+inline constexpr uint16_t invalidFunction = 1;
 inline constexpr uint16_t fileNotFound = 2;
 inline constexpr uint16_t pathNotFound = 3;
 inline constexpr uint16_t tooManyOpenFiles = 4;
@@ -38,6 +39,7 @@ inline constexpr uint16_t invalidHandle = 6;
 inline constexpr uint16_t arenaDestroyed = 7;
 inline constexpr uint16_t insufficientMemory = 8;
 inline constexpr uint16_t invalidDrive = 15;
+inline constexpr uint16_t generalFailure = 31;
 inline constexpr uint16_t sharingViolation = 32;
 inline constexpr uint16_t lockViolation = 33;
 inline constexpr uint16_t cannotMakeDirectoryEntry = 82;
@@ -123,12 +125,17 @@ enum class NameForm : uint8_t {
 };
 
 inline constexpr uint16_t ENVIRONMENT_SIZE_MAX = 32768;  // DOS's limit for an environment block
+inline constexpr uint16_t COMMAND_TAIL_MAX = 127;  // DOS's room for a command tail, before its CR
+// A drive's current directory as DOS gives it: at most 64 bytes and the ending zero.
+inline constexpr uint16_t DIRECTORY_MAX = 64;
+using DirectoryText = char[DIRECTORY_MAX + 1];
 
 class Machine {
  public:
   // --- process
   virtual uint16_t dosVersion() = 0;  // major in the high byte, minor in the low byte
-  // The command tail as DOS hands it over (PSP offset 81h): up to 127 bytes, ended by CR.
+  // The command tail as DOS hands it over (PSP offset 81h): up to COMMAND_TAIL_MAX bytes,
+  // ended by CR.
   virtual const uint8_t* commandTail() = 0;
   // A byte of the environment block ("NAME=value" entries, each ended by a zero byte; an
   // empty entry ends the block); zero at and past ENVIRONMENT_SIZE_MAX.
@@ -170,8 +177,8 @@ class Machine {
   virtual NameForm nameForm() = 0;
   virtual DosAnswer driveFreeSpace(uint8_t drive) = 0;  // fails for an invalid drive
   // The current directory of a drive without drive letter and leading backslash ("" for
-  // the root), zero-terminated, at most 64 bytes.
-  virtual DosAnswer currentDirectory(uint8_t drive, char (&directory)[65]) = 0;
+  // the root), zero-terminated.
+  virtual DosAnswer currentDirectory(uint8_t drive, DirectoryText& directory) = 0;
   virtual DosAnswer openFile(const char* path, uint8_t accessMode) = 0;
   virtual DosAnswer createFile(const char* path) = 0;
   virtual DosAnswer closeHandle(uint16_t handle) = 0;

@@ -150,7 +150,7 @@ class SystemDriveFacts final : public DriveFacts {
  public:
   uint8_t currentDrive() override { return machine().currentDrive(); }
   bool driveExists(uint8_t drive) override { return !checked(machine().driveFreeSpace(drive)).failed; }
-  bool currentDirectory(uint8_t drive, char (&directory)[65]) override {
+  bool currentDirectory(uint8_t drive, platform::DirectoryText& directory) override {
     return !checked(machine().currentDirectory(drive, directory)).failed;
   }
   platform::NameForm nameForm() override { return machine().nameForm(); }
@@ -362,10 +362,10 @@ FullPathResult buildFullPath(TextView name, DriveFacts& facts) {
   }
   uint8_t drive = static_cast<uint8_t>(letter - 64);
   if (drive == 0 || !facts.driveExists(drive)) return failedPath(err::deviceUnavailable);
-  char directory[65] = {};
+  platform::DirectoryText directory = {};
   bool fromCurrentDirectory = at == name.length || !isSeparator(name.chars[at]);
   if (fromCurrentDirectory && !facts.currentDirectory(drive, directory)) return failedPath(err::deviceUnavailable);
-  directory[64] = 0;
+  directory[platform::DIRECTORY_MAX] = 0;
   platform::NameForm form = facts.nameForm();
 
   PathBuilder path(r, form);

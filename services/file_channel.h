@@ -57,7 +57,7 @@ class DriveFacts {
   virtual uint8_t currentDrive() = 0;  // 1 is A:
   virtual bool driveExists(uint8_t drive) = 0;
   // Without drive letter and leading backslash, "" for the root; false when unavailable.
-  virtual bool currentDirectory(uint8_t drive, char (&directory)[65]) = 0;
+  virtual bool currentDirectory(uint8_t drive, platform::DirectoryText& directory) = 0;
   virtual platform::NameForm nameForm() = 0;
 
  protected:

@@ -149,12 +149,11 @@ Text::~Text() {
 
 SERVICE_CALLED_BY_TOOL Text getCommandLine() {
   const ServiceEntry entry(__builtin_return_address(0));
-  constexpr uint16_t TAIL_MAX = 127;
   const uint8_t* tail = platform::machine().commandTail();
   uint16_t start = 0;
-  while (start < TAIL_MAX && tail[start] == ' ') ++start;
+  while (start < platform::COMMAND_TAIL_MAX && tail[start] == ' ') ++start;
   uint16_t end = start;
-  while (end < TAIL_MAX && tail[end] != '\r' && tail[end] != 0) ++end;
+  while (end < platform::COMMAND_TAIL_MAX && tail[end] != '\r' && tail[end] != 0) ++end;
   Text line = Text::ofLength(end - start);
   for (uint16_t i = 0; i < line.length(); ++i) line.mutableChars()[i] = upperCase(tail[start + i]);
   return line;

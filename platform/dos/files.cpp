@@ -60,7 +60,7 @@ DosAnswer DosMachine::driveFreeSpace(uint8_t drive) {
   return a;
 }
 
-DosAnswer DosMachine::currentDirectory(uint8_t drive, char (&directory)[65]) {
+DosAnswer DosMachine::currentDirectory(uint8_t drive, DirectoryText& directory) {
   directory[0] = 0;
   Registers r;
   r.ax = 0x4700;

@@ -49,9 +49,6 @@ namespace platform {
 
 namespace {
 
-constexpr uint8_t DRIVE_C = 3;
-constexpr uint16_t GENERAL_FAILURE = 31;
-constexpr uint16_t INVALID_FUNCTION = 1;
 
 using os_answer::deviceFailure;
 using os_answer::refused;
@@ -82,10 +79,10 @@ DosAnswer answerForErrno(int e, Call call) {
     case EIO:
       return deviceFailure(critical_error::generalFailure);
     case EINVAL:
-      if (call == Call::move) return refused(INVALID_FUNCTION);
-      return refused(GENERAL_FAILURE);
+      if (call == Call::move) return refused(dos_error::invalidFunction);
+      return refused(dos_error::generalFailure);
     default:
-      return refused(GENERAL_FAILURE);
+      return refused(dos_error::generalFailure);
   }
 }
 
@@ -148,7 +145,7 @@ bool isFolder(const char* path) {
 // not found for another drive, an empty component or a folder on the way that is missing.
 bool hostPathOf(const char* dosPath, HostPath& p, DosAnswer& failure) {
   failure = refused(dos_error::pathNotFound);
-  if (!(dosPath[0] == 'C' || dosPath[0] == 'c') || dosPath[1] != ':' || !isSeparator(dosPath[2])) {
+  if (!(dosPath[0] == DRIVE_C_LETTER || dosPath[0] == DRIVE_C_LETTER + ('a' - 'A')) || dosPath[1] != ':' || !isSeparator(dosPath[2])) {
     return false;
   }
   if (getcwd(p.text, sizeof(p.text)) == nullptr) return false;
@@ -228,7 +225,7 @@ DosAnswer HostMachine::driveFreeSpace(uint8_t drive) {
   return drive == DRIVE_C ? DosAnswer{} : refused(dos_error::invalidDrive);
 }
 
-DosAnswer HostMachine::currentDirectory(uint8_t drive, char (&directory)[65]) {
+DosAnswer HostMachine::currentDirectory(uint8_t drive, DirectoryText& directory) {
   directory[0] = 0;
   return drive == DRIVE_C ? DosAnswer{} : refused(dos_error::invalidDrive);
 }

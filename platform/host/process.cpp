@@ -61,7 +61,7 @@ void buildEnvironmentBlock(char** envp) {
 HostMachine::HostMachine(int argc, char** argv, char** envp) {
   holdClosedStandardHandles();
   // The DOS command tail: a blank before each argument.
-  uint8_t tail[TAIL_MAX + 1];
+  uint8_t tail[COMMAND_TAIL_MAX + 1];
   size_t length = 0;
   auto append = [&](char c) {
     if (length < sizeof(tail)) tail[length] = uint8_t(c);

@@ -37,7 +37,7 @@ class WebMachine final : public OsMachine {
 
   uint8_t currentDrive() override { return 3; }
   DosAnswer driveFreeSpace(uint8_t drive) override;
-  DosAnswer currentDirectory(uint8_t drive, char (&directory)[65]) override;
+  DosAnswer currentDirectory(uint8_t drive, DirectoryText& directory) override;
   DosAnswer openFile(const char* path, uint8_t accessMode) override;
   DosAnswer createFile(const char* path) override;
   DosAnswer closeHandle(uint16_t handle) override;

@@ -4,9 +4,10 @@
 // DOS file handle services on Win32.
 //
 // The drives and their current directories are Windows's own; a current directory is given
-// in its short (8.3) form, as Windows shows it to DOS programs, and one that is longer than
-// DOS's 64 bytes even so counts as one the system cannot give. Paths are in the program's
-// code page (the console's OEM code page) and are converted to UTF-16 for the system.
+// in its short (8.3) form, as Windows shows it to DOS programs, and one longer than DOS
+// allows (DIRECTORY_MAX bytes) even so counts as one the system cannot give. Paths are in
+// the program's code page (the console's OEM code page) and are converted to UTF-16 for the
+// system.
 //
 // Win32's error codes are DOS's extended errors: 2, 3, 4, 5, 6, 33 and 80 come back as they
 // are, and 32 on an open as access denied with the extended error 32. Those of a device
@@ -24,7 +25,6 @@ namespace platform {
 
 namespace {
 
-constexpr uint16_t GENERAL_FAILURE = 31;
 constexpr uint16_t FIRST_FILE_HANDLE = 5;
 constexpr uint16_t FILE_TABLE_SIZE = 250;
 constexpr DWORD NO_SUCH_DEVICE = 433;  // ERROR_NO_SUCH_DEVICE, which mingw-w64's headers lack
@@ -68,7 +68,7 @@ DosAnswer answerFor(DWORD e, Call call) {
         if (call == Call::create) return refused(dos_error::accessDenied, dos_error::cannotMakeDirectoryEntry);
         return deviceFailure(critical_error::generalFailure);
       }
-      return refused(GENERAL_FAILURE);
+      return refused(dos_error::generalFailure);
   }
 }
 
@@ -172,7 +172,7 @@ DosAnswer WindowsMachine::driveFreeSpace(uint8_t drive) {
 }
 
 // The drive's current directory, as Windows keeps it for each drive, in its short form.
-DosAnswer WindowsMachine::currentDirectory(uint8_t drive, char (&directory)[65]) {
+DosAnswer WindowsMachine::currentDirectory(uint8_t drive, DirectoryText& directory) {
   directory[0] = 0;
   wchar_t root[4];
   if (!driveRoot(drive, root)) return refused(dos_error::invalidDrive);
@@ -187,10 +187,10 @@ DosAnswer WindowsMachine::currentDirectory(uint8_t drive, char (&directory)[65])
   const wchar_t* rest = path + 3;
   int length = lstrlenW(rest);
   if (length > 0 && rest[length - 1] == L'\\') --length;
-  // Longer than DOS's 64 bytes, or with a character the code page cannot hold (Windows names
+  // Longer than DOS allows, or with a character the code page cannot hold (Windows names
   // never hold NOT_IN_CODE_PAGE): a directory that the system cannot give.
-  size_t count = exactBytes(rest, size_t(length), directory, 64);
-  if (count > 64) return refused(dos_error::invalidDrive);
+  size_t count = exactBytes(rest, size_t(length), directory, DIRECTORY_MAX);
+  if (count > DIRECTORY_MAX) return refused(dos_error::invalidDrive);
   for (size_t i = 0; i < count; ++i) {
     if (directory[i] == NOT_IN_CODE_PAGE) {
       directory[0] = 0;

@@ -139,7 +139,7 @@ void holdMissingStandardHandles() {
 WindowsMachine::WindowsMachine() {
   holdMissingStandardHandles();
   const wchar_t* rest = afterProgramName(GetCommandLineW());
-  char tail[TAIL_MAX + 1];
+  char tail[COMMAND_TAIL_MAX + 1];
   size_t length = exactBytes(rest, size_t(lstrlenW(rest)), tail, sizeof(tail));
   setCommandTail(reinterpret_cast<const uint8_t*>(tail), length);
   buildEnvironmentBlock();

@@ -43,10 +43,10 @@ class Facts final : public DriveFacts {
     asked.push_back("driveExists");
     return drive < 32 && (existing >> drive & 1) != 0;
   }
-  bool currentDirectory(uint8_t, char (&out)[65]) override {
+  bool currentDirectory(uint8_t, platform::DirectoryText& out) override {
     asked.push_back("currentDirectory");
-    std::strncpy(out, directory, 64);
-    out[64] = 0;
+    std::strncpy(out, directory, platform::DIRECTORY_MAX);
+    out[platform::DIRECTORY_MAX] = 0;
     return directoryAvailable;
   }
   platform::NameForm names = platform::NameForm::cutToEightThree;

@@ -82,10 +82,10 @@ platform::DosAnswer SimMachine::driveFreeSpace(uint8_t d) {
   return popAnswer(freeSpaceAnswers, a);
 }
 
-platform::DosAnswer SimMachine::currentDirectory(uint8_t d, char (&out)[65]) {
+platform::DosAnswer SimMachine::currentDirectory(uint8_t d, platform::DirectoryText& out) {
   events.push_back("currentDirectory " + std::to_string(d));
-  std::strncpy(out, directory.c_str(), 64);
-  out[64] = 0;
+  std::strncpy(out, directory.c_str(), platform::DIRECTORY_MAX);
+  out[platform::DIRECTORY_MAX] = 0;
   return popAnswer(directoryAnswers, {});
 }
 
