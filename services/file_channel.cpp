@@ -3,6 +3,7 @@
 
 #include "services/file_channel.h"
 
+#include "platform/dos_names.h"
 #include "services/service_entry.h"
 
 namespace {
@@ -13,6 +14,8 @@ namespace dos_error = platform::dos_error;
 namespace access_mode = platform::access_mode;
 namespace critical_error = platform::critical_error;
 namespace err = runtime_error;
+using platform::isSeparator;
+using platform::upperCase;
 
 // A DOS process has 20 handles and the standard devices hold five of them, so the system
 // runs out of handles (67) before this pool of records runs out (7).
@@ -185,10 +188,6 @@ uint16_t completeTransfer(FileChannel& ch, const DosAnswer& answer, uint16_t len
   ch.pointerInSync = true;
   return count;
 }
-
-bool isSeparator(uint8_t c) { return c == '\\' || c == '/'; }
-
-uint8_t upperCase(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
 
 bool isForbiddenInName(uint8_t c) {
   switch (c) {

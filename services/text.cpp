@@ -3,6 +3,7 @@
 
 #include "services/text.h"
 
+#include "platform/dos_names.h"
 #include "services/error_report.h"
 #include "services/service_entry.h"
 
@@ -83,9 +84,6 @@ void copyChars(uint8_t* to, const uint8_t* from, uint16_t length) {
   for (uint16_t i = 0; i < length; ++i) to[i] = from[i];
 }
 
-bool isLowerCaseLetter(uint8_t c) { return c >= 'a' && c <= 'z'; }
-uint8_t upperCase(uint8_t c) { return isLowerCaseLetter(c) ? static_cast<uint8_t>(c - 32) : c; }
-
 Text piece(TextView s, uint16_t from, uint16_t length) {
   return Text(TextView(s.chars + from, length));
 }
@@ -155,7 +153,7 @@ SERVICE_CALLED_BY_TOOL Text getCommandLine() {
   uint16_t end = start;
   while (end < platform::COMMAND_TAIL_MAX && tail[end] != '\r' && tail[end] != 0) ++end;
   Text line = Text::ofLength(end - start);
-  for (uint16_t i = 0; i < line.length(); ++i) line.mutableChars()[i] = upperCase(tail[start + i]);
+  for (uint16_t i = 0; i < line.length(); ++i) line.mutableChars()[i] = platform::upperCase(tail[start + i]);
   return line;
 }
 
@@ -202,7 +200,7 @@ SERVICE_CALLED_BY_TOOL Text rightText(TextView s, int16_t n) {
 SERVICE_CALLED_BY_TOOL Text upperCaseText(TextView s) {
   const ServiceEntry entry(__builtin_return_address(0));
   Text result = Text::ofLength(s.length);
-  for (uint16_t i = 0; i < s.length; ++i) result.mutableChars()[i] = upperCase(s.chars[i]);
+  for (uint16_t i = 0; i < s.length; ++i) result.mutableChars()[i] = platform::upperCase(s.chars[i]);
   return result;
 }
 

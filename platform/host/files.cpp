@@ -43,6 +43,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/dos_names.h"
 #include "platform/host/host_machine.h"
 
 namespace platform {
@@ -85,8 +86,6 @@ DosAnswer answerForErrno(int e, Call call) {
       return refused(dos_error::generalFailure);
   }
 }
-
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool sameIgnoringCase(const char* a, const char* b, size_t n) {
   for (size_t i = 0; i < n; ++i) {
