@@ -202,19 +202,16 @@ bool handleIsConsole(uint16_t handle) {
 
 void setOutputIsConsole(bool isConsole) { state.outputIsConsole = isConsole; }
 
-SERVICE_CALLED_BY_TOOL void printText(TextView text) {
-  const ServiceEntry entry(__builtin_return_address(0));
+SERVICE_CALLED_BY_TOOL(void printText(TextView text),
   printItem(text.chars, text.length);
-}
+)
 
-SERVICE_CALLED_BY_TOOL void printLine(TextView text) {
-  const ServiceEntry entry(__builtin_return_address(0));
+SERVICE_CALLED_BY_TOOL(void printLine(TextView text),
   printItem(text.chars, text.length);
   endLine();
-}
+)
 
-SERVICE_CALLED_BY_TOOL void printIntegerLine(int16_t value) {
-  const ServiceEntry entry(__builtin_return_address(0));
+SERVICE_CALLED_BY_TOOL(void printIntegerLine(int16_t value),
   // A sign position, at most five digits and a trailing blank.
   uint8_t item[7];
   uint8_t length = 0;
@@ -232,7 +229,7 @@ SERVICE_CALLED_BY_TOOL void printIntegerLine(int16_t value) {
   item[length++] = ' ';
   printItem(item, length);
   endLine();
-}
+)
 
 void advancePrintRow() {
   state.printColumn = 1;

@@ -387,8 +387,7 @@ FullPathResult buildFullPath(TextView name, DriveFacts& facts) {
   return r;
 }
 
-SERVICE_CALLED_BY_TOOL void openBinary(TextView fileName, int16_t channel) {
-  const ServiceEntry entry(__builtin_return_address(0));
+SERVICE_CALLED_BY_TOOL(void openBinary(TextView fileName, int16_t channel),
   if (channel < 0 || channel > 255) raiseRuntimeError(err::badFileNameOrNumber);
   if (fileName.length == 0) raiseRuntimeError(err::badFileNameOrNumber);
   knownVersion();
@@ -411,10 +410,10 @@ SERVICE_CALLED_BY_TOOL void openBinary(TextView fileName, int16_t channel) {
   ch = FileChannel{};
   ch.channelNumber = static_cast<uint8_t>(channel);
   ch.systemHandle = handle;
-}
+)
 
-SERVICE_CALLED_BY_TOOL void readAt(int16_t channel, int32_t position, void* destination, uint16_t length) {
-  const ServiceEntry entry(__builtin_return_address(0));
+SERVICE_CALLED_BY_TOOL(void readAt(int16_t channel, int32_t position, void* destination,
+                                   uint16_t length),
   FileChannel& ch = prepareTransfer(channel, position);
   DosAnswer answer = checked(machine().readHandle(ch.systemHandle, destination, length));
   uint16_t count = completeTransfer(ch, answer, length);
@@ -423,10 +422,10 @@ SERVICE_CALLED_BY_TOOL void readAt(int16_t channel, int32_t position, void* dest
     for (uint16_t i = count; i < length; ++i) bytes[i] = 0;
     ch.atEndOfFile = true;
   }
-}
+)
 
-SERVICE_CALLED_BY_TOOL void writeAt(int16_t channel, int32_t position, const void* source, uint16_t length) {
-  const ServiceEntry entry(__builtin_return_address(0));
+SERVICE_CALLED_BY_TOOL(void writeAt(int16_t channel, int32_t position, const void* source,
+                                    uint16_t length),
   FileChannel& ch = prepareTransfer(channel, position);
   // A DOS write of no bytes cuts the file off at the pointer, so none is asked for.
   DosAnswer answer;
@@ -439,13 +438,12 @@ SERVICE_CALLED_BY_TOOL void writeAt(int16_t channel, int32_t position, const voi
     machine().closeHandle(handle);
     raiseRuntimeError(err::diskFull);
   }
-}
+)
 
-SERVICE_CALLED_BY_TOOL void closeChannel(int16_t channel) {
-  const ServiceEntry entry(__builtin_return_address(0));
+SERVICE_CALLED_BY_TOOL(void closeChannel(int16_t channel),
   const FileChannel* ch = findChannel(channel);
   if (ch != nullptr) closeRecord(*ch);
-}
+)
 
 void closeAllChannels() {
   while (channelCount > 0) closeRecord(channels[0]);

@@ -354,18 +354,16 @@ uint64_t decimalNumber(Reader& r) {
 
 }  // namespace
 
-SERVICE_CALLED_BY_TOOL Number numberValue(TextView text) {
-  const ServiceEntry entry(__builtin_return_address(0));
+SERVICE_CALLED_BY_TOOL(Number numberValue(TextView text),
   Reader r{text.chars, text.chars + text.length};
   r.skip(false);
   if (r.end - r.at > WINDOW) r.end = r.at + WINDOW;
   Number result;
   result.bits = r.peek() == '&' ? radixNumber(r) : decimalNumber(r);
   return result;
-}
+)
 
-SERVICE_CALLED_BY_TOOL int16_t toInteger(Number n) {
-  const ServiceEntry entry(__builtin_return_address(0));
+SERVICE_CALLED_BY_TOOL(int16_t toInteger(Number n),
   bool negative = (n.bits & SIGN_BIT) != 0;
   int32_t exponentField = static_cast<int32_t>((n.bits >> 52) & 0x7FF);
   if (exponentField == 0) return 0;  // zero or denormal: far below one half
@@ -376,4 +374,4 @@ SERVICE_CALLED_BY_TOOL int16_t toInteger(Number n) {
   uint64_t magnitude = drop >= 54 ? 0 : roundShift(significand, static_cast<uint16_t>(drop), false);
   if (magnitude > (negative ? 32768u : 32767u)) raiseRuntimeError(runtime_error::overflow);
   return static_cast<int16_t>(negative ? -static_cast<int32_t>(magnitude) : static_cast<int32_t>(magnitude));
-}
+)

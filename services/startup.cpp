@@ -150,11 +150,10 @@ void failStartUp(RuntimeError code) {
   finishProgram();
 }
 
-SERVICE_CALLED_BY_TOOL void endProgram() {
-  const ServiceEntry entry(__builtin_return_address(0));
+SERVICE_CALLED_BY_TOOL(void endProgram(),
   clearErrorCode();
   finishProgram();
-}
+)
 
 void finishProgram() {
   if (state.ready) closeAllChannels();

@@ -145,8 +145,7 @@ Text::~Text() {
   if (chars_ != nullptr) freeBlock(chars_);
 }
 
-SERVICE_CALLED_BY_TOOL Text getCommandLine() {
-  const ServiceEntry entry(__builtin_return_address(0));
+SERVICE_CALLED_BY_TOOL(Text getCommandLine(),
   const uint8_t* tail = platform::machine().commandTail();
   uint16_t start = 0;
   while (start < platform::COMMAND_TAIL_MAX && tail[start] == ' ') ++start;
@@ -155,24 +154,21 @@ SERVICE_CALLED_BY_TOOL Text getCommandLine() {
   Text line = Text::ofLength(end - start);
   for (uint16_t i = 0; i < line.length(); ++i) line.mutableChars()[i] = platform::upperCase(tail[start + i]);
   return line;
-}
+)
 
-SERVICE_CALLED_BY_TOOL int16_t textLength(TextView s) {
-  const ServiceEntry entry(__builtin_return_address(0));
+SERVICE_CALLED_BY_TOOL(int16_t textLength(TextView s),
   return static_cast<int16_t>(s.length);
-}
+)
 
-SERVICE_CALLED_BY_TOOL bool textEquals(TextView a, TextView b) {
-  const ServiceEntry entry(__builtin_return_address(0));
+SERVICE_CALLED_BY_TOOL(bool textEquals(TextView a, TextView b),
   if (a.length != b.length) return false;
   for (uint16_t i = 0; i < a.length; ++i) {
     if (a.chars[i] != b.chars[i]) return false;
   }
   return true;
-}
+)
 
-SERVICE_CALLED_BY_TOOL int16_t findText(TextView haystack, TextView needle) {
-  const ServiceEntry entry(__builtin_return_address(0));
+SERVICE_CALLED_BY_TOOL(int16_t findText(TextView haystack, TextView needle),
   if (haystack.length == 0) return 0;
   if (needle.length == 0) return 1;
   for (uint16_t at = 0; at + needle.length <= haystack.length; ++at) {
@@ -181,32 +177,28 @@ SERVICE_CALLED_BY_TOOL int16_t findText(TextView haystack, TextView needle) {
     if (i == needle.length) return static_cast<int16_t>(at + 1);
   }
   return 0;
-}
+)
 
-SERVICE_CALLED_BY_TOOL Text leftText(TextView s, int16_t n) {
-  const ServiceEntry entry(__builtin_return_address(0));
+SERVICE_CALLED_BY_TOOL(Text leftText(TextView s, int16_t n),
   if (n < 0) raiseRuntimeError(runtime_error::illegalFunctionCall);
   uint16_t count = static_cast<uint16_t>(n) < s.length ? static_cast<uint16_t>(n) : s.length;
   return piece(s, 0, count);
-}
+)
 
-SERVICE_CALLED_BY_TOOL Text rightText(TextView s, int16_t n) {
-  const ServiceEntry entry(__builtin_return_address(0));
+SERVICE_CALLED_BY_TOOL(Text rightText(TextView s, int16_t n),
   if (n < 0) raiseRuntimeError(runtime_error::illegalFunctionCall);
   uint16_t count = static_cast<uint16_t>(n) < s.length ? static_cast<uint16_t>(n) : s.length;
   return piece(s, s.length - count, count);
-}
+)
 
-SERVICE_CALLED_BY_TOOL Text upperCaseText(TextView s) {
-  const ServiceEntry entry(__builtin_return_address(0));
+SERVICE_CALLED_BY_TOOL(Text upperCaseText(TextView s),
   Text result = Text::ofLength(s.length);
   for (uint16_t i = 0; i < s.length; ++i) result.mutableChars()[i] = platform::upperCase(s.chars[i]);
   return result;
-}
+)
 
-SERVICE_CALLED_BY_TOOL Text trimTrailing(TextView s) {
-  const ServiceEntry entry(__builtin_return_address(0));
+SERVICE_CALLED_BY_TOOL(Text trimTrailing(TextView s),
   uint16_t length = s.length;
   while (length > 0 && s.chars[length - 1] == ' ') --length;
   return piece(s, 0, length);
-}
+)
