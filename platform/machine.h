@@ -30,44 +30,44 @@ struct DosAnswer {
 };
 
 namespace dos_error {
-inline constexpr uint16_t invalidFunction = 1;
-inline constexpr uint16_t fileNotFound = 2;
-inline constexpr uint16_t pathNotFound = 3;
-inline constexpr uint16_t tooManyOpenFiles = 4;
-inline constexpr uint16_t accessDenied = 5;
-inline constexpr uint16_t invalidHandle = 6;
-inline constexpr uint16_t arenaDestroyed = 7;
-inline constexpr uint16_t insufficientMemory = 8;
-inline constexpr uint16_t invalidDrive = 15;
-inline constexpr uint16_t generalFailure = 31;
-inline constexpr uint16_t sharingViolation = 32;
-inline constexpr uint16_t lockViolation = 33;
-inline constexpr uint16_t cannotMakeDirectoryEntry = 82;
-inline constexpr uint16_t failOnCriticalError = 83;
+inline constexpr uint16_t INVALID_FUNCTION = 1;
+inline constexpr uint16_t FILE_NOT_FOUND = 2;
+inline constexpr uint16_t PATH_NOT_FOUND = 3;
+inline constexpr uint16_t TOO_MANY_OPEN_FILES = 4;
+inline constexpr uint16_t ACCESS_DENIED = 5;
+inline constexpr uint16_t INVALID_HANDLE = 6;
+inline constexpr uint16_t ARENA_DESTROYED = 7;
+inline constexpr uint16_t INSUFFICIENT_MEMORY = 8;
+inline constexpr uint16_t INVALID_DRIVE = 15;
+inline constexpr uint16_t GENERAL_FAILURE = 31;
+inline constexpr uint16_t SHARING_VIOLATION = 32;
+inline constexpr uint16_t LOCK_VIOLATION = 33;
+inline constexpr uint16_t CANNOT_MAKE_DIRECTORY_ENTRY = 82;
+inline constexpr uint16_t FAIL_ON_CRITICAL_ERROR = 83;
 }  // namespace dos_error
 
 // Critical-error codes (the low byte of DI in the INT 24h handler).
 namespace critical_error {
-inline constexpr uint8_t writeProtected = 0;
-inline constexpr uint8_t unknownUnit = 1;
-inline constexpr uint8_t notReady = 2;
-inline constexpr uint8_t unknownMedia = 7;
-inline constexpr uint8_t outOfPaper = 9;
-inline constexpr uint8_t writeFault = 10;
-inline constexpr uint8_t generalFailure = 12;
+inline constexpr uint8_t WRITE_PROTECTED = 0;
+inline constexpr uint8_t UNKNOWN_UNIT = 1;
+inline constexpr uint8_t NOT_READY = 2;
+inline constexpr uint8_t UNKNOWN_MEDIA = 7;
+inline constexpr uint8_t OUT_OF_PAPER = 9;
+inline constexpr uint8_t WRITE_FAULT = 10;
+inline constexpr uint8_t GENERAL_FAILURE = 12;
 }  // namespace critical_error
 
 namespace access_mode {
-inline constexpr uint8_t readOnly = 0;
-inline constexpr uint8_t writeOnly = 1;
-inline constexpr uint8_t readWrite = 2;
+inline constexpr uint8_t READ_ONLY = 0;
+inline constexpr uint8_t WRITE_ONLY = 1;
+inline constexpr uint8_t READ_WRITE = 2;
 }  // namespace access_mode
 
 // Device information bits of DOS function 4400h.
 namespace device_info {
-inline constexpr uint16_t consoleInput = 0x01;
-inline constexpr uint16_t consoleOutput = 0x02;
-inline constexpr uint16_t isCharacterDevice = 0x80;
+inline constexpr uint16_t CONSOLE_INPUT = 0x01;
+inline constexpr uint16_t CONSOLE_OUTPUT = 0x02;
+inline constexpr uint16_t IS_CHARACTER_DEVICE = 0x80;
 }  // namespace device_info
 
 // Where a return address lies in the tool's code: a code base (a real-mode segment on

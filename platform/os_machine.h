@@ -41,7 +41,7 @@ inline DosAnswer refused(uint16_t error) { return refused(error, error); }
 // A device failure on a disk drive, failed as DOS fails it once its critical-error handler
 // has answered "fail".
 inline DosAnswer deviceFailure(uint8_t code) {
-  DosAnswer a = refused(dos_error::failOnCriticalError, FIRST_CRITICAL_EXTENDED_ERROR + code);
+  DosAnswer a = refused(dos_error::FAIL_ON_CRITICAL_ERROR, FIRST_CRITICAL_EXTENDED_ERROR + code);
   a.critical.happened = true;
   a.critical.code = code;
   a.critical.onDiskDrive = true;

@@ -196,8 +196,8 @@ void initConsole() {
 
 bool handleIsConsole(uint16_t handle) {
   uint16_t info = platform::machine().deviceInfo(handle);
-  return (info & platform::device_info::isCharacterDevice) != 0 &&
-         (info & (platform::device_info::consoleInput | platform::device_info::consoleOutput)) != 0;
+  return (info & platform::device_info::IS_CHARACTER_DEVICE) != 0 &&
+         (info & (platform::device_info::CONSOLE_INPUT | platform::device_info::CONSOLE_OUTPUT)) != 0;
 }
 
 void setOutputIsConsole(bool isConsole) { state.outputIsConsole = isConsole; }

@@ -36,9 +36,9 @@ StartUpState state;
 
 void checkMemoryAnswer(const platform::DosAnswer& answer) {
   if (!answer.failed) return;
-  bool arenaOrRefused = answer.error == platform::dos_error::arenaDestroyed ||
-                        answer.error == platform::dos_error::insufficientMemory;
-  raiseRuntimeError(arenaOrRefused ? runtime_error::dosMemoryArenaError : runtime_error::farHeapCorrupt);
+  bool arenaOrRefused = answer.error == platform::dos_error::ARENA_DESTROYED ||
+                        answer.error == platform::dos_error::INSUFFICIENT_MEMORY;
+  raiseRuntimeError(arenaOrRefused ? runtime_error::DOS_MEMORY_ARENA_ERROR : runtime_error::FAR_HEAP_CORRUPT);
 }
 
 // Where the value of the entry "NO87=" begins in the environment, or -1 when there is none.
@@ -111,7 +111,7 @@ void startUp(ToolEntry toolEntry) {
   // The memory block grows to hold the text space; the services need their stack.
   checkMemoryAnswer(m.growMemoryBlock());
   setUpTextSpace(m.textSpaceArea());
-  if (!m.stackHasRoom(SERVICES_STACK_AREA)) raiseRuntimeError(runtime_error::outOfStackSpace);
+  if (!m.stackHasRoom(SERVICES_STACK_AREA)) raiseRuntimeError(runtime_error::OUT_OF_STACK_SPACE);
 
   // Which standard handles are the console decides between the screen and plain bytes.
   state.outputIsConsole = handleIsConsole(STANDARD_OUTPUT);
@@ -127,7 +127,7 @@ void startUp(ToolEntry toolEntry) {
   m.resetFloatingPoint();
 
   // The tool's own working area must fit on the stack too.
-  if (!m.stackHasRoom(TOOL_WORKING_AREA)) raiseRuntimeError(runtime_error::outOfStackSpace);
+  if (!m.stackHasRoom(TOOL_WORKING_AREA)) raiseRuntimeError(runtime_error::OUT_OF_STACK_SPACE);
 
   // From here a failure gets the run-time error report, not the start-up message, and the
   // end closes the channels the tool opened.

@@ -31,7 +31,7 @@ bool isFree(const BlockHeader* h) { return h->tag == (h->size ^ FREE_MARK); }
 void checkHeader(const BlockHeader* h, uint16_t offset) {
   bool tagOk = h->tag == (h->size ^ FREE_MARK) || h->tag == (h->size ^ USED_MARK);
   if (!tagOk || h->size < HEADER_SIZE || h->size > spaceSize - offset) {
-    raiseRuntimeError(runtime_error::stringSpaceCorrupt);
+    raiseRuntimeError(runtime_error::STRING_SPACE_CORRUPT);
   }
 }
 
@@ -69,14 +69,14 @@ uint8_t* allocateBlock(uint16_t length) {
     }
     offset += h->size;
   }
-  raiseRuntimeError(runtime_error::outOfStringSpace);
+  raiseRuntimeError(runtime_error::OUT_OF_STRING_SPACE);
 }
 
 void freeBlock(uint8_t* chars) {
   uint16_t offset = static_cast<uint16_t>(chars - spaceStart) - HEADER_SIZE;
   BlockHeader* h = headerAt(offset);
   checkHeader(h, offset);
-  if (isFree(h)) raiseRuntimeError(runtime_error::stringSpaceCorrupt);
+  if (isFree(h)) raiseRuntimeError(runtime_error::STRING_SPACE_CORRUPT);
   markBlock(h, h->size, FREE_MARK);
 }
 
@@ -109,7 +109,7 @@ uint16_t textSpaceInUse() {
 }
 
 Text::Text(TextView source) {
-  if (source.length > TEXT_LENGTH_MAX) raiseRuntimeError(runtime_error::outOfStringSpace);
+  if (source.length > TEXT_LENGTH_MAX) raiseRuntimeError(runtime_error::OUT_OF_STRING_SPACE);
   if (source.length == 0) return;
   chars_ = allocateBlock(source.length);
   length_ = source.length;
@@ -117,7 +117,7 @@ Text::Text(TextView source) {
 }
 
 Text Text::ofLength(uint16_t length) {
-  if (length > TEXT_LENGTH_MAX) raiseRuntimeError(runtime_error::outOfStringSpace);
+  if (length > TEXT_LENGTH_MAX) raiseRuntimeError(runtime_error::OUT_OF_STRING_SPACE);
   Text t;
   if (length == 0) return t;
   t.chars_ = allocateBlock(length);
@@ -180,13 +180,13 @@ SERVICE_CALLED_BY_TOOL(int16_t findText(TextView haystack, TextView needle),
 )
 
 SERVICE_CALLED_BY_TOOL(Text leftText(TextView s, int16_t n),
-  if (n < 0) raiseRuntimeError(runtime_error::illegalFunctionCall);
+  if (n < 0) raiseRuntimeError(runtime_error::ILLEGAL_FUNCTION_CALL);
   uint16_t count = static_cast<uint16_t>(n) < s.length ? static_cast<uint16_t>(n) : s.length;
   return piece(s, 0, count);
 )
 
 SERVICE_CALLED_BY_TOOL(Text rightText(TextView s, int16_t n),
-  if (n < 0) raiseRuntimeError(runtime_error::illegalFunctionCall);
+  if (n < 0) raiseRuntimeError(runtime_error::ILLEGAL_FUNCTION_CALL);
   uint16_t count = static_cast<uint16_t>(n) < s.length ? static_cast<uint16_t>(n) : s.length;
   return piece(s, s.length - count, count);
 )

@@ -54,7 +54,7 @@ DosAnswer DosMachine::driveFreeSpace(uint8_t drive) {
   DosAnswer a;
   if (r.ax == 0xFFFF) {
     a.failed = true;
-    a.error = dos_error::invalidDrive;
+    a.error = dos_error::INVALID_DRIVE;
   }
   a.critical = dos::takeRecordedCriticalError();
   return a;
@@ -86,7 +86,7 @@ DosAnswer DosMachine::createFile(const char* path) {
   r.dx = offsetOf(path);
   DosAnswer created = answerOf(call(r));
   if (exclusive && created.failed && !created.critical.happened && created.error == FILE_EXISTS) {
-    return openFile(path, access_mode::readWrite);
+    return openFile(path, access_mode::READ_WRITE);
   }
   return created;
 }

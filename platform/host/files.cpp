@@ -61,29 +61,29 @@ enum class Call : uint8_t { open, create, move, transfer, close };
 DosAnswer answerForErrno(int e, Call call) {
   switch (e) {
     case ENOTDIR: case ENAMETOOLONG: case ELOOP:
-      return refused(dos_error::pathNotFound);
+      return refused(dos_error::PATH_NOT_FOUND);
     case EMFILE: case ENFILE:
-      return refused(dos_error::tooManyOpenFiles);
+      return refused(dos_error::TOO_MANY_OPEN_FILES);
     case EACCES: case EPERM: case EISDIR: case ETXTBSY:
-      return refused(dos_error::accessDenied);
+      return refused(dos_error::ACCESS_DENIED);
     case EBADF:
-      return refused(call == Call::transfer ? dos_error::accessDenied : dos_error::invalidHandle);
+      return refused(call == Call::transfer ? dos_error::ACCESS_DENIED : dos_error::INVALID_HANDLE);
     case ENOSPC: case EDQUOT:
-      if (call == Call::create) return refused(dos_error::accessDenied, dos_error::cannotMakeDirectoryEntry);
-      return deviceFailure(critical_error::generalFailure);
+      if (call == Call::create) return refused(dos_error::ACCESS_DENIED, dos_error::CANNOT_MAKE_DIRECTORY_ENTRY);
+      return deviceFailure(critical_error::GENERAL_FAILURE);
     case EROFS:
-      return deviceFailure(critical_error::writeProtected);
+      return deviceFailure(critical_error::WRITE_PROTECTED);
     case ENXIO: case ENODEV: case ENOMEDIUM:
-      return deviceFailure(critical_error::notReady);
+      return deviceFailure(critical_error::NOT_READY);
     case EMEDIUMTYPE:
-      return deviceFailure(critical_error::unknownMedia);
+      return deviceFailure(critical_error::UNKNOWN_MEDIA);
     case EIO:
-      return deviceFailure(critical_error::generalFailure);
+      return deviceFailure(critical_error::GENERAL_FAILURE);
     case EINVAL:
-      if (call == Call::move) return refused(dos_error::invalidFunction);
-      return refused(dos_error::generalFailure);
+      if (call == Call::move) return refused(dos_error::INVALID_FUNCTION);
+      return refused(dos_error::GENERAL_FAILURE);
     default:
-      return refused(dos_error::generalFailure);
+      return refused(dos_error::GENERAL_FAILURE);
   }
 }
 
@@ -143,7 +143,7 @@ bool isFolder(const char* path) {
 // "C:\SAVES\NAME.GAM" as an absolute path below the working directory. Fails with path
 // not found for another drive, an empty component or a folder on the way that is missing.
 bool hostPathOf(const char* dosPath, HostPath& p, DosAnswer& failure) {
-  failure = refused(dos_error::pathNotFound);
+  failure = refused(dos_error::PATH_NOT_FOUND);
   if (!(dosPath[0] == DRIVE_C_LETTER || dosPath[0] == DRIVE_C_LETTER + ('a' - 'A')) || dosPath[1] != ':' || !isSeparator(dosPath[2])) {
     return false;
   }
@@ -169,7 +169,7 @@ DosAnswer answerForMissing(HostPath& p) {
   p.text[p.folderLength] = 0;
   bool folderExists = p.folderLength == 0 || isFolder(p.text);
   p.text[p.folderLength] = keep;
-  return refused(folderExists ? dos_error::fileNotFound : dos_error::pathNotFound);
+  return refused(folderExists ? dos_error::FILE_NOT_FOUND : dos_error::PATH_NOT_FOUND);
 }
 
 // A folder, FIFO or socket is no file: DOS answers access denied for a directory.
@@ -182,7 +182,7 @@ DosAnswer handleFor(int fd) {
   }
   if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode)) {
     close(fd);
-    return refused(dos_error::accessDenied);
+    return refused(dos_error::ACCESS_DENIED);
   }
   // Opened without blocking so that a FIFO cannot hang the open; transfers block again.
   // The open set no other flag that F_SETFL changes.
@@ -191,8 +191,8 @@ DosAnswer handleFor(int fd) {
 }
 
 int openFlags(uint8_t accessMode) {
-  int access = accessMode == access_mode::readWrite ? O_RDWR
-               : accessMode == access_mode::writeOnly ? O_WRONLY
+  int access = accessMode == access_mode::READ_WRITE ? O_RDWR
+               : accessMode == access_mode::WRITE_ONLY ? O_WRONLY
                                                       : O_RDONLY;
   return access | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
 }
@@ -214,19 +214,19 @@ bool isNoFile(const char* path) {
 DosAnswer answerForOpen(HostPath& p, int fdOrError, Call call) {
   if (fdOrError >= 0) return handleFor(fdOrError);
   // A FIFO without a reader answers ENXIO, a socket always does: neither is a device fault.
-  if (fdOrError == -ENXIO && isNoFile(p.text)) return refused(dos_error::accessDenied);
+  if (fdOrError == -ENXIO && isNoFile(p.text)) return refused(dos_error::ACCESS_DENIED);
   return fdOrError == -ENOENT ? answerForMissing(p) : answerForErrno(-fdOrError, call);
 }
 
 }  // namespace
 
 DosAnswer HostMachine::driveFreeSpace(uint8_t drive) {
-  return drive == DRIVE_C ? DosAnswer{} : refused(dos_error::invalidDrive);
+  return drive == DRIVE_C ? DosAnswer{} : refused(dos_error::INVALID_DRIVE);
 }
 
 DosAnswer HostMachine::currentDirectory(uint8_t drive, DirectoryText& directory) {
   directory[0] = 0;
-  return drive == DRIVE_C ? DosAnswer{} : refused(dos_error::invalidDrive);
+  return drive == DRIVE_C ? DosAnswer{} : refused(dos_error::INVALID_DRIVE);
 }
 
 DosAnswer HostMachine::openFile(const char* path, uint8_t accessMode) {
@@ -243,7 +243,7 @@ DosAnswer HostMachine::createFile(const char* path) {
   HostPath p;
   DosAnswer failure;
   if (!hostPathOf(path, p, failure)) return failure;
-  int readWrite = openFlags(access_mode::readWrite);
+  int readWrite = openFlags(access_mode::READ_WRITE);
   int fd = openRetrying(p.text, readWrite | O_CREAT | O_EXCL);
   if (fd == -EEXIST) fd = openRetrying(p.text, readWrite);
   return answerForOpen(p, fd, Call::create);
@@ -257,7 +257,7 @@ DosAnswer HostMachine::closeHandle(uint16_t handle) {
   int syncError = fsync(fd) == 0 ? 0 : errno;
   if (syncError == EINVAL) syncError = 0;  // a device that keeps nothing to sync
   int closeError = close(fd) == 0 || errno == EINTR ? 0 : errno;
-  if (syncError == EBADF || closeError == EBADF) return refused(dos_error::invalidHandle);
+  if (syncError == EBADF || closeError == EBADF) return refused(dos_error::INVALID_HANDLE);
   if (syncError != 0) return answerForErrno(syncError, Call::close);
   if (closeError != 0) return answerForErrno(closeError, Call::close);
   return {};

@@ -128,11 +128,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
              name, "asked for the current directory of a name from the root");
 
   if (driveFails || directoryFails) {
-    FUZZ_CHECK(r.error == runtime_error::deviceUnavailable, name,
+    FUZZ_CHECK(r.error == runtime_error::DEVICE_UNAVAILABLE, name,
                "a missing drive or directory gave " + std::to_string(r.error));
     return 0;
   }
-  FUZZ_CHECK(r.error == 0 || r.error == runtime_error::badFileName, name, "error " + std::to_string(r.error));
+  FUZZ_CHECK(r.error == 0 || r.error == runtime_error::BAD_FILE_NAME, name, "error " + std::to_string(r.error));
   FUZZ_CHECK(r.error == 0 || r.cutNameAnswer == 0, name, "a bad name with a cut-name answer");
   if (facts.names == platform::NameForm::keptWhole) {
     // Built as on DOS, and marked where DOS cut.
@@ -145,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool forbidden = false;
   for (unsigned char c : rest) forbidden = forbidden || isForbidden(c);
   if (forbidden) {
-    FUZZ_CHECK(r.error == runtime_error::badFileName, name, "a forbidden character was let through");
+    FUZZ_CHECK(r.error == runtime_error::BAD_FILE_NAME, name, "a forbidden character was let through");
   }
   if (r.error != 0) return 0;
 
@@ -158,8 +158,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (i + 1 < typed.size() ? folderTooLong : fileTooLong) |= tooLong;
   }
   RuntimeError answer = facts.names == platform::NameForm::cutToEightThree ? 0
-                        : folderTooLong                                     ? runtime_error::pathNotFound
-                        : fileTooLong                                       ? runtime_error::fileNotFound
+                        : folderTooLong                                     ? runtime_error::PATH_NOT_FOUND
+                        : fileTooLong                                       ? runtime_error::FILE_NOT_FOUND
                                                                             : 0;
   FUZZ_CHECK(r.cutNameAnswer == answer, name,
              "cut-name answer " + std::to_string(r.cutNameAnswer) + " where " + std::to_string(answer) + " is due");

@@ -78,7 +78,7 @@ platform::CriticalError SimMachine::takeCriticalError() {
 platform::DosAnswer SimMachine::driveFreeSpace(uint8_t d) {
   events.push_back("driveFreeSpace " + std::to_string(d));
   platform::DosAnswer a;
-  if (d == 0 || d > 26 || d == 2) a.failed = true, a.error = platform::dos_error::invalidDrive;
+  if (d == 0 || d > 26 || d == 2) a.failed = true, a.error = platform::dos_error::INVALID_DRIVE;
   return popAnswer(freeSpaceAnswers, a);
 }
 

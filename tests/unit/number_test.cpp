@@ -64,8 +64,8 @@ struct RaiseCase {
   uint16_t code;
 };
 
-constexpr uint16_t OVERFLOW_ERROR = runtime_error::overflow;
-constexpr uint16_t MISMATCH = runtime_error::typeMismatch;
+constexpr uint16_t OVERFLOW_ERROR = runtime_error::OVERFLOW;
+constexpr uint16_t MISMATCH = runtime_error::TYPE_MISMATCH;
 
 TEST(NumberValue, decimalForm) {
   const ValueCase cases[] = {
