@@ -85,7 +85,7 @@ class HostMachine final : public OsMachine {
   void flushKeyboard() override;
   void flushAndReadKey() override;
 
-  uint8_t currentDrive() override { return 3; }
+  uint8_t currentDrive() override { return DRIVE_C; }
   // Linux names are bytes, in UTF-8 by convention: a character typed counts once against
   // DOS's limits, whatever the locale (a byte that belongs to no UTF-8 character counts once).
   NameForm nameForm() override { return NameForm::keptWholeUtf8; }
