@@ -11,29 +11,30 @@
 // are opened. The handle is the file descriptor.
 //
 // errno as DOS answers. An ordinary error fails the call with the DOS error code; a device
-// failure is a critical error (on a disk drive) and fails the call with 83, as DOS does
-// after its critical-error handler answered "fail". The extended error is the DOS error, or
-// 19 + the critical-error code.
+// failure is a critical error (on a disk drive) and fails the call with DOS error 83 (fail on
+// INT 24h), as DOS does after its critical-error handler answered "fail". The extended error
+// is the DOS error, or 19 + the critical-error code. The answers are the names of
+// platform/machine.h's dos_error and, for a critical error, critical_error.
 //
 //   errno                                   call                 answer
-//   ENOENT                                  open, create         2 file not found when the folder
-//                                                                exists, else 3 path not found
-//   ENOTDIR, ENAMETOOLONG, ELOOP            open, create         3 path not found
-//   EMFILE, ENFILE                          open, create         4 too many open files
-//   EACCES, EPERM, EISDIR, ETXTBSY,         any                  5 access denied
+//   ENOENT                                  open, create         FILE_NOT_FOUND when the folder
+//                                                                exists, else PATH_NOT_FOUND
+//   ENOTDIR, ENAMETOOLONG, ELOOP            open, create         PATH_NOT_FOUND
+//   EMFILE, ENFILE                          open, create         TOO_MANY_OPEN_FILES
+//   EACCES, EPERM, EISDIR, ETXTBSY,         any                  ACCESS_DENIED
 //     a folder, FIFO or socket opened
-//   EBADF (no such access on the handle)    read, write          5 access denied
-//   ENOSPC, EDQUOT                          create               5, extended error 82 (no room
-//                                                                for a directory entry)
+//   EBADF (no such access on the handle)    read, write          ACCESS_DENIED
+//   ENOSPC, EDQUOT                          create               ACCESS_DENIED, extended error
+//                                                                CANNOT_MAKE_DIRECTORY_ENTRY
 //   ENOSPC, EDQUOT, EFBIG                   write                no error: fewer bytes written
 //                                                                (a part written is put back)
-//   EBADF                                   move, close          6 invalid handle
-//   EINVAL                                  move                 1 invalid function
-//   EROFS                                   any                  critical 0, write-protected
-//   ENXIO, ENODEV, ENOMEDIUM                any                  critical 2, not ready
-//   EMEDIUMTYPE                             any                  critical 7, unknown media
-//   EIO; ENOSPC, EDQUOT when syncing        any                  critical 12, general failure
-//   anything else                           any                  31 general failure
+//   EBADF                                   move, close          INVALID_HANDLE
+//   EINVAL                                  move                 INVALID_FUNCTION
+//   EROFS                                   any                  critical WRITE_PROTECTED
+//   ENXIO, ENODEV, ENOMEDIUM                any                  critical NOT_READY
+//   EMEDIUMTYPE                             any                  critical UNKNOWN_MEDIA
+//   EIO; ENOSPC, EDQUOT when syncing        any                  critical GENERAL_FAILURE
+//   anything else                           any                  GENERAL_FAILURE
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>

@@ -9,12 +9,15 @@
 // the program's code page (the console's OEM code page) and are converted to UTF-16 for the
 // system.
 //
-// Win32's error codes are DOS's extended errors: 2, 3, 4, 5, 6, 33 and 80 come back as they
-// are, and 32 on an open as access denied with the extended error 32. Those of a device
-// failure (19 to 31, and the newer ones for a missing medium, an I/O error, ...) are critical
-// errors on a disk drive, and the call fails with 83, as DOS does after its critical-error
-// handler answered "fail". A full disk makes a write short (a part written is put back), and
-// a create fail with access denied and extended error 82 (no room for a directory entry).
+// Win32's error codes are DOS's extended errors: file not found, path not found, too many
+// open files, access denied, invalid handle, lock violation and file exists come back as they
+// are, and a sharing violation on an open as access denied with the extended error sharing
+// violation. Those of a device failure (Win32's codes from ERROR_WRITE_PROTECT to
+// ERROR_GEN_FAILURE, and the newer ones for a missing medium, an I/O error, ...) are critical
+// errors on a disk drive, and the call fails with DOS error 83 (fail on INT 24h), as DOS does
+// after its critical-error handler answered "fail". A full disk makes a write short (a part
+// written is put back), and a create fail with access denied and the extended error
+// CANNOT_MAKE_DIRECTORY_ENTRY.
 //
 // A handle of this machine is 5 or more: an index into the file table, which holds the
 // Win32 handle and whether anything was written, so that only a written file is flushed
@@ -125,7 +128,7 @@ HANDLE win32Handle(uint16_t handle) {
   }
 }
 
-// Win32's device errors 19 to 31 are DOS's critical-error codes plus 19; the newer ones
+// Win32's device errors (codes 19 to 31) are DOS's critical-error codes plus 19; the newer ones
 // take the place nearest to them.
 bool criticalCodeFor(DWORD e, uint8_t& code) {
   if (e >= ERROR_WRITE_PROTECT && e <= ERROR_GEN_FAILURE) {

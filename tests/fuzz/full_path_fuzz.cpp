@@ -2,11 +2,12 @@
 // SPDX-License-Identifier: MIT
 
 // The full-path builder with fuzzed names and drive facts. A result never exceeds 128
-// characters, starts at a drive's root ("X:\" or "X:/"), keeps no "." or ".." component, holds no
-// forbidden character and only 8.3 components, and builds to itself again; errors are 68 for
-// exactly the drive and directory failures, 64 for everything else, and nothing other. Where
-// names are kept whole, a name is refused exactly when one of its components is longer than
-// 8.3 (in characters under UTF-8), and only a refused name is built otherwise than on DOS.
+// characters, starts at a drive's root ("X:\" or "X:/"), keeps no "." or ".." component, holds
+// no forbidden character and only 8.3 components, and builds to itself again; errors are
+// DEVICE_UNAVAILABLE for exactly the drive and directory failures, BAD_FILE_NAME for
+// everything else, and nothing other. Where names are kept whole, a name is refused exactly
+// when one of its components is longer than 8.3 (in characters under UTF-8), and only a
+// refused name is built otherwise than on DOS.
 //
 // Input: one byte for the current drive, one for the drive facts and the name form, then the name.
 #include <stdint.h>

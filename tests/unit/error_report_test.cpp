@@ -127,6 +127,8 @@ TEST(ErrorReport, TrapsRaiseAtTheFault) {
   }
 }
 
+// The table is the tool's fixed catalogue, written out a second time by hand: the two are
+// never updated from each other, so a text changed in either one fails here.
 TEST(MessageCatalogue, HoldsTheTextsThatAreWritten) {
   struct Case {
     MessageId id;

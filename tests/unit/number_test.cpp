@@ -312,7 +312,7 @@ TEST(ToInteger, roundsHalfToEvenAndChecksTheRange) {
   constexpr double INF = std::numeric_limits<double>::infinity();
   const struct {
     double value;
-    int expected;  // 99999: raises 6
+    int expected;  // 99999: raises OVERFLOW
   } cases[] = {
       {4.5, 4},       {5.5, 6},         {0.6, 1},           {-0.4, 0},          {69.5, 70},
       {0.5, 0},       {1.5, 2},         {2.5, 2},           {-2.5, -2},         {-0.5, 0},
