@@ -42,6 +42,7 @@ inline constexpr uint16_t INVALID_DRIVE = 15;
 inline constexpr uint16_t GENERAL_FAILURE = 31;
 inline constexpr uint16_t SHARING_VIOLATION = 32;
 inline constexpr uint16_t LOCK_VIOLATION = 33;
+inline constexpr uint16_t FILE_EXISTS = 80;
 inline constexpr uint16_t CANNOT_MAKE_DIRECTORY_ENTRY = 82;
 inline constexpr uint16_t FAIL_ON_CRITICAL_ERROR = 83;
 }  // namespace dos_error

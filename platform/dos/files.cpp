@@ -15,7 +15,6 @@ using dos::Registers;
 namespace {
 
 constexpr uint16_t FIRST_VERSION_WITH_CREATE_NEW = 0x0300;
-constexpr uint16_t FILE_EXISTS = 80;
 
 uint16_t offsetOf(const void* p) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p)); }
 
@@ -85,7 +84,7 @@ DosAnswer DosMachine::createFile(const char* path) {
   r.cx = 0;  // normal attributes
   r.dx = offsetOf(path);
   DosAnswer created = answerOf(call(r));
-  if (exclusive && created.failed && !created.critical.happened && created.error == FILE_EXISTS) {
+  if (exclusive && created.failed && !created.critical.happened && created.error == dos_error::FILE_EXISTS) {
     return openFile(path, access_mode::READ_WRITE);
   }
   return created;
