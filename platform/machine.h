@@ -64,6 +64,10 @@ inline constexpr uint8_t WRITE_ONLY = 1;
 inline constexpr uint8_t READ_WRITE = 2;
 }  // namespace access_mode
 
+// The standard handles that DOS opens for every program.
+inline constexpr uint16_t STANDARD_INPUT = 0;
+inline constexpr uint16_t STANDARD_OUTPUT = 1;
+
 // Device information bits of DOS function 4400h.
 namespace device_info {
 inline constexpr uint16_t CONSOLE_INPUT = 0x01;

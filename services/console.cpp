@@ -10,10 +10,9 @@
 namespace {
 
 using platform::Adapter;
+using platform::STANDARD_OUTPUT;
 
 ConsoleState state;
-
-constexpr uint16_t STANDARD_OUTPUT = 1;
 
 // H from the number of text rows the adapter reports (0 when it cannot tell): 43 rows need
 // an EGA or VGA, 50 rows a VGA; anything else counts as 25. A terminal is not a PC screen:

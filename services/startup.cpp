@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr uint16_t STANDARD_INPUT = 0;
-constexpr uint16_t STANDARD_OUTPUT = 1;
+using platform::STANDARD_INPUT;
+using platform::STANDARD_OUTPUT;
 constexpr uint16_t DOS_2_0 = 0x0200;
 constexpr uint16_t DOS_2_10 = 0x020A;
 constexpr uint16_t EQUIPMENT_COPROCESSOR = 0x0002;

@@ -14,8 +14,6 @@
 
 namespace platform {
 
-inline constexpr int STANDARD_OUTPUT = 1;
-
 // The terminal as found at start, and what is known of its state since. Rows are the
 // tool's, 0-based: a terminal taller than 255 rows holds the tool's screen from `top` on.
 struct Terminal {
