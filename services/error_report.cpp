@@ -203,7 +203,7 @@ void reportRuntimeError() {
   if (errorCode < message_id::FIRST_MEMORY_CONDITION) {
     writeMessage(message_id::IN);
     writeMessage(message_id::MODULE);
-    for (int i = 0; i < 8; ++i) writeCharacter(static_cast<uint8_t>(moduleName[i]));
+    for (int i = 0; i < 8; ++i) writeCharacter(static_cast<uint8_t>(MODULE_NAME[i]));
     writeMessage(message_id::AT_ADDRESS);
     writeHex(location.base);
     writeCharacter(':');

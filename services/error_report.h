@@ -83,7 +83,7 @@ void writeLineEnd();
 RuntimeError currentErrorCode();
 uint8_t exitStatus();
 platform::CodeAddress errorLocation();
-inline constexpr char moduleName[9] = "TIERFIX ";  // eight characters, the last a blank
+inline constexpr char MODULE_NAME[9] = "TIERFIX ";  // eight characters, the last a blank
 
 void resetErrorState();  // the state at start: no error, status 0
 void clearErrorCode();   // a normal end: no error is being reported

@@ -152,9 +152,9 @@ bool askCursorPosition(int& row, int& column) {
   // Without canonical mode the count includes a line still being typed.
   int waiting = -1;
   if (setTerminalModes(input, found, quiet) && ioctl(input, FIONREAD, &waiting) == 0 && waiting == 0) {
-    static const char questions[] = "\x1b[6n\x1b[c";
+    static const char QUESTIONS[] = "\x1b[6n\x1b[c";
     flushStandardOutput();
-    if (write(STANDARD_OUTPUT, questions, sizeof(questions) - 1) == ssize_t(sizeof(questions) - 1)) {
+    if (write(STANDARD_OUTPUT, QUESTIONS, sizeof(QUESTIONS) - 1) == ssize_t(sizeof(QUESTIONS) - 1)) {
       char bytes[1024];
       size_t length = 0;
       Answers a;

@@ -47,8 +47,8 @@ void keepConsoleOutputInPrintWindow() {
 // Saving and restoring the cursor keeps it in place: setting the region would move it home.
 void giveBackScreen() {
   if (terminal.regionTop < 0 && !terminal.cursorHidden) return;
-  static const char giveBack[] = "\x1b[0m\x1b" "7\x1b[r\x1b" "8\x1b[?25h";
-  ssize_t ignored = write(STANDARD_OUTPUT, giveBack, sizeof(giveBack) - 1);
+  static const char GIVE_BACK[] = "\x1b[0m\x1b" "7\x1b[r\x1b" "8\x1b[?25h";
+  ssize_t ignored = write(STANDARD_OUTPUT, GIVE_BACK, sizeof(GIVE_BACK) - 1);
   (void)ignored;
 }
 
