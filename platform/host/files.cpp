@@ -90,9 +90,7 @@ DosAnswer answerForErrno(int e, Call call) {
 
 bool sameIgnoringCase(const char* a, const char* b, size_t n) {
   for (size_t i = 0; i < n; ++i) {
-    char x = a[i] >= 'a' && a[i] <= 'z' ? char(a[i] - 32) : a[i];
-    char y = b[i] >= 'a' && b[i] <= 'z' ? char(b[i] - 32) : b[i];
-    if (x != y) return false;
+    if (upperCase(uint8_t(a[i])) != upperCase(uint8_t(b[i]))) return false;
   }
   return true;
 }
