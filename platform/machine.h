@@ -16,7 +16,7 @@ namespace platform {
 // device errno on the host). The DOS call itself then fails.
 struct CriticalError {
   bool happened = false;
-  uint8_t code = 0;      // critical-error code: 0 write-protected, 1 unknown unit, 2 not ready, ...
+  uint8_t code = 0;          // one of the critical_error codes, below
   bool onDiskDrive = false;  // false: a character device
 };
 
