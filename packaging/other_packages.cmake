@@ -3,7 +3,7 @@
 
 # Run by CPack once it has made this build's packages (CPACK_POST_BUILD_SCRIPTS): makes the
 # Debian package of each other architecture with the CPack configuration of the sub-build
-# that builds its program (arches/arches.cmake), and puts those and the FreeDOS package,
+# that builds its program (platform/host/host.cmake), and puts those and the FreeDOS package,
 # which the build makes, beside this build's packages.
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()  # once, not once for each generator

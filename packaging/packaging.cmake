@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: MIT
 
 # Install rules and the packages made by `cmake --build build --target package`: a Debian
-# package for this machine's architecture and one for each of arches/arches.cmake, an
-# archive for DOS, the FreeDOS package TIERFIX.ZIP and, when the 32-bit tierfix.exe is
+# package for this machine's architecture and one for each other of platform/host/host.cmake,
+# an archive for DOS, the FreeDOS package TIERFIX.ZIP and, when the 32-bit tierfix.exe is
 # built, an archive for Windows. Included by the top-level CMakeLists.txt once every
 # program's target exists.
 #
@@ -20,7 +20,7 @@ set(TIERFIX_MAINTAINER "TIERFIX developers <tierfix@example.org>" CACHE STRING
 set(PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(PACKAGING_BINARY_DIR ${CMAKE_BINARY_DIR}/packaging)
 
-# A build for another processor (arches/arches.cmake) builds no TIERFIX.COM of its own: its
+# A build for another processor (platform/host/host.cmake) builds no TIERFIX.COM of its own: its
 # Debian package holds the one of the main build.
 set(TIERFIX_PACKAGED_COM "" CACHE FILEPATH "TIERFIX.COM for the Debian package of a build that does not build it")
 set(PACKAGED_COM ${TIERFIX_PACKAGED_COM})
@@ -188,7 +188,7 @@ if(TARGET tierfix_exe32)
   list(APPEND TIERFIX_ARCHIVE_COMPONENTS windows)
 endif()
 
-# A build for another processor names its architecture (arches/arches.cmake).
+# A build for another processor names its architecture (platform/host/host.cmake).
 if(NOT TIERFIX_DEB_ARCHITECTURE)
   find_program(DPKG_PROGRAM dpkg)
   if(DPKG_PROGRAM)

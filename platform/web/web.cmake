@@ -2,7 +2,6 @@
 # SPDX-License-Identifier: MIT
 
 # tierfix.html: the tool in one self-contained page, built with emscripten when it is there.
-option(TIERFIX_WEB "Build the browser page tierfix.html" ON)
 if(NOT TIERFIX_WEB)
   return()
 endif()
@@ -14,10 +13,9 @@ endif()
 
 set(WEB_DIR ${CMAKE_SOURCE_DIR}/platform/web)
 set(HTML_FILE ${CMAKE_BINARY_DIR}/tierfix.html)
-file(GLOB WEB_PLATFORM_SOURCES CONFIGURE_DEPENDS ${WEB_DIR}/*.cpp)
 file(GLOB WEB_HEADERS CONFIGURE_DEPENDS tool/*.h services/*.h platform/*.h ${WEB_DIR}/*.h)
 
-set(WEB_COMPILE_OPTIONS -std=c++20 -Os -fno-exceptions -fno-rtti ${WARNINGS} -I${CMAKE_SOURCE_DIR})
+set(WEB_COMPILE_OPTIONS -std=c++20 -Os ${SHARED_CODE_OPTIONS} ${WARNINGS} -I${CMAKE_SOURCE_DIR})
 # The WebAssembly optimizer inlines every function that has one caller, whatever the source
 # says; a service that the tool calls once would then be part of the tool, and the report
 # could not tell its call site from the others. So no function is inlined for having one

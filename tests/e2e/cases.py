@@ -1,9 +1,9 @@
 # SPDX-FileCopyrightText: 2026 The TIERFIX developers
 # SPDX-License-Identifier: MIT
 
-"""End-to-end cases: one table, run against the Linux program (run_host.py), TIERFIX.COM on
-DOSBox, DOSBox-X and FreeDOS (run_dos.py), tierfix.exe under wine (tests/windows/run_wine.py)
-and the page in headless Chromium (tests/web/run_page.py).
+"""End-to-end cases: one table, run by run.py against the Linux program, TIERFIX.COM on
+DOSBox, DOSBox-X and FreeDOS, tierfix.exe under wine and the page in each browser engine,
+each through its adapter in tests/targets.
 
 Each entry of CASES is a Case:
 
@@ -17,8 +17,8 @@ Each entry of CASES is a Case:
          after=None,  # {"NAME": bytes, or None for "must not exist"}; files not named must be
                       #   unchanged; None: every file unchanged
          env=None,    # extra environment entries, e.g. {"NO87": "x"}
-         targets=TARGETS,  # leave a target out only when it cannot give the case,
-                      #   with a comment saying why
+         needs=(),    # the abilities (ABILITIES) a target must have to give the case,
+                      #   with a comment saying why; none: every target runs it
          setup=None)  # name of a special arrangement that each runner knows (its SETUPS table)
 
 Standard output is always redirected to a file, so the cases see the standard-output path.
@@ -30,11 +30,10 @@ accepted() and failure(), which put the sample save file in place.
 """
 
 import dataclasses
-import pathlib
 import re
-from typing import Mapping, Optional, Sequence, Union
+from typing import FrozenSet, Mapping, Optional, Union
 
-REPO = pathlib.Path(__file__).resolve().parents[2]
+from tests.harness.saves import LEVEL_OFFSET, SAVE, SAVE_LEVEL, SAVE_NAME, patched
 
 
 @dataclasses.dataclass(frozen=True)
@@ -50,8 +49,28 @@ class Pattern:
 Output = Union[bytes, Pattern]
 
 
-# Every program the cases run against: tierfix, TIERFIX.COM (in each DOS), tierfix.exe, the page.
-TARGETS = ("host", "dos", "windows", "web")
+# What a case may need of a target beyond what every target gives; each adapter in
+# tests/targets declares the abilities it has (its ABILITIES), and runs the cases whose needs
+# it has all of.
+ABILITIES = {
+    "tail_as_given": "the program gets any command tail byte for byte, also one that does not begin "
+                     "with a blank",
+    "zero_byte_in_tail": "a command tail can hold a zero byte",
+    "long_tail": "a command line longer than a DOS command tail's 127 bytes",
+    "windows_command_line": "the program's name is split off a Windows command line",
+    "no_folder_before_the_path": "the working folder does not count against DOS's 128-character "
+                                 "full path",
+    "empty_environment_value": "an environment entry can have an empty value",
+    "lower_case_files": "a folder keeps names in lower case, matched without regard to case",
+    "names_differing_in_case": "a folder holds names that differ in case alone",
+    "long_names": "a folder holds names longer than DOS's 8.3 beside the cut ones",
+    "utf8_names": "names are UTF-8, counted against 8.3 in characters",
+    "names_cut_to_8_3": "a longer name is cut to DOS's 8.3",
+    "closed_handles": "the program can be started without a standard handle",
+    "dos_versions": "DOS can report another version to the program",
+    "memory_blocks": "the program can be given a smaller memory block",
+    "int21_faults": "a DOS call of the run can be made to fail (FAULT21.COM)",
+}
 
 
 @dataclasses.dataclass(frozen=True)
@@ -63,8 +82,11 @@ class Case:
     files: Optional[Mapping[str, bytes]] = None
     after: Optional[Mapping[str, Optional[bytes]]] = None
     env: Optional[Mapping[str, str]] = None
-    targets: Sequence[str] = TARGETS
+    needs: FrozenSet[str] = frozenset()
     setup: Optional[str] = None
+
+    def __post_init__(self):
+        object.__setattr__(self, "needs", frozenset(self.needs))
 
     def files_after(self) -> dict:
         """Every file the folder must hold after the run, with its bytes."""
@@ -96,18 +118,6 @@ def report(message: str) -> Pattern:
                    rb" in module TIERFIX  at address [0-9A-F]{4}:[0-9A-F]{4}\r\n")
 
 
-LEVEL_OFFSET = 102
-
-
-def patched(before: bytes, level: int) -> bytes:
-    """The save file with its level word (16-bit signed, little-endian) set to `level`."""
-    word = level.to_bytes(2, "little", signed=True)
-    return before[:LEVEL_OFFSET] + word + before[LEVEL_OFFSET + 2:]
-
-
-SAVE_NAME = "ROVAKE00.GAM"
-SAVE = (REPO / "samples" / SAVE_NAME).read_bytes()
-SAVE_LEVEL = int.from_bytes(SAVE[LEVEL_OFFSET:LEVEL_OFFSET + 2], "little", signed=True)
 
 def integer_item(value: int) -> bytes:
     """An integer as the console prints it: a sign (a blank when not negative), digits, a blank."""
@@ -153,7 +163,7 @@ def dos_fault(name, fault: str, output: Output, after: Optional[bytes] = None) -
     """'TIERFIX ROVAKE00.GAM 69' on the sample save file with one DOS call failing; the file
     keeps its bytes unless `after` says otherwise."""
     return Case(name, b" ROVAKE00.GAM 69", output, status=255, files={SAVE_NAME: SAVE},
-                after=None if after is None else {SAVE_NAME: after}, targets=("dos",),
+                after=None if after is None else {SAVE_NAME: after}, needs={"int21_faults"},
                 setup="int21 " + fault)
 
 
@@ -173,7 +183,7 @@ def closed_handle(name, handle: int, before: Optional[bytes]) -> Case:
     output = b"" if handle == 1 else patch_output(stored, 69)
     after = patched(before, 69) if before is not None else bytes(LEVEL_OFFSET) + b"\x45\x00"
     return Case(name, b" ROVAKE00.GAM 69", output, files=files, after={SAVE_NAME: after},
-                targets=("host", "windows"), setup=("closed_stdin", "closed_stdout", "closed_stderr")[handle])
+                needs={"closed_handles"}, setup=("closed_stdin", "closed_stdout", "closed_stderr")[handle])
 
 
 def failure(name, tail, message, **more) -> Case:
@@ -205,8 +215,8 @@ CASES = [
     # The host's command tail always begins with a blank; DOS and the page take any tail. On
     # Windows what follows the quoted program name up to a blank is still the program's name,
     # as Windows splits it off, so the tail is " 5".
-    accepted("no_blank_before_name", b"ROVAKE00.GAM 5", 5, targets=("dos", "web")),
-    usage("name_goes_on_from_the_program_name", b"ROVAKE00.GAM 5", targets=("windows",)),
+    accepted("no_blank_before_name", b"ROVAKE00.GAM 5", 5, needs={"tail_as_given"}),
+    usage("name_goes_on_from_the_program_name", b"ROVAKE00.GAM 5", needs={"windows_command_line"}),
     # A tab is no blank: it stays as the first character of the name.
     usage("tab_before_name", b" \tROVAKE00.GAM 5"),
     usage("tab_separator", b" ROVAKE00.GAM\t5"),
@@ -216,9 +226,9 @@ CASES = [
     accepted("ends_at_return", b" ROVAKE00.GAM 7\r0", 7),
     # Or at a zero byte, which no argument or Windows command line can hold: only DOS and the
     # page can be given one.
-    accepted("ends_at_zero_byte", b" ROVAKE00.GAM 7\x000", 7, targets=("dos", "web")),
+    accepted("ends_at_zero_byte", b" ROVAKE00.GAM 7\x000", 7, needs={"zero_byte_in_tail"}),
     # A zero byte inside the name: the valid command line after it is never seen.
-    usage("zero_byte_inside_name", b" ROVAKE00.GAM\x00ROVAKE00.GAM 5", targets=("dos", "web")),
+    usage("zero_byte_inside_name", b" ROVAKE00.GAM\x00ROVAKE00.GAM 5", needs={"zero_byte_in_tail"}),
     # Bytes above 127 are kept as they are: no blank, no letter.
     accepted("high_byte_after_level", b" ROVAKE00.GAM 5\xe9", 5),
     usage("high_byte_ends_name", b" ROVAKE00.GAM\xa0 5"),
@@ -227,20 +237,20 @@ CASES = [
     # bytes, so only the host, Windows and the page can be given the longer one.
     usage("tail_of_127_bytes", _PADDED_7[:-1] + b"0"),
     accepted("level_ends_at_byte_127", b" ROVAKE00.GAM".ljust(125) + b"69", 69),
-    usage("tail_of_128_bytes", _PADDED_7 + b"0", targets=("host", "web", "windows")),
+    usage("tail_of_128_bytes", _PADDED_7 + b"0", needs={"long_tail"}),
     # One byte more, and far more: under the sanitizer build a write past the tail's room
     # is caught.
-    usage("tail_of_129_bytes", _PADDED_7 + b"00", targets=("host", "web", "windows")),
-    usage("tail_of_2000_bytes", _PADDED_7 + b"0" * 1873, targets=("host", "web", "windows")),
+    usage("tail_of_129_bytes", _PADDED_7 + b"00", needs={"long_tail"}),
+    usage("tail_of_2000_bytes", _PADDED_7 + b"0" * 1873, needs={"long_tail"}),
     usage("level_past_byte_127", b" ROVAKE00.GAM".ljust(126) + b"69",
-          targets=("host", "web", "windows")),
+          needs={"long_tail"}),
     # A save 124 characters deep: with the level 5 the tail is 127 bytes; with 69, one more.
     # On DOS and Windows the case's folder stands before the path, whose full form then passes
     # DOS's 128 characters.
     accepted("save_124_characters_deep", b" %s 5" % _DEEP_SAVE.replace(b"/", b"\\"), 5, file=_DEEP_SAVE.decode(),
-             targets=("host", "web")),
+             needs={"no_folder_before_the_path"}),
     Case("save_124_characters_deep_level_69", b" %s 69" % _DEEP_SAVE.replace(b"/", b"\\"), USAGE,
-         files={_DEEP_SAVE.decode(): SAVE}, targets=("host", "web", "windows")),
+         files={_DEEP_SAVE.decode(): SAVE}, needs={"long_tail"}),
 
     # The level text: blanks, exponent letters, ranges.
     accepted("blank_inside_number", b" ROVAKE00.GAM 6 9", 69),
@@ -284,29 +294,29 @@ CASES = [
     Case("no87_blanks_only", b"", USAGE, env={"NO87": "   "}),
     # DOS's SET removes an entry whose value is empty, so only the host, Windows and the
     # page can hold "NO87=".
-    Case("no87_empty", b"", USAGE, env={"NO87": ""}, targets=("host", "web", "windows")),
+    Case("no87_empty", b"", USAGE, env={"NO87": ""}, needs={"empty_environment_value"}),
     Case("no87_before_report", b" ROVAKE00.GAM 40000",
          Pattern(re.escape(b"x\r\n") + report("Overflow").regex), status=255,
          files={SAVE_NAME: SAVE}, env={"NO87": "x"}),
     # Only DOS has a version to refuse.
     Case("dos_2_0", b"", b"\r\nrun-time error R6004\r\n- DOS 2.10 or later required", status=255,
-         setup="dos_version_2_0", targets=("dos",)),
+         setup="dos_version_2_0", needs={"dos_versions"}),
     # Older than 2.0: the old-style end at once, which writes nothing and gives no return
     # code (DOS then reports 0).
     Case("dos_1_10", b" ROVAKE00.GAM 69", b"", files={SAVE_NAME: SAVE}, setup="dos_version_1_10",
-         targets=("dos",)),
+         needs={"dos_versions"}),
     # DOS gives a program its largest free block; one smaller than the program's 64 KiB
     # segment is refused at start, and the program keeps to it (DOSBox puts the stack at the
     # top of the segment all the same). Without room even for the start-up's report, the
     # program ends at once. The host has no memory blocks.
     Case("dos_block_below_64k", b" ROVAKE00.GAM 69", b"DOS memory-arena error", status=255,
-         files={SAVE_NAME: SAVE}, setup="memory C00", targets=("dos",)),
+         files={SAVE_NAME: SAVE}, setup="memory C00", needs={"memory_blocks"}),
     Case("dos_block_just_holds_the_file", b" ROVAKE00.GAM 69", b"", status=255,
-         files={SAVE_NAME: SAVE}, setup="memory +20", targets=("dos",)),
+         files={SAVE_NAME: SAVE}, setup="memory +20", needs={"memory_blocks"}),
     # Growing the block to all of memory (the start-up's second resize, after the traps are
     # taken) fails otherwise than by a refusal: the start-up form, the message alone.
     Case("dos_grow_failed", b" ROVAKE00.GAM 69", b"Far heap corrupt", status=255,
-         files={SAVE_NAME: SAVE}, setup="int21 4A 2 E 9", targets=("dos",)),
+         files={SAVE_NAME: SAVE}, setup="int21 4A 2 E 9", needs={"int21_faults"}),
 
     # The name: prefix and suffix, as text.
     usage("name_with_leading_x", b" XROVAKE.GAM 5"),
@@ -333,12 +343,12 @@ CASES = [
     patch("missing_file_created", 69, None, bytes(102) + b"\x45\x00", 0),
     # On the host, on Windows and on the page's drive the name matches the file without regard
     # to case; DOS names have no case.
-    accepted("file_in_lower_case", b" ROVAKE00.GAM 8", 8, file="rovake00.gam", targets=("host", "web", "windows")),
+    accepted("file_in_lower_case", b" ROVAKE00.GAM 8", 8, file="rovake00.gam", needs={"lower_case_files"}),
     # Several names that differ in case alone, none of them exact: the first in byte order is
     # patched and the others keep every byte. Only a Linux folder holds such names.
     Case("first_of_names_differing_in_case", b" ROVAKE00.GAM 8", patch_output(SAVE_LEVEL, 8),
          files={"rovake00.gam": SAVE, "Rovake00.Gam": SAVE, "rOVAKE00.GAM": SAVE},
-         after={"Rovake00.Gam": patched(SAVE, 8)}, targets=("host",)),
+         after={"Rovake00.Gam": patched(SAVE, 8)}, needs={"names_differing_in_case"}),
     # A name that passes the tool's checks but no DOS name: nothing is opened or created.
     Case("name_of_nine_characters", b" ROVAKE001.GAM 5", raised("Bad file name"), status=255,
          files={SAVE_NAME: SAVE}),
@@ -352,25 +362,25 @@ CASES = [
     # other entry is patched, and for a folder the answer is "Path not found".
     Case("long_folder_name", b" ROVAKESAVES/ROVAKE00.GAM 5", raised("Path not found"), status=255,
          files={"ROVAKESA.VES/ROVAKE00.GAM": SAVE, "ROVAKESAVES/ROVAKE00.GAM": SAVE},
-         targets=("host", "web", "windows")),
+         needs={"long_names"}),
     Case("long_folder_extension", b" ROVAKE.BACKUP/ROVAKE00.GAM 5", raised("Path not found"), status=255,
-         files={"ROVAKE.BAC/ROVAKE00.GAM": SAVE}, targets=("host", "web", "windows")),
+         files={"ROVAKE.BAC/ROVAKE00.GAM": SAVE}, needs={"long_names"}),
     accepted("dos_long_folder_name_cut", b" ROVAKESAVES\\ROVAKE00.GAM 5", 5, file="ROVAKESA.VES/ROVAKE00.GAM",
-             targets=("dos",)),
+             needs={"names_cut_to_8_3"}),
     # A sigma is two bytes in UTF-8. Counted in bytes (the page; Windows under its usual code
     # pages), "ROVAKEΣΣ" is ten, and cut; counted in characters (Linux), eight, which fits, and
     # names a folder that is not there. Nine characters do not fit either way.
     Case("utf8_folder_name_of_eight_characters", " ROVAKEΣΣ/ROVAKE00.GAM 5".encode(), raised("Path not found"),
-         status=255, files={"ROVAKEΣ.Σ/ROVAKE00.GAM": SAVE}, targets=("host", "web", "windows")),
+         status=255, files={"ROVAKEΣ.Σ/ROVAKE00.GAM": SAVE}, needs={"long_names"}),
     Case("utf8_folder_name_of_nine_characters", " ROVAKEΣΣΣ/ROVAKE00.GAM 5".encode(), raised("Path not found"),
-         status=255, files={"ROVAKEΣΣ.Σ/ROVAKE00.GAM": SAVE}, targets=("host", "web", "windows")),
+         status=255, files={"ROVAKEΣΣ.Σ/ROVAKE00.GAM": SAVE}, needs={"long_names"}),
     # Linux names are UTF-8: eight characters fit DOS's eight, in however many bytes. (Windows
-    # under the code page 65001: tests/windows/command_line_wine.py.)
+    # under the code page 65001: tests/command_line/windows.py.)
     accepted("utf8_name_of_eight_characters", " ROVAKEé1.GAM 5".encode(), 5, file="ROVAKEé1.GAM",
-             targets=("host",)),
+             needs={"utf8_names"}),
     Case("utf8_folder_of_eight_characters", " ROVAKEΣΣ/ROVAKE00.GAM 5".encode(), patch_output(3, 5),
          files={"ROVAKEΣΣ/ROVAKE00.GAM": SAVE, "ROVAKEΣ.Σ/ROVAKE00.GAM": SAVE},
-         after={"ROVAKEΣΣ/ROVAKE00.GAM": patched(SAVE, 5)}, targets=("host",)),
+         after={"ROVAKEΣΣ/ROVAKE00.GAM": patched(SAVE, 5)}, needs={"utf8_names"}),
     # A file that can only be read: the stored level is shown, the write is refused.
     Case("read_only_file", b" ROVAKE00.GAM 5", after_lines(level_was(3), "Path/File access error"),
          status=255, files={SAVE_NAME: SAVE}, setup="readonly"),
@@ -391,7 +401,7 @@ CASES = [
     closed_handle("stderr_closed_missing_file", 2, None),
 
     # Faults inside DOS: FAULT21.COM makes one DOS call fail ("int21 FN COUNT KIND VALUE",
-    # hexadecimal; see tests/dos/fault21.cpp). The Linux program meets the same faults in
+    # hexadecimal; see tests/targets/dos/fault21.cpp). The Linux program meets the same faults in
     # tests/faults, through strace and real file systems.
     dos_fault("dos_write_refused", "40 1 E 5", after_lines(level_was(3), "Path/File access error")),
     dos_fault("dos_disk_full", "40 1 S 0", after_lines(level_was(3), "Disk full")),
@@ -412,14 +422,14 @@ CASES = [
     # The open finds no file, yet one is there when it is created (another program made it
     # meanwhile): it is opened as it is, never cut to nothing.
     Case("dos_file_appears_before_create", b" ROVAKE00.GAM 69", _PATCH_69, files={SAVE_NAME: SAVE},
-         after={SAVE_NAME: patched(SAVE, 69)}, targets=("dos",), setup="int21 3D 1 E 2"),
-    patch("dos_2_10_missing_file_created", 69, None, bytes(102) + b"\x45\x00", 0, targets=("dos",),
+         after={SAVE_NAME: patched(SAVE, 69)}, needs={"int21_faults"}, setup="int21 3D 1 E 2"),
+    patch("dos_2_10_missing_file_created", 69, None, bytes(102) + b"\x45\x00", 0, needs={"dos_versions"},
           setup="dos_version_2_10"),
     # Without extended error information a refused create counts as a full directory.
     Case("dos_2_10_create_refused", b" ROVAKE00.GAM 69", raised("Too many files"), status=255,
-         targets=("dos",), setup="dos_version_2_10_create_refused"),
+         needs={"dos_versions", "int21_faults"}, setup="dos_version_2_10_create_refused"),
     Case("dos_create_refused", b" ROVAKE00.GAM 69", raised("Path/File access error"), status=255,
-         targets=("dos",), setup="int21 5B 1 E 5"),
+         needs={"int21_faults"}, setup="int21 5B 1 E 5"),
     # Critical errors through the program's own INT 24h handler.
     dos_fault("dos_write_protected", "40 1 C 0", after_lines(level_was(3), "Permission denied")),
     dos_fault("dos_open_not_ready", "3D 1 C 2", raised("Disk not ready")),
@@ -427,7 +437,7 @@ CASES = [
     dos_fault("dos_write_unknown_media", "40 1 C 7", after_lines(level_was(3), "Disk-media error")),
     dos_fault("dos_close_write_fault", "3E 1 C A", after_lines(_PATCH_69, "Device fault"), patched(SAVE, 69)),
     Case("dos_create_write_protected", b" ROVAKE00.GAM 69", raised("Permission denied"), status=255,
-         targets=("dos",), setup="int21 5B 1 C 0"),
+         needs={"int21_faults"}, setup="int21 5B 1 C 0"),
 ]
 
 
@@ -437,7 +447,7 @@ def _check_table():
         assert re.fullmatch(r"\w+", case.name, re.ASCII), f"bad case name {case.name!r}"
         assert case.name not in names, f"case {case.name} appears twice"
         names.add(case.name)
-        assert set(case.targets) <= set(TARGETS), f"case {case.name}: unknown target"
+        assert case.needs <= set(ABILITIES), f"case {case.name}: unknown ability in {sorted(case.needs)}"
         assert isinstance(case.tail, bytes) and isinstance(case.output, (bytes, Pattern))
     assert SAVE_LEVEL == 3 and len(SAVE) == 200
 
@@ -445,8 +455,10 @@ def _check_table():
 _check_table()
 
 
-def cases_for(target: str):
-    return [case for case in CASES if target in case.targets]
+def cases_for(abilities) -> list:
+    """The cases that a target with `abilities` can give."""
+    assert set(abilities) <= set(ABILITIES), f"unknown abilities {sorted(set(abilities) - set(ABILITIES))}"
+    return [case for case in CASES if case.needs <= set(abilities)]
 
 
 def show(data: Output) -> str:

@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 # SPDX-FileCopyrightText: 2026 The TIERFIX developers
 # SPDX-License-Identifier: MIT
 
@@ -8,9 +7,10 @@
     make_seeds.py OUT     # OUT/number, OUT/command_line, OUT/full_path
 """
 import hashlib
-import importlib.util
 import pathlib
 import sys
+
+from tests.e2e.cases import CASES
 
 HERE = pathlib.Path(__file__).resolve().parent
 
@@ -55,17 +55,6 @@ FULL_PATH = [
 ]
 
 
-def load_cases():
-    path = HERE.parent / "e2e" / "cases.py"
-    if not path.exists():
-        return []
-    found = importlib.util.spec_from_file_location("cases", path)
-    module = importlib.util.module_from_spec(found)
-    sys.path.insert(0, str(path.parent))
-    found.loader.exec_module(module)
-    return list(getattr(module, "CASES", []))
-
-
 def split(tail):
     """The name and the level text, split as the tool splits its command line."""
     line = tail.lstrip(b" ")
@@ -86,7 +75,7 @@ def write(folder, seeds):
 def main():
     out = pathlib.Path(sys.argv[1])
     numbers, tails, names = list(NUMBER), list(COMMAND_LINE), list(FULL_PATH)
-    for case in load_cases():
+    for case in CASES:
         tail = case.tail
         tails.append(tail)
         name, level = split(tail)

@@ -18,7 +18,7 @@ seconds="${2:-20}"
 cmake -S "$here" -B "$out" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE= >"$out/configure.log"
 cmake --build "$out" -j"$(nproc)" >"$out/build.log" || { cat "$out/build.log"; exit 1; }
 rm -rf "$out/seeds"
-python3 "$here/make_seeds.py" "$out/seeds"
+(cd "$here/../.." && python3 -m tests.fuzz.make_seeds "$out/seeds")
 mkdir -p "$out/artifacts"
 
 declare -A max_len=([number_fuzz]=300 [command_line_fuzz]=127 [full_path_fuzz]=200)

@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 # SPDX-FileCopyrightText: 2026 The TIERFIX developers
 # SPDX-License-Identifier: MIT
 
@@ -6,7 +5,7 @@
 arm64, 32-bit ARM and i386, as on one that lacks qemu-user-static, which runs their tests,
 and as on one that lacks musl-dev of each architecture.
 
-    configure_without_cross_tools.py SOURCE_FOLDER
+    python3 -m tests.package.configure_without_cross_tools SOURCE_FOLDER
 
 The machine is imitated with a PATH of links to every program of /usr/bin and /bin but the
 missing ones, and CMake told not to look in the system's own folders. Then:
@@ -25,11 +24,8 @@ import pathlib
 import sys
 import tempfile
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "e2e"))
-
-from configure_without_dos_headers import configure, run, targets, test_names  # noqa: E402
-from harness import Tally  # noqa: E402
+from tests.harness.results import Tally
+from tests.package.configure_without_dos_headers import configure, run, targets, test_names
 
 # Debian's architecture and the GNU triplet of its cross compiler; the processors its tests
 # run as, where they are several.
@@ -85,7 +81,7 @@ def required_problems(done, messages) -> list:
 
 def main() -> None:
     if len(sys.argv) != 2:
-        sys.exit("usage: configure_without_cross_tools.py SOURCE_FOLDER")
+        sys.exit("usage: python3 -m tests.package.configure_without_cross_tools SOURCE_FOLDER")
     source = sys.argv[1]
     every_test = {f"{test}_{arch}" for test in TESTS for arch in ARCHES}
     every_test |= {f"{test}_{arch}_{cpu}" for test in TESTS for arch, cpus in CPUS.items() for cpu in cpus}

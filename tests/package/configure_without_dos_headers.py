@@ -1,11 +1,10 @@
-#!/usr/bin/env python3
 # SPDX-FileCopyrightText: 2026 The TIERFIX developers
 # SPDX-License-Identifier: MIT
 
 """Configures and builds the source tree as on a machine that lacks libc6-dev-i386, the
 32-bit headers that TIERFIX.COM is compiled against.
 
-    configure_without_dos_headers.py SOURCE_FOLDER
+    python3 -m tests.package.configure_without_dos_headers SOURCE_FOLDER
 
 The machine is imitated with a system root for the check of those headers: a copy of
 /usr/include made of links, without the files of libc6-dev-i386. Then:
@@ -22,9 +21,7 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "e2e"))
-
-from harness import Tally  # noqa: E402
+from tests.harness.results import Tally
 
 LEFT_OUT = "TIERFIX.COM left out: install libc6-dev-i386 to build it"
 REQUIRED = "TIERFIX.COM cannot be built: install libc6-dev-i386"
@@ -61,7 +58,7 @@ def targets(build: pathlib.Path) -> str:
 
 def main() -> None:
     if len(sys.argv) != 2:
-        sys.exit("usage: configure_without_dos_headers.py SOURCE_FOLDER")
+        sys.exit("usage: python3 -m tests.package.configure_without_dos_headers SOURCE_FOLDER")
     source = sys.argv[1]
     tally = Tally()
     with tempfile.TemporaryDirectory(prefix="tierfix-configure-") as name:

@@ -1,10 +1,9 @@
-#!/usr/bin/env python3
 # SPDX-FileCopyrightText: 2026 The TIERFIX developers
 # SPDX-License-Identifier: MIT
 
 """Makes the packages of a build and checks them as a user meets them.
 
-    run_package.py BUILD_FOLDER DOS WINDOWS WEB ["ARCH:EMULATOR COMMAND" ...]
+    python3 -m tests.package.run_package BUILD_FOLDER DOS WINDOWS WEB ["ARCH:EMULATOR COMMAND" ...]
 
 DOS, WINDOWS and WEB are 1 when TIERFIX.COM, tierfix.exe and tierfix.html are built,
 else 0. Each "ARCH:EMULATOR COMMAND" names an architecture built besides this machine's
@@ -51,10 +50,8 @@ import tempfile
 import time
 import zipfile
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "e2e"))
-
-from cases import SAVE, SAVE_LEVEL, SAVE_NAME, USAGE, patch_output, patched  # noqa: E402
-from harness import Tally  # noqa: E402
+from tests.e2e.cases import SAVE, SAVE_LEVEL, SAVE_NAME, USAGE, patch_output, patched
+from tests.harness.results import Tally
 
 SOURCE = pathlib.Path(__file__).resolve().parents[2]
 PACKAGING = SOURCE / "packaging"
@@ -522,7 +519,7 @@ def check_reproducible(build: pathlib.Path, script: pathlib.Path, release: str, 
 
 def main() -> None:
     if len(sys.argv) < 5:
-        sys.exit("usage: run_package.py BUILD_FOLDER DOS WINDOWS WEB [\"ARCH:EMULATOR COMMAND\" ...]")
+        sys.exit("usage: python3 -m tests.package.run_package BUILD_FOLDER DOS WINDOWS WEB [\"ARCH:EMULATOR COMMAND\" ...]")
     build = pathlib.Path(sys.argv[1]).resolve()
     dos, windows, web = (flag == "1" for flag in sys.argv[2:5])
     native = run(["dpkg", "--print-architecture"]).stdout.decode().strip()

@@ -1,11 +1,10 @@
-#!/usr/bin/env python3
 # SPDX-FileCopyrightText: 2026 The TIERFIX developers
 # SPDX-License-Identifier: MIT
 
 """No program stores zero-filled storage in its file: the text space and the environment block
 (96 KiB, zero at start) belong where the loader makes them, not in the image.
 
-    zero_fill.py PROGRAM...
+    python3 -m tests.package.zero_fill PROGRAM...
 
 Each program is read as it is shipped (the page's WebAssembly module from inside the page;
 of an ELF file, what its loadable segments hold, without the padding that aligns the next
@@ -19,6 +18,8 @@ import pathlib
 import re
 import struct
 import sys
+
+from tests.harness.results import Tally
 
 ZERO_RUN_MAX = 8192
 
@@ -58,18 +59,15 @@ def longest_zero_run(blocks: list) -> int:
 
 
 def main() -> int:
-    failed = 0
+    tally = Tally()
     for name in sys.argv[1:]:
         path = pathlib.Path(name)
         blocks = stored_blocks(path)
         run = longest_zero_run(blocks)
-        problem = "" if blocks and run < ZERO_RUN_MAX else (" (no module found)" if not blocks else
-                                                            f" stores {run} zero bytes in a row")
-        size = sum(len(block) for block in blocks)
-        print(("FAIL " if problem else "ok   ") + f"{path}: {size} bytes stored{problem}")
-        failed += bool(problem)
-    print(f"{failed} failed" if failed else "all passed")
-    return 1 if failed else 0
+        problem = [] if blocks and run < ZERO_RUN_MAX else ["no module found" if not blocks else
+                                                            f"stores {run} zero bytes in a row"]
+        tally.add(f"{path}: {sum(len(block) for block in blocks)} bytes stored", problem)
+    return tally.status()
 
 
 if __name__ == "__main__":

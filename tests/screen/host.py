@@ -1,0 +1,451 @@
+# SPDX-FileCopyrightText: 2026 The TIERFIX developers
+# SPDX-License-Identifier: MIT
+
+"""The Linux program on a real terminal (tmux): what the screen shows afterwards.
+
+Each case draws a marker "<r>" at the start of every row r, puts the cursor somewhere,
+runs the program and captures the pane: its rows, the cursor (position and visibility),
+the scroll region and the terminal settings (`stty -a`) before and after.
+
+Usage: python3 -m tests.screen.host path/to/tierfix
+TIERFIX_EMULATOR, when set, is put in front of the program (see tests.targets.host.emulator).
+"""
+
+import fcntl
+import os
+import re
+import select
+import shlex
+import struct
+import sys
+import tempfile
+import termios
+import time
+from dataclasses import dataclass, field
+
+from tests.harness.files import obeying_file_modes
+from tests.harness.results import Tally, program_argument
+from tests.harness.tmux import START_ATTEMPTS, serving
+from tests.harness.waiting import LIMIT, blocked_reading, steady, wait_until
+from tests.screen.screens import (KEY_PROMPT, LEVEL_WAS, SAVE, SAVE_NAME, USAGE_BYTES, USAGE_LINES, WRITE_REFUSED,
+                                  marker, markers, patch_after_cursor_at_column_70, patch_from_last_row,
+                                  patch_lines, patch_with_label_filling_the_row, patched, printed_from_last_row,
+                                  report, report_from_last_row, report_from_mid_row, screen_problems,
+                                  usage_as_bytes_from_last_row, usage_from_last_row, usage_from_mid_row,
+                                  write_refused_after_column_70, write_refused_through_dos_from_last_row)
+from tests.targets.host import emulator
+
+
+@dataclass
+class Case:
+    name: str
+    columns: int
+    rows: int
+    cursor: tuple  # 1-based row and column at start
+    args: list
+    screen: dict  # expected rows (1-based): text without trailing blanks; rows left out are not compared
+    final_cursor: tuple  # 1-based, or None when it is not compared
+    status: int = 0
+    redirect: str = ""  # shell redirections after the command
+    before: str = ""  # shell commands just before the program
+    files: dict = field(default_factory=dict)  # expected files in the case folder afterwards
+    save_file: bool = False  # the sample save file lies in the case folder
+    read_only: bool = False  # ... and can be read, not written
+    # Lines that the pane's history and screen, read as one from the top, must hold one
+    # after another; the rows are then not drawn with markers first.
+    history: list = None
+
+
+def cases(wine=False):
+    """The screen cases of the Linux program on a terminal; with `wine`, those of tierfix.exe
+    on wine's console, where screen.exe hides the cursor and there is no TERM to be dumb."""
+    out = []
+    for columns in (80, 40):
+        screen, final = usage_from_mid_row(25, 5)
+        out.append(Case(f"usage_{columns}x25_mid_row", columns, 25, (5, 10 if columns == 80 else 30), [],
+                        screen, final))
+        screen, final = usage_from_last_row(25)
+        out.append(Case(f"usage_{columns}x25_last_row", columns, 25, (25, 5), [], screen, final))
+    # A terminal's rows are the screen's rows, whatever their number.
+    screen, final = usage_from_last_row(30)
+    out.append(Case("usage_80x30_last_row", 80, 30, (30, 1), [], screen, final))
+    screen, final = usage_from_mid_row(25, 2)
+    hide = "hide" if wine else "printf '\\033[?25l'"
+    out.append(Case("cursor_hidden_at_start", 80, 25, (2, 1), [], screen, final, before=hide))
+    screen, final = usage_from_mid_row(25, 1)
+    out.append(Case("standard_input_not_the_terminal", 80, 25, (1, 1), [], screen, final, redirect="</dev/null"))
+    # Redirected output leaves the screen as it was.
+    for name, redirect in (("to_file", ">out.txt"), ("to_null", ">/dev/null"), ("to_pipe", "| cat >out.txt")):
+        files = {"out.txt": USAGE_BYTES} if "out.txt" in redirect else {}
+        out.append(Case(f"redirected_{name}", 80, 25, (25, 5), [], markers(25), (25, 5), redirect=redirect,
+                        files=files))
+    if not wine:
+        screen, final = usage_as_bytes_from_last_row(25)
+        out.append(Case("dumb_terminal_gets_bytes", 80, 25, (25, 5), [], screen, final, before="export TERM=dumb"))
+    # A level outside the 16-bit range stops with a run-time error before anything is
+    # printed. Standard input is not the terminal, so no key is waited for.
+    screen, final = report_from_mid_row(25, 5)
+    out.append(Case("runtime_error", 80, 25, (5, 10), ["ROVAKE00.GAM", "40000"], screen, final, status=255,
+                    redirect="</dev/null"))
+    if not wine:
+        screen, final = report_from_last_row(25)
+        out.append(Case("runtime_error_last_row", 80, 25, (25, 5), ["ROVAKE00.GAM", "40000"], screen, final,
+                        status=255, redirect="</dev/null"))
+        # The tool's screen is at most 255 rows: on a taller terminal, the bottom 255 rows, or
+        # from the cursor's row on where that lies higher. Output starts at the cursor; the
+        # rows above the tool's screen scroll with its print window.
+        screen, final = usage_from_mid_row(300, 280)
+        out.append(Case("usage_80x300_row_280", 80, 300, (280, 1), [], screen, final))
+        screen, final = usage_from_mid_row(300, 10)
+        out.append(Case("usage_80x300_row_10", 80, 300, (10, 1), [], screen, final))
+        screen, final = printed_from_last_row(300, USAGE_LINES)
+        out.append(Case("usage_80x300_last_row", 80, 300, (300, 1), [], screen, final))
+    # The level patch: the label does not fit after column 70; from the last row.
+    patched_file = {SAVE_NAME: patched(SAVE, 69)}
+    patch = ["ROVAKE00.GAM", "69"]
+    out.append(Case("patch_80x25_column_70", 80, 25, (5, 70), patch, *patch_after_cursor_at_column_70(25, 5, 69),
+                    save_file=True, files=patched_file))
+    for columns in (80, 40):
+        out.append(Case(f"patch_{columns}x25_last_row", columns, 25, (25, 5), patch, *patch_from_last_row(25, 5, 69),
+                        save_file=True, files=patched_file))
+        out.append(Case(f"patch_{columns}x25_label_fills_the_row", columns, 25, (5, columns - 14), patch,
+                        *patch_with_label_filling_the_row(25, 5, columns, 69), save_file=True, files=patched_file))
+    # W is 80 on a terminal wider than 80 columns, and 40 on one narrower: the label fits in
+    # neither's rest of the row, but would in the terminal's.
+    out.append(Case("patch_100x25_column_75", 100, 25, (5, 75), patch, *patch_after_cursor_at_column_70(25, 5, 69),
+                    save_file=True, files=patched_file))
+    out.append(Case("patch_100x25_column_90", 100, 25, (5, 90), patch, *patch_after_cursor_at_column_70(25, 5, 69),
+                    save_file=True, files=patched_file))
+    out.append(Case("patch_60x25_column_30", 60, 25, (5, 30), patch, *patch_after_cursor_at_column_70(25, 5, 69),
+                    save_file=True, files=patched_file))
+    # A save file that cannot be written: the report follows the screen output, from the
+    # print position. At the bottom the report's own line ends scroll only the print
+    # window, which is the terminal's scroll region until the end; on wine's console, which
+    # has no print window, they scroll the whole screen, as DOS's do.
+    unchanged = {SAVE_NAME: SAVE}
+    if wine:
+        refused_from_last_row = write_refused_through_dos_from_last_row(25, 5)
+    else:
+        refused_from_last_row = printed_from_last_row(25, ["    " + LEVEL_WAS, "", "", WRITE_REFUSED])
+    out.append(Case("write_refused_80x25_column_70", 80, 25, (5, 70), patch, *write_refused_after_column_70(25, 5),
+                    status=255, redirect="</dev/null", save_file=True, read_only=True, files=unchanged))
+    out.append(Case("write_refused_80x25_last_row", 80, 25, (25, 5), patch, *refused_from_last_row,
+                    status=255, redirect="</dev/null", save_file=True, read_only=True, files=unchanged))
+    if not wine:
+        # Regression: on a terminal taller than 255 rows with the cursor low, the rows that
+        # scrolled off the top of the print window vanished, and tmux put them into its
+        # history out of order.
+        out.append(Case("patch_80x300_after_297_lines", 80, 300, (1, 1), patch, {}, None, save_file=True,
+                        files=patched_file, before="seq 1 297",
+                        history=[str(i) for i in range(1, 298)] + [text or "" for text in patch_lines(69)]))
+    return out
+
+
+def case_script(case, program, folder):
+    draw = "".join(f"\\033[{r};1H{marker(r)}" for r in range(1, case.rows + 1) if case.history is None)
+    row, column = case.cursor
+    prefix = obeying_file_modes() if case.read_only else []
+    command = shlex.join([*prefix, *emulator(), program, *case.args])
+    return f"""cd {shlex.quote(folder)}
+stty -a >stty-before.txt
+printf '\\033[H\\033[2J{draw}\\033[{row};{column}H'
+{case.before}
+{command} {case.redirect}
+{SCRIPT_END}"""
+
+
+# The pane's title, which the case's script sets once the program has ended: tmux handles
+# the terminal's bytes in order, so once the title shows, the program's output is on the
+# pane too. Setting it draws nothing.
+ENDED_TITLE = "tierfix-ended"
+ENDED = f"printf '\\033]2;{ENDED_TITLE}\\033\\\\'"
+# How a case's script ends once the program has: its status and the terminal's settings
+# recorded, the title set, and the pane kept until the case has read it.
+SCRIPT_END = f"""echo $? >status.txt
+stty -a >stty-after.txt
+{ENDED}
+touch done
+exec sleep 600
+"""
+
+
+def holders(tty):
+    """The processes that have the terminal `tty` open."""
+    found = set()
+    for proc in os.listdir("/proc"):
+        if not proc.isdigit():
+            continue
+        try:
+            if any(os.readlink(f"/proc/{proc}/fd/{fd}") == tty for fd in os.listdir(f"/proc/{proc}/fd")):
+                found.add(int(proc))
+        except OSError:
+            continue
+    return found
+
+
+def ended_on_pane(tmux, session):
+    """Whether the program's output is all on the pane: the case's script has set the
+    title after the program's end, and no process but the pane's own shell still has the
+    terminal open (wine's console, drawing on it, may outlive the program)."""
+    shown = tmux.show(session, "#{pane_title}|#{pane_tty}|#{pane_pid}")
+    title, tty, shell = shown.rsplit("|", 2)
+    return title == ENDED_TITLE and holders(tty) <= {int(shell)}
+
+
+def capture(tmux, session):
+    """The pane's rows and cursor, read until two reads in a row agree."""
+    def read():
+        rows = tmux.rows(session)
+        cursor = tmux.show(session, "#{cursor_x},#{cursor_y},#{cursor_flag},#{scroll_region_upper},"
+                                    "#{scroll_region_lower}")
+        return rows, cursor
+    return steady(read)
+
+
+def run_case(tmux, case, program, base, script=case_script, not_started=None):
+    """Runs `case` in a session of its own; `script` gives the shell script that runs it (it
+    ends as case_script does). `not_started(status)`, when given, tells a run that the
+    machinery under the program failed to start (wine.py's failed_to_start): such a run is
+    made again, in a folder of its own, up to START_ATTEMPTS times in all."""
+    problems, status = run_case_once(tmux, case, program, base, script, case.name)
+    for attempt in range(2, START_ATTEMPTS + 1):
+        if not problems or not_started is None or status is None or not not_started(status):
+            break
+        problems, status = run_case_once(tmux, case, program, base, script, f"{case.name}-again-{attempt}")
+    return problems
+
+
+
+def run_case_once(tmux, case, program, base, script, name):
+    """One run of `case` in the folder and session `name`: its problems, and the program's
+    exit status (None when it did not end)."""
+    folder = os.path.join(base, name)
+    os.mkdir(folder)
+    if case.save_file:
+        path = os.path.join(folder, SAVE_NAME)
+        with open(path, "wb") as f:
+            f.write(SAVE)
+        if case.read_only:
+            os.chmod(path, 0o444)
+    with open(os.path.join(folder, "case.sh"), "w") as f:
+        f.write(script(case, program, folder))
+    session = name
+    tmux.new_session(session, case.columns, case.rows, os.path.join(folder, "case.sh"))
+    problems = []
+    try:
+        if not wait_until(lambda: os.path.exists(os.path.join(folder, "done"))):
+            rows, _ = capture(tmux, session)
+            return [f"did not finish within {LIMIT:g} s; pane:\n" + "\n".join(rows)], None
+        if not wait_until(lambda: ended_on_pane(tmux, session)):
+            problems.append(f"the pane was still drawn on {LIMIT:g} s after the program's end")
+        rows, cursor = capture(tmux, session)
+        if case.history is not None:
+            whole = [line.rstrip() for line in tmux.run("capture-pane", "-p", "-S", "-", "-t", session).stdout.split("\n")]
+            n = len(case.history)
+            if not any(whole[i:i + n] == case.history for i in range(len(whole) - n + 1)):
+                problems.append("the history and the screen do not hold the lines in order:\n" + "\n".join(whole))
+    finally:
+        tmux.run("kill-session", "-t", session, check=False)
+
+    shown = {r + 1: text.rstrip() for r, text in enumerate(rows[:case.rows])}
+    problems += screen_problems(case.screen, shown)
+    x, y, visible, upper, lower = cursor.split(",")
+    if visible != "1":
+        problems.append("cursor hidden at the end")
+    if (int(upper), int(lower)) != (0, case.rows - 1):
+        problems.append(f"scroll region rows {int(upper) + 1} to {int(lower) + 1} left at the end")
+    if case.final_cursor is not None and (int(y) + 1, int(x) + 1) != case.final_cursor:
+        problems.append(f"cursor at {(int(y) + 1, int(x) + 1)}, expected {case.final_cursor}")
+    with open(os.path.join(folder, "status.txt")) as f:
+        status = int(f.read())
+    if status != case.status:
+        problems.append(f"exit status {status}, expected {case.status}")
+    with open(os.path.join(folder, "stty-before.txt")) as f:
+        before = f.read()
+    with open(os.path.join(folder, "stty-after.txt")) as f:
+        after = f.read()
+    if before != after:
+        problems.append(f"terminal settings changed:\n{before}\n{after}")
+    for name, expected in case.files.items():
+        with open(os.path.join(folder, name), "rb") as f:
+            got = f.read()
+        if got != expected:
+            problems.append(f"{name}: {got!r}, expected {expected!r}")
+    if problems:
+        problems.append("pane:\n" + "\n".join(rows))
+    return problems, status
+
+
+# The answers a terminal of the VT100 family gives to the cursor-position question (the
+# cursor on row 5, column 1) and to the device-attributes question.
+POSITION_QUESTION, POSITION_ANSWER = b"\x1b[6n", b"\x1b[5;1R"
+ATTRIBUTES_QUESTION, ATTRIBUTES_ANSWER = b"\x1b[c", b"\x1b[?1;2c"
+QUESTIONS = re.escape(POSITION_QUESTION + ATTRIBUTES_QUESTION)
+# An answer as late as over a slow remote link: past a wait made for a local terminal (a fifth
+# of a second), well within the program's.
+LATE_SECONDS = 0.8
+# Long enough, once the prompt shows, for a late answer to have ended the wait had it been read as a key.
+KEY_AFTER_SECONDS = LATE_SECONDS + 1.0
+
+
+def pty_terminal_case(program, args=(), answers=(), delay=0.0, rows=25, key=False, folder=None):
+    """The program on a pseudo-terminal of this test's own, which answers the questions in
+    `answers` ("position", "attributes") `delay` seconds after each is asked, in order. With
+    `key`, a key is typed once the key prompt has shown for KEY_AFTER_SECONDS. Gives the
+    output, the exit status, whether the terminal's settings are as before, the bytes left
+    in its input for the next program, and whether the program still waited when the key
+    was typed."""
+    master, slave = os.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, 80, 0, 0))
+    before = termios.tcgetattr(slave)
+    pid = os.fork()
+    if pid == 0:
+        if folder is not None:
+            os.chdir(folder)
+        os.setsid()
+        fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+        for fd in (0, 1, 2):
+            os.dup2(slave, fd)
+        command = [*emulator(), program, *args]
+        os.execve(command[0], command, dict(os.environ, TERM="xterm"))
+    output = b""
+    due = []  # (time, where asked, answer)
+    asked = set()  # where questions were found in the output
+    prompt_seen = None
+    waited = None
+    ended = None
+    deadline = time.monotonic() + LIMIT
+    while ended is None and time.monotonic() < deadline:
+        ready, _, _ = select.select([master], [], [], 0.05)
+        if ready:
+            try:
+                output += os.read(master, 4096)
+            except OSError:
+                pass
+        for question, name, answer in ((POSITION_QUESTION, "position", POSITION_ANSWER),
+                                       (ATTRIBUTES_QUESTION, "attributes", ATTRIBUTES_ANSWER)):
+            at = output.find(question)
+            while at >= 0:
+                if at not in asked:
+                    asked.add(at)
+                    if name in answers:
+                        due.append((time.monotonic() + delay, at, answer))
+                at = output.find(question, at + 1)
+        due.sort(key=lambda d: d[1])
+        now = time.monotonic()
+        while due and due[0][0] <= now:
+            os.write(master, due.pop(0)[2])
+        if key and prompt_seen is None and KEY_PROMPT.encode() in output:
+            prompt_seen = now
+        # The key once the prompt has shown that long, and only once the program reads it, past
+        # its flush of typed-ahead keys: it still waits then. One that has ended never gets it.
+        if (prompt_seen is not None and waited is None and now - prompt_seen >= KEY_AFTER_SECONDS
+                and blocked_reading(pid)):
+            waited = True
+            os.write(master, b"k")
+        done, wait_status = os.waitpid(pid, os.WNOHANG)
+        if done == pid:
+            ended = wait_status
+    if ended is None:
+        os.kill(pid, 9)
+        _, ended = os.waitpid(pid, 0)
+    # What the program wrote just before it ended.
+    while select.select([master], [], [], 0.2)[0]:
+        try:
+            chunk = os.read(master, 4096)
+        except OSError:
+            break
+        if not chunk:
+            break
+        output += chunk
+    # The terminal answers whether or not the program still waits.
+    for when, _, answer in due:
+        time.sleep(max(0.0, when - time.monotonic()))
+        os.write(master, answer)
+    same = termios.tcgetattr(slave) == before
+    # What the next program would read: raw, so that a line not ended counts too.
+    raw = termios.tcgetattr(slave)
+    raw[3] &= ~(termios.ICANON | termios.ECHO)
+    raw[6][termios.VMIN] = 0
+    raw[6][termios.VTIME] = 0
+    termios.tcsetattr(slave, termios.TCSANOW, raw)
+    left = b""
+    while True:
+        chunk = os.read(slave, 4096)
+        if not chunk:
+            break
+        left += chunk
+    os.close(slave)
+    os.close(master)
+    return output, os.waitstatus_to_exitcode(ended), same, left, waited
+
+
+# The terminal's line discipline turns each line feed into CR LF.
+PLAIN_USAGE = re.escape(USAGE_BYTES.replace(b"\n", b"\r\n"))
+PLAIN_REPORT = (rb"\r\r\n" + report("Overflow").pattern.encode() + rb"\r\r\n\r\r\n" +
+                KEY_PROMPT.encode() + rb"\r\r\n")
+
+
+def pty_terminal_problems(program):
+    """Terminals that answer late, or not at all: no answer is ever left for the next
+    program or read as a key; one that does not say where its cursor is gets plain lines."""
+    problems = []
+    drawn_patch = rb".*\x1b\[\d+;1H.*Ready\..*"
+    # (name, arguments, answers given, their delay, rows, a key for the prompt, the save
+    # file in the folder, the output expected, the exit status)
+    table = [
+        ("silent_usage", (), (), 0, 25, False, False, QUESTIONS + PLAIN_USAGE, 0),
+        ("silent_report", ("ROVAKE00.GAM", "40000"), (), 0, 25, True, False, QUESTIONS + PLAIN_REPORT, 255),
+        # Regression: an answer after 200 ms was left for the shell, or taken as the key.
+        ("late_patch", ("ROVAKE00.GAM", "5"), ("position", "attributes"), LATE_SECONDS, 25, False, True,
+         QUESTIONS + drawn_patch, 0),
+        ("late_report", ("ROVAKE00.GAM", "40000"), ("position", "attributes"), LATE_SECONDS, 25, True, False,
+         QUESTIONS + rb".*" + re.escape(KEY_PROMPT.encode()) + rb".*", 255),
+        # A terminal that does not say where its cursor is ends the wait with its attributes.
+        ("attributes_alone", (), ("attributes",), 0, 25, False, False, QUESTIONS + PLAIN_USAGE, 0),
+        # One that does not know the second question is drawn on all the same.
+        ("position_alone", ("ROVAKE00.GAM", "5"), ("position",), 0, 25, False, True, QUESTIONS + drawn_patch, 0),
+        # Two rows leave no print window of two rows: plain lines.
+        ("two_rows", (), ("position", "attributes"), 0, 2, False, False, PLAIN_USAGE, 0),
+    ]
+    for name, args, answers, delay, rows, key, save, expected, status in table:
+        with tempfile.TemporaryDirectory(prefix="tierfix-pty-") as folder:
+            if save:
+                with open(os.path.join(folder, SAVE_NAME), "wb") as f:
+                    f.write(SAVE)
+            output, got, same, left, waited = pty_terminal_case(program, args, answers, delay, rows, key, folder)
+            if save:
+                with open(os.path.join(folder, SAVE_NAME), "rb") as f:
+                    if f.read() != patched(SAVE, 5):
+                        problems.append(f"{name}: the save file was not patched")
+        if not same:
+            problems.append(f"{name}: terminal settings changed")
+        if not re.fullmatch(expected, output, re.DOTALL):
+            problems.append(f"{name}: output {output!r}, expected {expected!r}")
+        if got != status:
+            problems.append(f"{name}: exit status {got}, expected {status}")
+        if left:
+            problems.append(f"{name}: {left!r} left in the terminal's input")
+        if key and not waited:
+            problems.append(f"{name}: the key wait ended before a key was typed")
+    return problems
+
+
+def run_screen_cases(cases, program, base, tally, script=case_script, not_started=None) -> None:
+    """Runs the screen cases in a tmux server of their own, each reported in `tally`."""
+    with serving() as tmux:
+        for case in cases:
+            tally.add(case.name, run_case(tmux, case, program, base, script, not_started))
+
+
+def main():
+    program = program_argument("python3 -m tests.screen.host path/to/tierfix", ["tmux"], missing_status=1)
+    tally = Tally()
+    with tempfile.TemporaryDirectory(prefix="tierfix-tmux-") as base:
+        run_screen_cases(cases(), program, base, tally)
+    tally.add("pty_terminals", pty_terminal_problems(program))
+    return tally.status()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
