@@ -16,7 +16,7 @@ namespace platform {
 // device errno on the host). The DOS call itself then fails.
 struct CriticalError {
   bool happened = false;
-  uint8_t code = 0;      // critical-error code: 0 write-protected, 1 unknown unit, 2 not ready, ...
+  uint8_t code = 0;          // one of the critical_error codes, below
   bool onDiskDrive = false;  // false: a character device
 };
 
@@ -30,42 +30,49 @@ struct DosAnswer {
 };
 
 namespace dos_error {
-inline constexpr uint16_t fileNotFound = 2;
-inline constexpr uint16_t pathNotFound = 3;
-inline constexpr uint16_t tooManyOpenFiles = 4;
-inline constexpr uint16_t accessDenied = 5;
-inline constexpr uint16_t invalidHandle = 6;
-inline constexpr uint16_t arenaDestroyed = 7;
-inline constexpr uint16_t insufficientMemory = 8;
-inline constexpr uint16_t invalidDrive = 15;
-inline constexpr uint16_t sharingViolation = 32;
-inline constexpr uint16_t lockViolation = 33;
-inline constexpr uint16_t cannotMakeDirectoryEntry = 82;
-inline constexpr uint16_t failOnCriticalError = 83;
+inline constexpr uint16_t INVALID_FUNCTION = 1;
+inline constexpr uint16_t FILE_NOT_FOUND = 2;
+inline constexpr uint16_t PATH_NOT_FOUND = 3;
+inline constexpr uint16_t TOO_MANY_OPEN_FILES = 4;
+inline constexpr uint16_t ACCESS_DENIED = 5;
+inline constexpr uint16_t INVALID_HANDLE = 6;
+inline constexpr uint16_t ARENA_DESTROYED = 7;
+inline constexpr uint16_t INSUFFICIENT_MEMORY = 8;
+inline constexpr uint16_t INVALID_DRIVE = 15;
+inline constexpr uint16_t GENERAL_FAILURE = 31;
+inline constexpr uint16_t SHARING_VIOLATION = 32;
+inline constexpr uint16_t LOCK_VIOLATION = 33;
+inline constexpr uint16_t FILE_EXISTS = 80;
+inline constexpr uint16_t CANNOT_MAKE_DIRECTORY_ENTRY = 82;
+inline constexpr uint16_t FAIL_ON_CRITICAL_ERROR = 83;
 }  // namespace dos_error
 
 // Critical-error codes (the low byte of DI in the INT 24h handler).
 namespace critical_error {
-inline constexpr uint8_t writeProtected = 0;
-inline constexpr uint8_t unknownUnit = 1;
-inline constexpr uint8_t notReady = 2;
-inline constexpr uint8_t unknownMedia = 7;
-inline constexpr uint8_t outOfPaper = 9;
-inline constexpr uint8_t writeFault = 10;
-inline constexpr uint8_t generalFailure = 12;
+inline constexpr uint8_t WRITE_PROTECTED = 0;
+inline constexpr uint8_t UNKNOWN_UNIT = 1;
+inline constexpr uint8_t NOT_READY = 2;
+inline constexpr uint8_t UNKNOWN_MEDIA = 7;
+inline constexpr uint8_t OUT_OF_PAPER = 9;
+inline constexpr uint8_t WRITE_FAULT = 10;
+inline constexpr uint8_t GENERAL_FAILURE = 12;
 }  // namespace critical_error
 
 namespace access_mode {
-inline constexpr uint8_t readOnly = 0;
-inline constexpr uint8_t writeOnly = 1;
-inline constexpr uint8_t readWrite = 2;
+inline constexpr uint8_t READ_ONLY = 0;
+inline constexpr uint8_t WRITE_ONLY = 1;
+inline constexpr uint8_t READ_WRITE = 2;
 }  // namespace access_mode
+
+// The standard handles that DOS opens for every program.
+inline constexpr uint16_t STANDARD_INPUT = 0;
+inline constexpr uint16_t STANDARD_OUTPUT = 1;
 
 // Device information bits of DOS function 4400h.
 namespace device_info {
-inline constexpr uint16_t consoleInput = 0x01;
-inline constexpr uint16_t consoleOutput = 0x02;
-inline constexpr uint16_t isCharacterDevice = 0x80;
+inline constexpr uint16_t CONSOLE_INPUT = 0x01;
+inline constexpr uint16_t CONSOLE_OUTPUT = 0x02;
+inline constexpr uint16_t IS_CHARACTER_DEVICE = 0x80;
 }  // namespace device_info
 
 // Where a return address lies in the tool's code: a code base (a real-mode segment on
@@ -123,12 +130,17 @@ enum class NameForm : uint8_t {
 };
 
 inline constexpr uint16_t ENVIRONMENT_SIZE_MAX = 32768;  // DOS's limit for an environment block
+inline constexpr uint16_t COMMAND_TAIL_MAX = 127;  // DOS's room for a command tail, before its CR
+// A drive's current directory as DOS gives it: at most 64 bytes and the ending zero.
+inline constexpr uint16_t DIRECTORY_MAX = 64;
+using DirectoryText = char[DIRECTORY_MAX + 1];
 
 class Machine {
  public:
   // --- process
   virtual uint16_t dosVersion() = 0;  // major in the high byte, minor in the low byte
-  // The command tail as DOS hands it over (PSP offset 81h): up to 127 bytes, ended by CR.
+  // The command tail as DOS hands it over (PSP offset 81h): up to COMMAND_TAIL_MAX bytes,
+  // ended by CR.
   virtual const uint8_t* commandTail() = 0;
   // A byte of the environment block ("NAME=value" entries, each ended by a zero byte; an
   // empty entry ends the block); zero at and past ENVIRONMENT_SIZE_MAX.
@@ -170,8 +182,8 @@ class Machine {
   virtual NameForm nameForm() = 0;
   virtual DosAnswer driveFreeSpace(uint8_t drive) = 0;  // fails for an invalid drive
   // The current directory of a drive without drive letter and leading backslash ("" for
-  // the root), zero-terminated, at most 64 bytes.
-  virtual DosAnswer currentDirectory(uint8_t drive, char (&directory)[65]) = 0;
+  // the root), zero-terminated.
+  virtual DosAnswer currentDirectory(uint8_t drive, DirectoryText& directory) = 0;
   virtual DosAnswer openFile(const char* path, uint8_t accessMode) = 0;
   virtual DosAnswer createFile(const char* path) = 0;
   virtual DosAnswer closeHandle(uint16_t handle) = 0;

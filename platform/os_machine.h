@@ -41,7 +41,7 @@ inline DosAnswer refused(uint16_t error) { return refused(error, error); }
 // A device failure on a disk drive, failed as DOS fails it once its critical-error handler
 // has answered "fail".
 inline DosAnswer deviceFailure(uint8_t code) {
-  DosAnswer a = refused(dos_error::failOnCriticalError, FIRST_CRITICAL_EXTENDED_ERROR + code);
+  DosAnswer a = refused(dos_error::FAIL_ON_CRITICAL_ERROR, FIRST_CRITICAL_EXTENDED_ERROR + code);
   a.critical.happened = true;
   a.critical.code = code;
   a.critical.onDiskDrive = true;
@@ -49,6 +49,11 @@ inline DosAnswer deviceFailure(uint8_t code) {
 }
 
 }  // namespace os_answer
+
+// The one drive of a machine whose files are those of the working folder (Linux, the page),
+// with the root as its current directory.
+inline constexpr uint8_t DRIVE_C = 3;
+inline constexpr char DRIVE_C_LETTER = 'A' + DRIVE_C - 1;
 
 class OsMachine : public Machine {
  public:
@@ -71,20 +76,18 @@ class OsMachine : public Machine {
   void loadTextPalette() override {}
 
  protected:
-  static constexpr size_t TAIL_MAX = 127;  // DOS's room for a command tail, before its CR
-
   // Takes the command tail made from the system's longer command line. One that would not
-  // fit DOS's 127 bytes is refused whole, as an empty tail (the usage text): cut, it could
-  // name another file or read as another level. `bytes` need hold only the first TAIL_MAX
-  // + 1 of the `length` bytes: a longer tail is never read.
+  // fit DOS's room is refused whole, as an empty tail (the usage text): cut, it could name
+  // another file or read as another level. `bytes` need hold only the first
+  // COMMAND_TAIL_MAX + 1 of the `length` bytes: a longer tail is never read.
   void setCommandTail(const uint8_t* bytes, size_t length) {
-    if (length > TAIL_MAX) length = 0;
+    if (length > COMMAND_TAIL_MAX) length = 0;
     memcpy(tail_, bytes, length);
     tail_[length] = '\r';
   }
 
  private:
-  uint8_t tail_[TAIL_MAX + 1] = {'\r'};
+  uint8_t tail_[COMMAND_TAIL_MAX + 1] = {'\r'};
 
   uint8_t breakChecking_ = 0;
 };

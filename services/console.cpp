@@ -10,10 +10,9 @@
 namespace {
 
 using platform::Adapter;
+using platform::STANDARD_OUTPUT;
 
 ConsoleState state;
-
-constexpr uint16_t STANDARD_OUTPUT = 1;
 
 // H from the number of text rows the adapter reports (0 when it cannot tell): 43 rows need
 // an EGA or VGA, 50 rows a VGA; anything else counts as 25. A terminal is not a PC screen:
@@ -196,25 +195,22 @@ void initConsole() {
 
 bool handleIsConsole(uint16_t handle) {
   uint16_t info = platform::machine().deviceInfo(handle);
-  return (info & platform::device_info::isCharacterDevice) != 0 &&
-         (info & (platform::device_info::consoleInput | platform::device_info::consoleOutput)) != 0;
+  return (info & platform::device_info::IS_CHARACTER_DEVICE) != 0 &&
+         (info & (platform::device_info::CONSOLE_INPUT | platform::device_info::CONSOLE_OUTPUT)) != 0;
 }
 
 void setOutputIsConsole(bool isConsole) { state.outputIsConsole = isConsole; }
 
-SERVICE_CALLED_BY_TOOL void printText(TextView text) {
-  const ServiceEntry entry(__builtin_return_address(0));
+SERVICE_CALLED_BY_TOOL(void printText(TextView text),
   printItem(text.chars, text.length);
-}
+)
 
-SERVICE_CALLED_BY_TOOL void printLine(TextView text) {
-  const ServiceEntry entry(__builtin_return_address(0));
+SERVICE_CALLED_BY_TOOL(void printLine(TextView text),
   printItem(text.chars, text.length);
   endLine();
-}
+)
 
-SERVICE_CALLED_BY_TOOL void printIntegerLine(int16_t value) {
-  const ServiceEntry entry(__builtin_return_address(0));
+SERVICE_CALLED_BY_TOOL(void printIntegerLine(int16_t value),
   // A sign position, at most five digits and a trailing blank.
   uint8_t item[7];
   uint8_t length = 0;
@@ -232,7 +228,7 @@ SERVICE_CALLED_BY_TOOL void printIntegerLine(int16_t value) {
   item[length++] = ' ';
   printItem(item, length);
   endLine();
-}
+)
 
 void advancePrintRow() {
   state.printColumn = 1;

@@ -175,21 +175,21 @@ void raiseRuntimeError(RuntimeError code) { raiseAt(code, ServiceEntry::toolCall
 void raiseForTrap(platform::Trap trap, const void* faultAddress) {
   using platform::Trap;
   bool inService = ServiceEntry::inService();
-  RuntimeError code = runtime_error::illegalFunctionCall;
+  RuntimeError code = runtime_error::ILLEGAL_FUNCTION_CALL;
   switch (trap) {
     case Trap::divideError:
     case Trap::floatDivideByZero:
-      code = runtime_error::divisionByZero;
+      code = runtime_error::DIVISION_BY_ZERO;
       break;
     case Trap::overflow:
-      code = inService ? runtime_error::illegalFunctionCall : runtime_error::overflow;
+      code = inService ? runtime_error::ILLEGAL_FUNCTION_CALL : runtime_error::OVERFLOW;
       break;
     case Trap::floatInvalid:
     case Trap::floatOverflow:
-      code = runtime_error::overflow;
+      code = runtime_error::OVERFLOW;
       break;
     case Trap::floatStackFault:
-      code = runtime_error::illegalFunctionCall;
+      code = runtime_error::ILLEGAL_FUNCTION_CALL;
       break;
   }
   // A fault in the tool's own code is reported where it happened; one inside a service at
@@ -203,7 +203,7 @@ void reportRuntimeError() {
   if (errorCode < message_id::FIRST_MEMORY_CONDITION) {
     writeMessage(message_id::IN);
     writeMessage(message_id::MODULE);
-    for (int i = 0; i < 8; ++i) writeCharacter(static_cast<uint8_t>(moduleName[i]));
+    for (int i = 0; i < 8; ++i) writeCharacter(static_cast<uint8_t>(MODULE_NAME[i]));
     writeMessage(message_id::AT_ADDRESS);
     writeHex(location.base);
     writeCharacter(':');

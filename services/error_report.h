@@ -3,7 +3,7 @@
 
 // The run-time error report: every failing service ends the program here.
 //
-//   raiseRuntimeError(runtime_error::overflow);
+//   raiseRuntimeError(runtime_error::OVERFLOW);
 //   // standard output: CR LF "Overflow in module TIERFIX  at address 0040:1A2B" CR LF
 //   // then the common end, exit status 255
 #pragma once
@@ -19,33 +19,33 @@ using RuntimeError = uint16_t;
 using MessageId = uint16_t;
 
 namespace runtime_error {
-inline constexpr RuntimeError illegalFunctionCall = 5;
-inline constexpr RuntimeError overflow = 6;
-inline constexpr RuntimeError outOfMemory = 7;
-inline constexpr RuntimeError divisionByZero = 11;
-inline constexpr RuntimeError typeMismatch = 13;
-inline constexpr RuntimeError outOfStringSpace = 14;
-inline constexpr RuntimeError deviceTimeout = 24;
-inline constexpr RuntimeError deviceFault = 25;
-inline constexpr RuntimeError outOfPaper = 27;
-inline constexpr RuntimeError badFileNameOrNumber = 52;
-inline constexpr RuntimeError fileNotFound = 53;
-inline constexpr RuntimeError fileAlreadyOpen = 55;
-inline constexpr RuntimeError deviceIoError = 57;
-inline constexpr RuntimeError diskFull = 61;
-inline constexpr RuntimeError badRecordNumber = 63;
-inline constexpr RuntimeError badFileName = 64;
-inline constexpr RuntimeError tooManyFiles = 67;
-inline constexpr RuntimeError deviceUnavailable = 68;
-inline constexpr RuntimeError permissionDenied = 70;
-inline constexpr RuntimeError diskNotReady = 71;
-inline constexpr RuntimeError diskMediaError = 72;
-inline constexpr RuntimeError pathFileAccessError = 75;
-inline constexpr RuntimeError pathNotFound = 76;
-inline constexpr RuntimeError stringSpaceCorrupt = 0x9000;
-inline constexpr RuntimeError outOfStackSpace = 0x9007;
-inline constexpr RuntimeError dosMemoryArenaError = 0x9803;
-inline constexpr RuntimeError farHeapCorrupt = 0x9804;
+inline constexpr RuntimeError ILLEGAL_FUNCTION_CALL = 5;
+inline constexpr RuntimeError OVERFLOW = 6;
+inline constexpr RuntimeError OUT_OF_MEMORY = 7;
+inline constexpr RuntimeError DIVISION_BY_ZERO = 11;
+inline constexpr RuntimeError TYPE_MISMATCH = 13;
+inline constexpr RuntimeError OUT_OF_STRING_SPACE = 14;
+inline constexpr RuntimeError DEVICE_TIMEOUT = 24;
+inline constexpr RuntimeError DEVICE_FAULT = 25;
+inline constexpr RuntimeError OUT_OF_PAPER = 27;
+inline constexpr RuntimeError BAD_FILE_NAME_OR_NUMBER = 52;
+inline constexpr RuntimeError FILE_NOT_FOUND = 53;
+inline constexpr RuntimeError FILE_ALREADY_OPEN = 55;
+inline constexpr RuntimeError DEVICE_IO_ERROR = 57;
+inline constexpr RuntimeError DISK_FULL = 61;
+inline constexpr RuntimeError BAD_RECORD_NUMBER = 63;
+inline constexpr RuntimeError BAD_FILE_NAME = 64;
+inline constexpr RuntimeError TOO_MANY_FILES = 67;
+inline constexpr RuntimeError DEVICE_UNAVAILABLE = 68;
+inline constexpr RuntimeError PERMISSION_DENIED = 70;
+inline constexpr RuntimeError DISK_NOT_READY = 71;
+inline constexpr RuntimeError DISK_MEDIA_ERROR = 72;
+inline constexpr RuntimeError PATH_FILE_ACCESS_ERROR = 75;
+inline constexpr RuntimeError PATH_NOT_FOUND = 76;
+inline constexpr RuntimeError STRING_SPACE_CORRUPT = 0x9000;
+inline constexpr RuntimeError OUT_OF_STACK_SPACE = 0x9007;
+inline constexpr RuntimeError DOS_MEMORY_ARENA_ERROR = 0x9803;
+inline constexpr RuntimeError FAR_HEAP_CORRUPT = 0x9804;
 }  // namespace runtime_error
 
 namespace message_id {
@@ -83,7 +83,7 @@ void writeLineEnd();
 RuntimeError currentErrorCode();
 uint8_t exitStatus();
 platform::CodeAddress errorLocation();
-inline constexpr char moduleName[9] = "TIERFIX ";  // eight characters, the last a blank
+inline constexpr char MODULE_NAME[9] = "TIERFIX ";  // eight characters, the last a blank
 
 void resetErrorState();  // the state at start: no error, status 0
 void clearErrorCode();   // a normal end: no error is being reported

@@ -3,6 +3,7 @@
 
 #include "services/file_channel.h"
 
+#include "platform/dos_names.h"
 #include "services/service_entry.h"
 
 namespace {
@@ -13,6 +14,8 @@ namespace dos_error = platform::dos_error;
 namespace access_mode = platform::access_mode;
 namespace critical_error = platform::critical_error;
 namespace err = runtime_error;
+using platform::isSeparator;
+using platform::upperCase;
 
 // A DOS process has 20 handles and the standard devices hold five of them, so the system
 // runs out of handles (67) before this pool of records runs out (7).
@@ -38,20 +41,20 @@ uint16_t extendedErrorIfAny() {
 }
 
 bool isSharingOrLockViolation(uint16_t extendedError) {
-  return extendedError == dos_error::sharingViolation || extendedError == dos_error::lockViolation;
+  return extendedError == dos_error::SHARING_VIOLATION || extendedError == dos_error::LOCK_VIOLATION;
 }
 
 // The system refused a transfer, a close or every access of an open.
 [[noreturn]] void raiseRefused() {
-  raiseRuntimeError(isSharingOrLockViolation(extendedErrorIfAny()) ? err::permissionDenied
-                                                                   : err::pathFileAccessError);
+  raiseRuntimeError(isSharingOrLockViolation(extendedErrorIfAny()) ? err::PERMISSION_DENIED
+                                                                   : err::PATH_FILE_ACCESS_ERROR);
 }
 
 RuntimeError errorForHardwareFailure(const CriticalError& failure) {
   uint16_t extended = extendedErrorIfAny();
   RuntimeError error = hardwareFailureError(failure, extended);
   // A failure during the reset changes nothing: the disk is write-protected all the same.
-  if (failure.code == critical_error::writeProtected && !isSharingOrLockViolation(extended)) {
+  if (failure.code == critical_error::WRITE_PROTECTED && !isSharingOrLockViolation(extended)) {
     machine().resetDiskBuffers();
   }
   return error;
@@ -95,52 +98,52 @@ void closeRecord(const FileChannel& channel) {
 }
 
 uint8_t lesserAccess(uint8_t access) {
-  return access == access_mode::readWrite ? access_mode::writeOnly : access_mode::readOnly;
+  return access == access_mode::READ_WRITE ? access_mode::WRITE_ONLY : access_mode::READ_ONLY;
 }
 
 // Opens the file with the widest access the system grants, creating it when it is missing.
 // An existing file is never created anew.
 uint16_t openWithWidestAccess(const char* path) {
   platform::Machine& m = machine();
-  uint8_t access = access_mode::readWrite;
+  uint8_t access = access_mode::READ_WRITE;
   for (;;) {
     DosAnswer opened = checked(m.openFile(path, access));
     if (!opened.failed) return opened.value;
     switch (opened.error) {
-      case dos_error::pathNotFound:
-        raiseRuntimeError(err::pathNotFound);
-      case dos_error::tooManyOpenFiles:
-        raiseRuntimeError(err::tooManyFiles);
-      case dos_error::fileNotFound:
+      case dos_error::PATH_NOT_FOUND:
+        raiseRuntimeError(err::PATH_NOT_FOUND);
+      case dos_error::TOO_MANY_OPEN_FILES:
+        raiseRuntimeError(err::TOO_MANY_FILES);
+      case dos_error::FILE_NOT_FOUND:
         break;
-      case dos_error::accessDenied:
-        if (access == access_mode::readOnly) raiseRefused();
+      case dos_error::ACCESS_DENIED:
+        if (access == access_mode::READ_ONLY) raiseRefused();
         access = lesserAccess(access);
         continue;
       default:
-        raiseRuntimeError(err::pathFileAccessError);
+        raiseRuntimeError(err::PATH_FILE_ACCESS_ERROR);
     }
 
     DosAnswer created = checked(m.createFile(path));
     if (created.failed) {
-      if (created.error == dos_error::accessDenied) {
+      if (created.error == dos_error::ACCESS_DENIED) {
         bool hasExtended = knownVersion() >= FIRST_VERSION_WITH_EXTENDED_ERRORS;
-        bool noDirectoryEntry = !hasExtended || m.extendedError() == dos_error::cannotMakeDirectoryEntry;
-        raiseRuntimeError(noDirectoryEntry ? err::tooManyFiles : err::pathFileAccessError);
+        bool noDirectoryEntry = !hasExtended || m.extendedError() == dos_error::CANNOT_MAKE_DIRECTORY_ENTRY;
+        raiseRuntimeError(noDirectoryEntry ? err::TOO_MANY_FILES : err::PATH_FILE_ACCESS_ERROR);
       }
-      raiseRuntimeError(created.error == dos_error::fileNotFound ? err::fileNotFound
-                                                                 : err::pathFileAccessError);
+      raiseRuntimeError(created.error == dos_error::FILE_NOT_FOUND ? err::FILE_NOT_FOUND
+                                                                 : err::PATH_FILE_ACCESS_ERROR);
     }
     // The created handle has read-write access; the file is opened again with the access
     // that the sequence has reached.
     closeHandleOrRaise(created.value);
     DosAnswer reopened = checked(m.openFile(path, access));
     if (!reopened.failed) return reopened.value;
-    if (reopened.error != dos_error::accessDenied) {
-      raiseRuntimeError(reopened.error == dos_error::fileNotFound ? err::fileNotFound
-                                                                  : err::pathFileAccessError);
+    if (reopened.error != dos_error::ACCESS_DENIED) {
+      raiseRuntimeError(reopened.error == dos_error::FILE_NOT_FOUND ? err::FILE_NOT_FOUND
+                                                                  : err::PATH_FILE_ACCESS_ERROR);
     }
-    if (access == access_mode::readOnly) raiseRefused();
+    if (access == access_mode::READ_ONLY) raiseRefused();
     access = lesserAccess(access);
   }
 }
@@ -150,7 +153,7 @@ class SystemDriveFacts final : public DriveFacts {
  public:
   uint8_t currentDrive() override { return machine().currentDrive(); }
   bool driveExists(uint8_t drive) override { return !checked(machine().driveFreeSpace(drive)).failed; }
-  bool currentDirectory(uint8_t drive, char (&directory)[65]) override {
+  bool currentDirectory(uint8_t drive, platform::DirectoryText& directory) override {
     return !checked(machine().currentDirectory(drive, directory)).failed;
   }
   platform::NameForm nameForm() override { return machine().nameForm(); }
@@ -159,9 +162,9 @@ class SystemDriveFacts final : public DriveFacts {
 // The start of a transfer: the position and channel are checked, then the file pointer is
 // moved, only when it does not already stand at the wanted offset.
 FileChannel& prepareTransfer(int16_t channel, int32_t position) {
-  if (position <= 0) raiseRuntimeError(err::badRecordNumber);
+  if (position <= 0) raiseRuntimeError(err::BAD_RECORD_NUMBER);
   FileChannel* found = findChannel(channel);
-  if (found == nullptr) raiseRuntimeError(err::badFileNameOrNumber);
+  if (found == nullptr) raiseRuntimeError(err::BAD_FILE_NAME_OR_NUMBER);
   FileChannel& ch = *found;
   bool wasInSync = ch.pointerInSync;
   ch.pointerInSync = false;
@@ -169,7 +172,7 @@ FileChannel& prepareTransfer(int16_t channel, int32_t position) {
   if (!wasInSync || wanted != ch.nextOffset) {
     ch.nextOffset = wanted;
     if (checked(machine().movePointer(ch.systemHandle, static_cast<uint32_t>(wanted))).failed) {
-      raiseRuntimeError(err::badRecordNumber);
+      raiseRuntimeError(err::BAD_RECORD_NUMBER);
     }
   }
   return ch;
@@ -179,16 +182,12 @@ FileChannel& prepareTransfer(int16_t channel, int32_t position) {
 uint16_t completeTransfer(FileChannel& ch, const DosAnswer& answer, uint16_t length) {
   if (answer.failed) raiseRefused();
   uint16_t count = answer.value < length ? answer.value : length;
-  if (count > OFFSET_MAX - ch.nextOffset) raiseRuntimeError(err::badRecordNumber);
+  if (count > OFFSET_MAX - ch.nextOffset) raiseRuntimeError(err::BAD_RECORD_NUMBER);
   ch.nextOffset += count;
   ch.atEndOfFile = false;
   ch.pointerInSync = true;
   return count;
 }
-
-bool isSeparator(uint8_t c) { return c == '\\' || c == '/'; }
-
-uint8_t upperCase(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
 
 bool isForbiddenInName(uint8_t c) {
   switch (c) {
@@ -326,22 +325,22 @@ FullPathResult failedPath(RuntimeError error) {
 }  // namespace
 
 RuntimeError hardwareFailureError(const CriticalError& failure, uint16_t extendedError) {
-  if (isSharingOrLockViolation(extendedError)) return err::permissionDenied;
+  if (isSharingOrLockViolation(extendedError)) return err::PERMISSION_DENIED;
   switch (failure.code) {
-    case critical_error::writeProtected:
-      return err::permissionDenied;
-    case critical_error::unknownUnit:
-      return err::deviceUnavailable;
-    case critical_error::outOfPaper:
-      return err::outOfPaper;
-    case critical_error::writeFault:
-      return err::deviceFault;
-    case critical_error::notReady:
-      return failure.onDiskDrive ? err::diskNotReady : err::deviceTimeout;
-    case critical_error::unknownMedia:
-      return failure.onDiskDrive ? err::diskMediaError : err::deviceIoError;
+    case critical_error::WRITE_PROTECTED:
+      return err::PERMISSION_DENIED;
+    case critical_error::UNKNOWN_UNIT:
+      return err::DEVICE_UNAVAILABLE;
+    case critical_error::OUT_OF_PAPER:
+      return err::OUT_OF_PAPER;
+    case critical_error::WRITE_FAULT:
+      return err::DEVICE_FAULT;
+    case critical_error::NOT_READY:
+      return failure.onDiskDrive ? err::DISK_NOT_READY : err::DEVICE_TIMEOUT;
+    case critical_error::UNKNOWN_MEDIA:
+      return failure.onDiskDrive ? err::DISK_MEDIA_ERROR : err::DEVICE_IO_ERROR;
     default:
-      return err::deviceIoError;
+      return err::DEVICE_IO_ERROR;
   }
 }
 
@@ -361,11 +360,11 @@ FullPathResult buildFullPath(TextView name, DriveFacts& facts) {
     letter = static_cast<uint8_t>(facts.currentDrive() + 64);
   }
   uint8_t drive = static_cast<uint8_t>(letter - 64);
-  if (drive == 0 || !facts.driveExists(drive)) return failedPath(err::deviceUnavailable);
-  char directory[65] = {};
+  if (drive == 0 || !facts.driveExists(drive)) return failedPath(err::DEVICE_UNAVAILABLE);
+  platform::DirectoryText directory = {};
   bool fromCurrentDirectory = at == name.length || !isSeparator(name.chars[at]);
-  if (fromCurrentDirectory && !facts.currentDirectory(drive, directory)) return failedPath(err::deviceUnavailable);
-  directory[64] = 0;
+  if (fromCurrentDirectory && !facts.currentDirectory(drive, directory)) return failedPath(err::DEVICE_UNAVAILABLE);
+  directory[platform::DIRECTORY_MAX] = 0;
   platform::NameForm form = facts.nameForm();
 
   PathBuilder path(r, form);
@@ -379,43 +378,42 @@ FullPathResult buildFullPath(TextView name, DriveFacts& facts) {
 
   path.startComponents();
   for (; at < name.length; ++at) {
-    if (!path.add(upperCase(name.chars[at]))) return failedPath(err::badFileName);
+    if (!path.add(upperCase(name.chars[at]))) return failedPath(err::BAD_FILE_NAME);
   }
-  if (!path.endComponent(true)) return failedPath(err::badFileName);
+  if (!path.endComponent(true)) return failedPath(err::BAD_FILE_NAME);
   if (form != platform::NameForm::cutToEightThree) {
-    r.cutNameAnswer = path.folderCut ? err::pathNotFound : path.fileCut ? err::fileNotFound : 0;
+    r.cutNameAnswer = path.folderCut ? err::PATH_NOT_FOUND : path.fileCut ? err::FILE_NOT_FOUND : 0;
   }
   return r;
 }
 
-SERVICE_CALLED_BY_TOOL void openBinary(TextView fileName, int16_t channel) {
-  const ServiceEntry entry(__builtin_return_address(0));
-  if (channel < 0 || channel > 255) raiseRuntimeError(err::badFileNameOrNumber);
-  if (fileName.length == 0) raiseRuntimeError(err::badFileNameOrNumber);
+SERVICE_CALLED_BY_TOOL(void openBinary(TextView fileName, int16_t channel),
+  if (channel < 0 || channel > 255) raiseRuntimeError(err::BAD_FILE_NAME_OR_NUMBER);
+  if (fileName.length == 0) raiseRuntimeError(err::BAD_FILE_NAME_OR_NUMBER);
   knownVersion();
 
   SystemDriveFacts facts;
   FullPathResult full = buildFullPath(fileName, facts);
   if (full.error != 0) raiseRuntimeError(full.error);
-  if (full.lastComponentHasWildcard) raiseRuntimeError(err::badFileName);
-  if (channel == 0) raiseRuntimeError(err::badFileNameOrNumber);
-  if (findChannel(channel) != nullptr) raiseRuntimeError(err::fileAlreadyOpen);
+  if (full.lastComponentHasWildcard) raiseRuntimeError(err::BAD_FILE_NAME);
+  if (channel == 0) raiseRuntimeError(err::BAD_FILE_NAME_OR_NUMBER);
+  if (findChannel(channel) != nullptr) raiseRuntimeError(err::FILE_ALREADY_OPEN);
   // Another entry may hold the cut name: none is opened, and none is created.
   if (full.cutNameAnswer != 0) raiseRuntimeError(full.cutNameAnswer);
 
   uint16_t handle = openWithWidestAccess(full.path);
   if (channelCount == CHANNELS_MAX) {
     machine().closeHandle(handle);
-    raiseRuntimeError(err::outOfMemory);
+    raiseRuntimeError(err::OUT_OF_MEMORY);
   }
   FileChannel& ch = channels[channelCount++];
   ch = FileChannel{};
   ch.channelNumber = static_cast<uint8_t>(channel);
   ch.systemHandle = handle;
-}
+)
 
-SERVICE_CALLED_BY_TOOL void readAt(int16_t channel, int32_t position, void* destination, uint16_t length) {
-  const ServiceEntry entry(__builtin_return_address(0));
+SERVICE_CALLED_BY_TOOL(void readAt(int16_t channel, int32_t position, void* destination,
+                                   uint16_t length),
   FileChannel& ch = prepareTransfer(channel, position);
   DosAnswer answer = checked(machine().readHandle(ch.systemHandle, destination, length));
   uint16_t count = completeTransfer(ch, answer, length);
@@ -424,10 +422,10 @@ SERVICE_CALLED_BY_TOOL void readAt(int16_t channel, int32_t position, void* dest
     for (uint16_t i = count; i < length; ++i) bytes[i] = 0;
     ch.atEndOfFile = true;
   }
-}
+)
 
-SERVICE_CALLED_BY_TOOL void writeAt(int16_t channel, int32_t position, const void* source, uint16_t length) {
-  const ServiceEntry entry(__builtin_return_address(0));
+SERVICE_CALLED_BY_TOOL(void writeAt(int16_t channel, int32_t position, const void* source,
+                                    uint16_t length),
   FileChannel& ch = prepareTransfer(channel, position);
   // A DOS write of no bytes cuts the file off at the pointer, so none is asked for.
   DosAnswer answer;
@@ -438,15 +436,14 @@ SERVICE_CALLED_BY_TOOL void writeAt(int16_t channel, int32_t position, const voi
     uint16_t handle = ch.systemHandle;
     removeRecord(ch);
     machine().closeHandle(handle);
-    raiseRuntimeError(err::diskFull);
+    raiseRuntimeError(err::DISK_FULL);
   }
-}
+)
 
-SERVICE_CALLED_BY_TOOL void closeChannel(int16_t channel) {
-  const ServiceEntry entry(__builtin_return_address(0));
+SERVICE_CALLED_BY_TOOL(void closeChannel(int16_t channel),
   const FileChannel* ch = findChannel(channel);
   if (ch != nullptr) closeRecord(*ch);
-}
+)
 
 void closeAllChannels() {
   while (channelCount > 0) closeRecord(channels[0]);

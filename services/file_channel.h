@@ -9,8 +9,10 @@
 //   writeAt(1, 103, &word, 2);
 //   closeChannel(1);
 //
-// Every failure raises a run-time error (52 bad number, 53, 55, 61 disk full, 63 bad
-// position, 64 bad name, 67, 68, 70, 75, 76, or a hardware failure) and does not return.
+// Every failure raises a run-time error and does not return: BAD_FILE_NAME_OR_NUMBER,
+// FILE_NOT_FOUND, FILE_ALREADY_OPEN, DISK_FULL, BAD_RECORD_NUMBER, BAD_FILE_NAME,
+// TOO_MANY_FILES, DEVICE_UNAVAILABLE, PERMISSION_DENIED, PATH_FILE_ACCESS_ERROR,
+// PATH_NOT_FOUND, or that of a hardware failure.
 #pragma once
 
 #include <stdint.h>
@@ -57,7 +59,7 @@ class DriveFacts {
   virtual uint8_t currentDrive() = 0;  // 1 is A:
   virtual bool driveExists(uint8_t drive) = 0;
   // Without drive letter and leading backslash, "" for the root; false when unavailable.
-  virtual bool currentDirectory(uint8_t drive, char (&directory)[65]) = 0;
+  virtual bool currentDirectory(uint8_t drive, platform::DirectoryText& directory) = 0;
   virtual platform::NameForm nameForm() = 0;
 
  protected:
@@ -65,13 +67,13 @@ class DriveFacts {
 };
 
 struct FullPathResult {
-  RuntimeError error = 0;  // 0, or 64 "Bad file name" / 68 "Device unavailable"
+  RuntimeError error = 0;  // 0, BAD_FILE_NAME or DEVICE_UNAVAILABLE
   uint8_t length = 0;
   char path[FULL_PATH_MAX + 1] = {};  // zero-terminated
   bool lastComponentHasWildcard = false;
   // Where names are kept whole and the rules cut one of the path's components (the path then
-  // holds the cut form): the open's answer, as if no entry of that name were there. 76 "Path
-  // not found" for a folder, 53 "File not found" for the file, which is never created.
+  // holds the cut form): the open's answer, as if no entry of that name were there: PATH_NOT_FOUND
+  // for a folder, FILE_NOT_FOUND for the file, which is never created.
   RuntimeError cutNameAnswer = 0;
 };
 

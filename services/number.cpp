@@ -239,16 +239,16 @@ uint64_t radixNumber(Reader& r) {
   bool keepAll = false;
   switch (r.peek()) {
     case '%':
-      if (tooLong || digits > (negative ? 0x8000u : 0xFFFFu)) raiseRuntimeError(runtime_error::typeMismatch);
+      if (tooLong || digits > (negative ? 0x8000u : 0xFFFFu)) raiseRuntimeError(runtime_error::TYPE_MISMATCH);
       break;
     case '&':
       if (tooLong || digits > (negative ? 0x80000000u : 0x7FFFFFFFu)) {
-        raiseRuntimeError(runtime_error::typeMismatch);
+        raiseRuntimeError(runtime_error::TYPE_MISMATCH);
       }
       keepAll = true;
       break;
     case '@':
-      raiseRuntimeError(runtime_error::typeMismatch);
+      raiseRuntimeError(runtime_error::TYPE_MISMATCH);
     default:
       break;
   }
@@ -313,37 +313,37 @@ uint64_t decimalNumber(Reader& r) {
     int32_t k = exponent + scale;
     // n < 10^19: from 10^309 up every value overflows, below 10^-342 every value is nearer 0
     // than the smallest denormal.
-    if (k > 308) raiseRuntimeError(runtime_error::overflow);
+    if (k > 308) raiseRuntimeError(runtime_error::OVERFLOW);
     if (k >= -342) bits = scaledBits(n, static_cast<int16_t>(k));
     // Overflow is judged on the rounded value: whatever rounds to the largest finite double
     // or beyond raises, so the largest finite double is never given.
-    if (bits >= LARGEST_FINITE) raiseRuntimeError(runtime_error::overflow);
+    if (bits >= LARGEST_FINITE) raiseRuntimeError(runtime_error::OVERFLOW);
     if (negative && bits != 0) bits |= SIGN_BIT;
   }
 
   bool whole = !point && !exponentWritten;
   switch (r.peek()) {
     case '%':
-      if (!whole || !integerFits(n, significant, negative, 32767)) raiseRuntimeError(runtime_error::typeMismatch);
+      if (!whole || !integerFits(n, significant, negative, 32767)) raiseRuntimeError(runtime_error::TYPE_MISMATCH);
       break;
     case '&':
       if (!whole || !integerFits(n, significant, negative, 2147483647)) {
-        raiseRuntimeError(runtime_error::typeMismatch);
+        raiseRuntimeError(runtime_error::TYPE_MISMATCH);
       }
       break;
     case '@': {
       // Currency: the value times 10^4 must be an integer below 2^63 (2^63 itself when negative).
       // More than 19 significant digits with at most four after the point is far beyond.
       if (exponentWritten || afterPoint > 4 || significant > DIGITS_TAKEN) {
-        raiseRuntimeError(runtime_error::typeMismatch);
+        raiseRuntimeError(runtime_error::TYPE_MISMATCH);
       }
       constexpr uint64_t TWO_TO_63 = uint64_t{1} << 63;
       uint64_t units = n;
       for (uint16_t i = afterPoint; i < 4; ++i) {
-        if (units > TWO_TO_63 / 10) raiseRuntimeError(runtime_error::typeMismatch);
+        if (units > TWO_TO_63 / 10) raiseRuntimeError(runtime_error::TYPE_MISMATCH);
         units *= 10;
       }
-      if (units > (negative ? TWO_TO_63 : TWO_TO_63 - 1)) raiseRuntimeError(runtime_error::typeMismatch);
+      if (units > (negative ? TWO_TO_63 : TWO_TO_63 - 1)) raiseRuntimeError(runtime_error::TYPE_MISMATCH);
       break;
     }
     default:
@@ -354,26 +354,24 @@ uint64_t decimalNumber(Reader& r) {
 
 }  // namespace
 
-SERVICE_CALLED_BY_TOOL Number numberValue(TextView text) {
-  const ServiceEntry entry(__builtin_return_address(0));
+SERVICE_CALLED_BY_TOOL(Number numberValue(TextView text),
   Reader r{text.chars, text.chars + text.length};
   r.skip(false);
   if (r.end - r.at > WINDOW) r.end = r.at + WINDOW;
   Number result;
   result.bits = r.peek() == '&' ? radixNumber(r) : decimalNumber(r);
   return result;
-}
+)
 
-SERVICE_CALLED_BY_TOOL int16_t toInteger(Number n) {
-  const ServiceEntry entry(__builtin_return_address(0));
+SERVICE_CALLED_BY_TOOL(int16_t toInteger(Number n),
   bool negative = (n.bits & SIGN_BIT) != 0;
   int32_t exponentField = static_cast<int32_t>((n.bits >> 52) & 0x7FF);
   if (exponentField == 0) return 0;  // zero or denormal: far below one half
   // value = significand * 2^-drop
   uint64_t significand = (n.bits & FRACTION_MASK) | (uint64_t{1} << 52);
   int32_t drop = 1075 - exponentField;
-  if (drop <= 0) raiseRuntimeError(runtime_error::overflow);  // 2^52 and up, infinity, NaN
+  if (drop <= 0) raiseRuntimeError(runtime_error::OVERFLOW);  // 2^52 and up, infinity, NaN
   uint64_t magnitude = drop >= 54 ? 0 : roundShift(significand, static_cast<uint16_t>(drop), false);
-  if (magnitude > (negative ? 32768u : 32767u)) raiseRuntimeError(runtime_error::overflow);
+  if (magnitude > (negative ? 32768u : 32767u)) raiseRuntimeError(runtime_error::OVERFLOW);
   return static_cast<int16_t>(negative ? -static_cast<int32_t>(magnitude) : static_cast<int32_t>(magnitude));
-}
+)

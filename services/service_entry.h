@@ -2,9 +2,8 @@
 // SPDX-License-Identifier: MIT
 
 // Marks the entry of a service that the tool calls, so that a failure deep inside the
-// services is reported at the tool's own call site. Every such service starts with
-//   const ServiceEntry entry(__builtin_return_address(0));
-// and is kept out of line, so that the return address lies in the tool's code.
+// services is reported at the tool's own call site. Such a service is defined with
+// SERVICE_CALLED_BY_TOOL, below.
 #pragma once
 
 #include <stdint.h>
@@ -33,4 +32,15 @@ class ServiceEntry {
   static inline const void* toolCallSite_ = nullptr;
 };
 
-#define SERVICE_CALLED_BY_TOOL [[gnu::noinline]]
+// Defines a service that the tool calls, kept out of line (so that its return address lies in
+// the tool's code) and entered with that address; one macro, so that neither half is missed.
+// The body follows the signature without braces of its own (a scope of its own would change
+// the code that the compiler makes of a returned object):
+//   SERVICE_CALLED_BY_TOOL(int16_t textLength(TextView s),
+//     return static_cast<int16_t>(s.length);
+//   )
+#define SERVICE_CALLED_BY_TOOL(signature, ...)               \
+  [[gnu::noinline]] signature {                              \
+    const ServiceEntry entry(__builtin_return_address(0));   \
+    __VA_ARGS__                                              \
+  }

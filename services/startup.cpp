@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr uint16_t STANDARD_INPUT = 0;
-constexpr uint16_t STANDARD_OUTPUT = 1;
+using platform::STANDARD_INPUT;
+using platform::STANDARD_OUTPUT;
 constexpr uint16_t DOS_2_0 = 0x0200;
 constexpr uint16_t DOS_2_10 = 0x020A;
 constexpr uint16_t EQUIPMENT_COPROCESSOR = 0x0002;
@@ -36,9 +36,9 @@ StartUpState state;
 
 void checkMemoryAnswer(const platform::DosAnswer& answer) {
   if (!answer.failed) return;
-  bool arenaOrRefused = answer.error == platform::dos_error::arenaDestroyed ||
-                        answer.error == platform::dos_error::insufficientMemory;
-  raiseRuntimeError(arenaOrRefused ? runtime_error::dosMemoryArenaError : runtime_error::farHeapCorrupt);
+  bool arenaOrRefused = answer.error == platform::dos_error::ARENA_DESTROYED ||
+                        answer.error == platform::dos_error::INSUFFICIENT_MEMORY;
+  raiseRuntimeError(arenaOrRefused ? runtime_error::DOS_MEMORY_ARENA_ERROR : runtime_error::FAR_HEAP_CORRUPT);
 }
 
 // Where the value of the entry "NO87=" begins in the environment, or -1 when there is none.
@@ -111,7 +111,7 @@ void startUp(ToolEntry toolEntry) {
   // The memory block grows to hold the text space; the services need their stack.
   checkMemoryAnswer(m.growMemoryBlock());
   setUpTextSpace(m.textSpaceArea());
-  if (!m.stackHasRoom(SERVICES_STACK_AREA)) raiseRuntimeError(runtime_error::outOfStackSpace);
+  if (!m.stackHasRoom(SERVICES_STACK_AREA)) raiseRuntimeError(runtime_error::OUT_OF_STACK_SPACE);
 
   // Which standard handles are the console decides between the screen and plain bytes.
   state.outputIsConsole = handleIsConsole(STANDARD_OUTPUT);
@@ -127,7 +127,7 @@ void startUp(ToolEntry toolEntry) {
   m.resetFloatingPoint();
 
   // The tool's own working area must fit on the stack too.
-  if (!m.stackHasRoom(TOOL_WORKING_AREA)) raiseRuntimeError(runtime_error::outOfStackSpace);
+  if (!m.stackHasRoom(TOOL_WORKING_AREA)) raiseRuntimeError(runtime_error::OUT_OF_STACK_SPACE);
 
   // From here a failure gets the run-time error report, not the start-up message, and the
   // end closes the channels the tool opened.
@@ -150,11 +150,10 @@ void failStartUp(RuntimeError code) {
   finishProgram();
 }
 
-SERVICE_CALLED_BY_TOOL void endProgram() {
-  const ServiceEntry entry(__builtin_return_address(0));
+SERVICE_CALLED_BY_TOOL(void endProgram(),
   clearErrorCode();
   finishProgram();
-}
+)
 
 void finishProgram() {
   if (state.ready) closeAllChannels();
@@ -177,8 +176,6 @@ void exitToSystem(uint8_t status) {
 }
 
 bool servicesReady() { return state.ready; }
-bool inputIsConsole() { return state.inputIsConsole; }
-bool outputIsConsole() { return state.outputIsConsole; }
 
 void resetStartUpState(bool servicesAreReady) {
   state = StartUpState{};

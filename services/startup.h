@@ -21,8 +21,6 @@ using ToolEntry = void (*)();
 [[noreturn]] void failStartUp(RuntimeError code);
 
 bool servicesReady();
-bool inputIsConsole();   // standard input is the console
-bool outputIsConsole();  // standard output is the console
 
 // The state before start-up; with servicesAreReady, the state that start-up leaves for
 // the tool (nothing taken over, no handle the console). For tests.

@@ -3,6 +3,7 @@
 
 #include "services/text.h"
 
+#include "platform/dos_names.h"
 #include "services/error_report.h"
 #include "services/service_entry.h"
 
@@ -30,7 +31,7 @@ bool isFree(const BlockHeader* h) { return h->tag == (h->size ^ FREE_MARK); }
 void checkHeader(const BlockHeader* h, uint16_t offset) {
   bool tagOk = h->tag == (h->size ^ FREE_MARK) || h->tag == (h->size ^ USED_MARK);
   if (!tagOk || h->size < HEADER_SIZE || h->size > spaceSize - offset) {
-    raiseRuntimeError(runtime_error::stringSpaceCorrupt);
+    raiseRuntimeError(runtime_error::STRING_SPACE_CORRUPT);
   }
 }
 
@@ -68,23 +69,20 @@ uint8_t* allocateBlock(uint16_t length) {
     }
     offset += h->size;
   }
-  raiseRuntimeError(runtime_error::outOfStringSpace);
+  raiseRuntimeError(runtime_error::OUT_OF_STRING_SPACE);
 }
 
 void freeBlock(uint8_t* chars) {
   uint16_t offset = static_cast<uint16_t>(chars - spaceStart) - HEADER_SIZE;
   BlockHeader* h = headerAt(offset);
   checkHeader(h, offset);
-  if (isFree(h)) raiseRuntimeError(runtime_error::stringSpaceCorrupt);
+  if (isFree(h)) raiseRuntimeError(runtime_error::STRING_SPACE_CORRUPT);
   markBlock(h, h->size, FREE_MARK);
 }
 
 void copyChars(uint8_t* to, const uint8_t* from, uint16_t length) {
   for (uint16_t i = 0; i < length; ++i) to[i] = from[i];
 }
-
-bool isLowerCaseLetter(uint8_t c) { return c >= 'a' && c <= 'z'; }
-uint8_t upperCase(uint8_t c) { return isLowerCaseLetter(c) ? static_cast<uint8_t>(c - 32) : c; }
 
 Text piece(TextView s, uint16_t from, uint16_t length) {
   return Text(TextView(s.chars + from, length));
@@ -111,7 +109,7 @@ uint16_t textSpaceInUse() {
 }
 
 Text::Text(TextView source) {
-  if (source.length > TEXT_LENGTH_MAX) raiseRuntimeError(runtime_error::outOfStringSpace);
+  if (source.length > TEXT_LENGTH_MAX) raiseRuntimeError(runtime_error::OUT_OF_STRING_SPACE);
   if (source.length == 0) return;
   chars_ = allocateBlock(source.length);
   length_ = source.length;
@@ -119,7 +117,7 @@ Text::Text(TextView source) {
 }
 
 Text Text::ofLength(uint16_t length) {
-  if (length > TEXT_LENGTH_MAX) raiseRuntimeError(runtime_error::outOfStringSpace);
+  if (length > TEXT_LENGTH_MAX) raiseRuntimeError(runtime_error::OUT_OF_STRING_SPACE);
   Text t;
   if (length == 0) return t;
   t.chars_ = allocateBlock(length);
@@ -147,35 +145,30 @@ Text::~Text() {
   if (chars_ != nullptr) freeBlock(chars_);
 }
 
-SERVICE_CALLED_BY_TOOL Text getCommandLine() {
-  const ServiceEntry entry(__builtin_return_address(0));
-  constexpr uint16_t TAIL_MAX = 127;
+SERVICE_CALLED_BY_TOOL(Text getCommandLine(),
   const uint8_t* tail = platform::machine().commandTail();
   uint16_t start = 0;
-  while (start < TAIL_MAX && tail[start] == ' ') ++start;
+  while (start < platform::COMMAND_TAIL_MAX && tail[start] == ' ') ++start;
   uint16_t end = start;
-  while (end < TAIL_MAX && tail[end] != '\r' && tail[end] != 0) ++end;
+  while (end < platform::COMMAND_TAIL_MAX && tail[end] != '\r' && tail[end] != 0) ++end;
   Text line = Text::ofLength(end - start);
-  for (uint16_t i = 0; i < line.length(); ++i) line.mutableChars()[i] = upperCase(tail[start + i]);
+  for (uint16_t i = 0; i < line.length(); ++i) line.mutableChars()[i] = platform::upperCase(tail[start + i]);
   return line;
-}
+)
 
-SERVICE_CALLED_BY_TOOL int16_t textLength(TextView s) {
-  const ServiceEntry entry(__builtin_return_address(0));
+SERVICE_CALLED_BY_TOOL(int16_t textLength(TextView s),
   return static_cast<int16_t>(s.length);
-}
+)
 
-SERVICE_CALLED_BY_TOOL bool textEquals(TextView a, TextView b) {
-  const ServiceEntry entry(__builtin_return_address(0));
+SERVICE_CALLED_BY_TOOL(bool textEquals(TextView a, TextView b),
   if (a.length != b.length) return false;
   for (uint16_t i = 0; i < a.length; ++i) {
     if (a.chars[i] != b.chars[i]) return false;
   }
   return true;
-}
+)
 
-SERVICE_CALLED_BY_TOOL int16_t findText(TextView haystack, TextView needle) {
-  const ServiceEntry entry(__builtin_return_address(0));
+SERVICE_CALLED_BY_TOOL(int16_t findText(TextView haystack, TextView needle),
   if (haystack.length == 0) return 0;
   if (needle.length == 0) return 1;
   for (uint16_t at = 0; at + needle.length <= haystack.length; ++at) {
@@ -184,32 +177,28 @@ SERVICE_CALLED_BY_TOOL int16_t findText(TextView haystack, TextView needle) {
     if (i == needle.length) return static_cast<int16_t>(at + 1);
   }
   return 0;
-}
+)
 
-SERVICE_CALLED_BY_TOOL Text leftText(TextView s, int16_t n) {
-  const ServiceEntry entry(__builtin_return_address(0));
-  if (n < 0) raiseRuntimeError(runtime_error::illegalFunctionCall);
+SERVICE_CALLED_BY_TOOL(Text leftText(TextView s, int16_t n),
+  if (n < 0) raiseRuntimeError(runtime_error::ILLEGAL_FUNCTION_CALL);
   uint16_t count = static_cast<uint16_t>(n) < s.length ? static_cast<uint16_t>(n) : s.length;
   return piece(s, 0, count);
-}
+)
 
-SERVICE_CALLED_BY_TOOL Text rightText(TextView s, int16_t n) {
-  const ServiceEntry entry(__builtin_return_address(0));
-  if (n < 0) raiseRuntimeError(runtime_error::illegalFunctionCall);
+SERVICE_CALLED_BY_TOOL(Text rightText(TextView s, int16_t n),
+  if (n < 0) raiseRuntimeError(runtime_error::ILLEGAL_FUNCTION_CALL);
   uint16_t count = static_cast<uint16_t>(n) < s.length ? static_cast<uint16_t>(n) : s.length;
   return piece(s, s.length - count, count);
-}
+)
 
-SERVICE_CALLED_BY_TOOL Text upperCaseText(TextView s) {
-  const ServiceEntry entry(__builtin_return_address(0));
+SERVICE_CALLED_BY_TOOL(Text upperCaseText(TextView s),
   Text result = Text::ofLength(s.length);
-  for (uint16_t i = 0; i < s.length; ++i) result.mutableChars()[i] = upperCase(s.chars[i]);
+  for (uint16_t i = 0; i < s.length; ++i) result.mutableChars()[i] = platform::upperCase(s.chars[i]);
   return result;
-}
+)
 
-SERVICE_CALLED_BY_TOOL Text trimTrailing(TextView s) {
-  const ServiceEntry entry(__builtin_return_address(0));
+SERVICE_CALLED_BY_TOOL(Text trimTrailing(TextView s),
   uint16_t length = s.length;
   while (length > 0 && s.chars[length - 1] == ' ') --length;
   return piece(s, 0, length);
-}
+)

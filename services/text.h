@@ -31,7 +31,7 @@ struct TextView {
 class Text {
  public:
   constexpr Text() = default;
-  // Copies the characters into the text space; raises 14 when there is no room.
+  // Copies the characters into the text space; raises OUT_OF_STRING_SPACE when there is no room.
   explicit Text(TextView source);
   Text(const Text& other) : Text(other.view()) {}
   Text(Text&& other) : chars_(other.chars_), length_(other.length_) {
@@ -47,7 +47,8 @@ class Text {
   TextView view() const { return TextView(chars_, length_); }
   operator TextView() const { return view(); }  // NOLINT: a text is readable as a view
 
-  // A new text of `length` characters for a service to fill in; raises 14 when there is no room.
+  // A new text of `length` characters for a service to fill in; raises OUT_OF_STRING_SPACE
+  // when there is no room.
   static Text ofLength(uint16_t length);
   uint8_t* mutableChars() { return chars_; }
 
@@ -60,12 +61,12 @@ class Text {
 void setUpTextSpace(platform::MemoryArea area);
 uint16_t textSpaceInUse();  // bytes held by live texts and their block headers
 
-// Services used by the tool. Those that give a text may raise 14 "Out of string space".
+// Services used by the tool. Those that give a text may raise OUT_OF_STRING_SPACE.
 Text getCommandLine();
 int16_t textLength(TextView s);
 bool textEquals(TextView a, TextView b);
 int16_t findText(TextView haystack, TextView needle);
-Text leftText(TextView s, int16_t n);   // raises 5 for n < 0
-Text rightText(TextView s, int16_t n);  // raises 5 for n < 0
+Text leftText(TextView s, int16_t n);   // raises ILLEGAL_FUNCTION_CALL for n < 0
+Text rightText(TextView s, int16_t n);  // raises ILLEGAL_FUNCTION_CALL for n < 0
 Text upperCaseText(TextView s);
 Text trimTrailing(TextView s);

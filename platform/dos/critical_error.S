@@ -7,7 +7,8 @@
 # code; BP:SI points to the device header, whose attribute word (offset 4) has bit 15 set
 # for a character device. The handler records the failure for the service that made the
 # call and lets DOS end the call: "fail" where DOS allows it, so the call returns with the
-# carry set (error 83); "ignore" on DOS 2 and 3.0, which know no "fail". It calls nothing.
+# carry set (DOS error 83, fail on INT 24h); "ignore" on DOS 2 and 3.0, which know no
+# "fail". It calls nothing.
         .code16
         .section .text.critical_error, "ax"
         .globl criticalErrorHandler

@@ -46,7 +46,7 @@ class DosMachine final : public Machine {
   uint8_t currentDrive() override;
   NameForm nameForm() override { return NameForm::cutToEightThree; }
   DosAnswer driveFreeSpace(uint8_t drive) override;
-  DosAnswer currentDirectory(uint8_t drive, char (&directory)[65]) override;
+  DosAnswer currentDirectory(uint8_t drive, DirectoryText& directory) override;
   DosAnswer openFile(const char* path, uint8_t accessMode) override;
   DosAnswer createFile(const char* path) override;
   DosAnswer closeHandle(uint16_t handle) override;

@@ -15,7 +15,6 @@ using dos::Registers;
 namespace {
 
 constexpr uint16_t FIRST_VERSION_WITH_CREATE_NEW = 0x0300;
-constexpr uint16_t FILE_EXISTS = 80;
 
 uint16_t offsetOf(const void* p) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p)); }
 
@@ -54,13 +53,13 @@ DosAnswer DosMachine::driveFreeSpace(uint8_t drive) {
   DosAnswer a;
   if (r.ax == 0xFFFF) {
     a.failed = true;
-    a.error = dos_error::invalidDrive;
+    a.error = dos_error::INVALID_DRIVE;
   }
   a.critical = dos::takeRecordedCriticalError();
   return a;
 }
 
-DosAnswer DosMachine::currentDirectory(uint8_t drive, char (&directory)[65]) {
+DosAnswer DosMachine::currentDirectory(uint8_t drive, DirectoryText& directory) {
   directory[0] = 0;
   Registers r;
   r.ax = 0x4700;
@@ -85,8 +84,8 @@ DosAnswer DosMachine::createFile(const char* path) {
   r.cx = 0;  // normal attributes
   r.dx = offsetOf(path);
   DosAnswer created = answerOf(call(r));
-  if (exclusive && created.failed && !created.critical.happened && created.error == FILE_EXISTS) {
-    return openFile(path, access_mode::readWrite);
+  if (exclusive && created.failed && !created.critical.happened && created.error == dos_error::FILE_EXISTS) {
+    return openFile(path, access_mode::READ_WRITE);
   }
   return created;
 }

@@ -132,7 +132,7 @@ DosAnswer DosMachine::trimMemoryBlock() {
   if (programBlockParagraphs < PROGRAM_PARAGRAPHS) {
     DosAnswer refused;
     refused.failed = true;
-    refused.error = dos_error::insufficientMemory;
+    refused.error = dos_error::INSUFFICIENT_MEMORY;
     return refused;
   }
   return resizeMemoryBlock(PROGRAM_PARAGRAPHS, nullptr);
@@ -142,7 +142,7 @@ DosAnswer DosMachine::trimMemoryBlock() {
 DosAnswer DosMachine::growMemoryBlock() {
   uint16_t largest = 0;
   DosAnswer all = resizeMemoryBlock(0xFFFF, &largest);
-  if (!all.failed || all.error != dos_error::insufficientMemory) return all;
+  if (!all.failed || all.error != dos_error::INSUFFICIENT_MEMORY) return all;
   return resizeMemoryBlock(largest, nullptr);
 }
 

@@ -11,29 +11,30 @@
 // are opened. The handle is the file descriptor.
 //
 // errno as DOS answers. An ordinary error fails the call with the DOS error code; a device
-// failure is a critical error (on a disk drive) and fails the call with 83, as DOS does
-// after its critical-error handler answered "fail". The extended error is the DOS error, or
-// 19 + the critical-error code.
+// failure is a critical error (on a disk drive) and fails the call with DOS error 83 (fail on
+// INT 24h), as DOS does after its critical-error handler answered "fail". The extended error
+// is the DOS error, or 19 + the critical-error code. The answers are the names of
+// platform/machine.h's dos_error and, for a critical error, critical_error.
 //
 //   errno                                   call                 answer
-//   ENOENT                                  open, create         2 file not found when the folder
-//                                                                exists, else 3 path not found
-//   ENOTDIR, ENAMETOOLONG, ELOOP            open, create         3 path not found
-//   EMFILE, ENFILE                          open, create         4 too many open files
-//   EACCES, EPERM, EISDIR, ETXTBSY,         any                  5 access denied
+//   ENOENT                                  open, create         FILE_NOT_FOUND when the folder
+//                                                                exists, else PATH_NOT_FOUND
+//   ENOTDIR, ENAMETOOLONG, ELOOP            open, create         PATH_NOT_FOUND
+//   EMFILE, ENFILE                          open, create         TOO_MANY_OPEN_FILES
+//   EACCES, EPERM, EISDIR, ETXTBSY,         any                  ACCESS_DENIED
 //     a folder, FIFO or socket opened
-//   EBADF (no such access on the handle)    read, write          5 access denied
-//   ENOSPC, EDQUOT                          create               5, extended error 82 (no room
-//                                                                for a directory entry)
+//   EBADF (no such access on the handle)    read, write          ACCESS_DENIED
+//   ENOSPC, EDQUOT                          create               ACCESS_DENIED, extended error
+//                                                                CANNOT_MAKE_DIRECTORY_ENTRY
 //   ENOSPC, EDQUOT, EFBIG                   write                no error: fewer bytes written
 //                                                                (a part written is put back)
-//   EBADF                                   move, close          6 invalid handle
-//   EINVAL                                  move                 1 invalid function
-//   EROFS                                   any                  critical 0, write-protected
-//   ENXIO, ENODEV, ENOMEDIUM                any                  critical 2, not ready
-//   EMEDIUMTYPE                             any                  critical 7, unknown media
-//   EIO; ENOSPC, EDQUOT when syncing        any                  critical 12, general failure
-//   anything else                           any                  31 general failure
+//   EBADF                                   move, close          INVALID_HANDLE
+//   EINVAL                                  move                 INVALID_FUNCTION
+//   EROFS                                   any                  critical WRITE_PROTECTED
+//   ENXIO, ENODEV, ENOMEDIUM                any                  critical NOT_READY
+//   EMEDIUMTYPE                             any                  critical UNKNOWN_MEDIA
+//   EIO; ENOSPC, EDQUOT when syncing        any                  critical GENERAL_FAILURE
+//   anything else                           any                  GENERAL_FAILURE
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -43,15 +44,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/dos_names.h"
 #include "platform/host/host_machine.h"
 
 namespace platform {
 
 namespace {
 
-constexpr uint8_t DRIVE_C = 3;
-constexpr uint16_t GENERAL_FAILURE = 31;
-constexpr uint16_t INVALID_FUNCTION = 1;
 
 using os_answer::deviceFailure;
 using os_answer::refused;
@@ -63,39 +62,35 @@ enum class Call : uint8_t { open, create, move, transfer, close };
 DosAnswer answerForErrno(int e, Call call) {
   switch (e) {
     case ENOTDIR: case ENAMETOOLONG: case ELOOP:
-      return refused(dos_error::pathNotFound);
+      return refused(dos_error::PATH_NOT_FOUND);
     case EMFILE: case ENFILE:
-      return refused(dos_error::tooManyOpenFiles);
+      return refused(dos_error::TOO_MANY_OPEN_FILES);
     case EACCES: case EPERM: case EISDIR: case ETXTBSY:
-      return refused(dos_error::accessDenied);
+      return refused(dos_error::ACCESS_DENIED);
     case EBADF:
-      return refused(call == Call::transfer ? dos_error::accessDenied : dos_error::invalidHandle);
+      return refused(call == Call::transfer ? dos_error::ACCESS_DENIED : dos_error::INVALID_HANDLE);
     case ENOSPC: case EDQUOT:
-      if (call == Call::create) return refused(dos_error::accessDenied, dos_error::cannotMakeDirectoryEntry);
-      return deviceFailure(critical_error::generalFailure);
+      if (call == Call::create) return refused(dos_error::ACCESS_DENIED, dos_error::CANNOT_MAKE_DIRECTORY_ENTRY);
+      return deviceFailure(critical_error::GENERAL_FAILURE);
     case EROFS:
-      return deviceFailure(critical_error::writeProtected);
+      return deviceFailure(critical_error::WRITE_PROTECTED);
     case ENXIO: case ENODEV: case ENOMEDIUM:
-      return deviceFailure(critical_error::notReady);
+      return deviceFailure(critical_error::NOT_READY);
     case EMEDIUMTYPE:
-      return deviceFailure(critical_error::unknownMedia);
+      return deviceFailure(critical_error::UNKNOWN_MEDIA);
     case EIO:
-      return deviceFailure(critical_error::generalFailure);
+      return deviceFailure(critical_error::GENERAL_FAILURE);
     case EINVAL:
-      if (call == Call::move) return refused(INVALID_FUNCTION);
-      return refused(GENERAL_FAILURE);
+      if (call == Call::move) return refused(dos_error::INVALID_FUNCTION);
+      return refused(dos_error::GENERAL_FAILURE);
     default:
-      return refused(GENERAL_FAILURE);
+      return refused(dos_error::GENERAL_FAILURE);
   }
 }
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
-
 bool sameIgnoringCase(const char* a, const char* b, size_t n) {
   for (size_t i = 0; i < n; ++i) {
-    char x = a[i] >= 'a' && a[i] <= 'z' ? char(a[i] - 32) : a[i];
-    char y = b[i] >= 'a' && b[i] <= 'z' ? char(b[i] - 32) : b[i];
-    if (x != y) return false;
+    if (upperCase(uint8_t(a[i])) != upperCase(uint8_t(b[i]))) return false;
   }
   return true;
 }
@@ -147,8 +142,8 @@ bool isFolder(const char* path) {
 // "C:\SAVES\NAME.GAM" as an absolute path below the working directory. Fails with path
 // not found for another drive, an empty component or a folder on the way that is missing.
 bool hostPathOf(const char* dosPath, HostPath& p, DosAnswer& failure) {
-  failure = refused(dos_error::pathNotFound);
-  if (!(dosPath[0] == 'C' || dosPath[0] == 'c') || dosPath[1] != ':' || !isSeparator(dosPath[2])) {
+  failure = refused(dos_error::PATH_NOT_FOUND);
+  if (!(dosPath[0] == DRIVE_C_LETTER || dosPath[0] == DRIVE_C_LETTER + ('a' - 'A')) || dosPath[1] != ':' || !isSeparator(dosPath[2])) {
     return false;
   }
   if (getcwd(p.text, sizeof(p.text)) == nullptr) return false;
@@ -173,7 +168,7 @@ DosAnswer answerForMissing(HostPath& p) {
   p.text[p.folderLength] = 0;
   bool folderExists = p.folderLength == 0 || isFolder(p.text);
   p.text[p.folderLength] = keep;
-  return refused(folderExists ? dos_error::fileNotFound : dos_error::pathNotFound);
+  return refused(folderExists ? dos_error::FILE_NOT_FOUND : dos_error::PATH_NOT_FOUND);
 }
 
 // A folder, FIFO or socket is no file: DOS answers access denied for a directory.
@@ -186,7 +181,7 @@ DosAnswer handleFor(int fd) {
   }
   if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode)) {
     close(fd);
-    return refused(dos_error::accessDenied);
+    return refused(dos_error::ACCESS_DENIED);
   }
   // Opened without blocking so that a FIFO cannot hang the open; transfers block again.
   // The open set no other flag that F_SETFL changes.
@@ -195,8 +190,8 @@ DosAnswer handleFor(int fd) {
 }
 
 int openFlags(uint8_t accessMode) {
-  int access = accessMode == access_mode::readWrite ? O_RDWR
-               : accessMode == access_mode::writeOnly ? O_WRONLY
+  int access = accessMode == access_mode::READ_WRITE ? O_RDWR
+               : accessMode == access_mode::WRITE_ONLY ? O_WRONLY
                                                       : O_RDONLY;
   return access | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
 }
@@ -218,19 +213,19 @@ bool isNoFile(const char* path) {
 DosAnswer answerForOpen(HostPath& p, int fdOrError, Call call) {
   if (fdOrError >= 0) return handleFor(fdOrError);
   // A FIFO without a reader answers ENXIO, a socket always does: neither is a device fault.
-  if (fdOrError == -ENXIO && isNoFile(p.text)) return refused(dos_error::accessDenied);
+  if (fdOrError == -ENXIO && isNoFile(p.text)) return refused(dos_error::ACCESS_DENIED);
   return fdOrError == -ENOENT ? answerForMissing(p) : answerForErrno(-fdOrError, call);
 }
 
 }  // namespace
 
 DosAnswer HostMachine::driveFreeSpace(uint8_t drive) {
-  return drive == DRIVE_C ? DosAnswer{} : refused(dos_error::invalidDrive);
+  return drive == DRIVE_C ? DosAnswer{} : refused(dos_error::INVALID_DRIVE);
 }
 
-DosAnswer HostMachine::currentDirectory(uint8_t drive, char (&directory)[65]) {
+DosAnswer HostMachine::currentDirectory(uint8_t drive, DirectoryText& directory) {
   directory[0] = 0;
-  return drive == DRIVE_C ? DosAnswer{} : refused(dos_error::invalidDrive);
+  return drive == DRIVE_C ? DosAnswer{} : refused(dos_error::INVALID_DRIVE);
 }
 
 DosAnswer HostMachine::openFile(const char* path, uint8_t accessMode) {
@@ -247,7 +242,7 @@ DosAnswer HostMachine::createFile(const char* path) {
   HostPath p;
   DosAnswer failure;
   if (!hostPathOf(path, p, failure)) return failure;
-  int readWrite = openFlags(access_mode::readWrite);
+  int readWrite = openFlags(access_mode::READ_WRITE);
   int fd = openRetrying(p.text, readWrite | O_CREAT | O_EXCL);
   if (fd == -EEXIST) fd = openRetrying(p.text, readWrite);
   return answerForOpen(p, fd, Call::create);
@@ -261,7 +256,7 @@ DosAnswer HostMachine::closeHandle(uint16_t handle) {
   int syncError = fsync(fd) == 0 ? 0 : errno;
   if (syncError == EINVAL) syncError = 0;  // a device that keeps nothing to sync
   int closeError = close(fd) == 0 || errno == EINTR ? 0 : errno;
-  if (syncError == EBADF || closeError == EBADF) return refused(dos_error::invalidHandle);
+  if (syncError == EBADF || closeError == EBADF) return refused(dos_error::INVALID_HANDLE);
   if (syncError != 0) return answerForErrno(syncError, Call::close);
   if (closeError != 0) return answerForErrno(closeError, Call::close);
   return {};

@@ -85,12 +85,12 @@ class HostMachine final : public OsMachine {
   void flushKeyboard() override;
   void flushAndReadKey() override;
 
-  uint8_t currentDrive() override { return 3; }
+  uint8_t currentDrive() override { return DRIVE_C; }
   // Linux names are bytes, in UTF-8 by convention: a character typed counts once against
   // DOS's limits, whatever the locale (a byte that belongs to no UTF-8 character counts once).
   NameForm nameForm() override { return NameForm::keptWholeUtf8; }
   DosAnswer driveFreeSpace(uint8_t drive) override;
-  DosAnswer currentDirectory(uint8_t drive, char (&directory)[65]) override;
+  DosAnswer currentDirectory(uint8_t drive, DirectoryText& directory) override;
   DosAnswer openFile(const char* path, uint8_t accessMode) override;
   DosAnswer createFile(const char* path) override;
   DosAnswer closeHandle(uint16_t handle) override;

@@ -61,7 +61,7 @@ void buildEnvironmentBlock(char** envp) {
 HostMachine::HostMachine(int argc, char** argv, char** envp) {
   holdClosedStandardHandles();
   // The DOS command tail: a blank before each argument.
-  uint8_t tail[TAIL_MAX + 1];
+  uint8_t tail[COMMAND_TAIL_MAX + 1];
   size_t length = 0;
   auto append = [&](char c) {
     if (length < sizeof(tail)) tail[length] = uint8_t(c);
@@ -159,13 +159,13 @@ uint16_t HostMachine::deviceInfo(uint16_t handle) {
   struct stat st;
   if (fstat(handle, &st) != 0) return 0;
   if (!S_ISCHR(st.st_mode)) return 0;
-  uint16_t info = device_info::isCharacterDevice;
+  uint16_t info = device_info::IS_CHARACTER_DEVICE;
   // A terminal whose foreground this run is in: one that cannot be drawn on gets plain
   // lines, and the key prompt all the same. Outside the foreground (a background job, a
   // session of its own after setsid, where the terminal is not the controlling one and
   // tcgetpgrp fails) its input is the shell's: neither read nor flushed.
   if (isTerminal(handle) && tcgetpgrp(handle) == getpgrp()) {
-    info |= device_info::consoleInput | device_info::consoleOutput;
+    info |= device_info::CONSOLE_INPUT | device_info::CONSOLE_OUTPUT;
   }
   return info;
 }
@@ -184,8 +184,8 @@ Gathered gathered;
 void noteWriteFailure(int handle, int error) {
   uint8_t code;
   switch (error) {
-    case EIO: code = critical_error::generalFailure; break;
-    case ENXIO: case ENODEV: code = critical_error::notReady; break;
+    case EIO: code = critical_error::GENERAL_FAILURE; break;
+    case ENXIO: case ENODEV: code = critical_error::NOT_READY; break;
     default: return;
   }
   struct stat st;

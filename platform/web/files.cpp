@@ -22,10 +22,6 @@ EM_JS(int, pcWrite, (int handle, const void* bytes, int length), {
 
 namespace platform {
 
-namespace {
-constexpr uint8_t DRIVE_C = 3;
-}
-
 DosAnswer WebMachine::answer(int valueOrError) {
   DosAnswer a;
   if (valueOrError < 0) {
@@ -39,12 +35,12 @@ DosAnswer WebMachine::answer(int valueOrError) {
 }
 
 DosAnswer WebMachine::driveFreeSpace(uint8_t drive) {
-  return answer(drive == DRIVE_C ? 0 : -dos_error::invalidDrive);
+  return answer(drive == DRIVE_C ? 0 : -dos_error::INVALID_DRIVE);
 }
 
-DosAnswer WebMachine::currentDirectory(uint8_t drive, char (&directory)[65]) {
+DosAnswer WebMachine::currentDirectory(uint8_t drive, DirectoryText& directory) {
   directory[0] = 0;
-  return answer(drive == DRIVE_C ? 0 : -dos_error::invalidDrive);
+  return answer(drive == DRIVE_C ? 0 : -dos_error::INVALID_DRIVE);
 }
 
 DosAnswer WebMachine::openFile(const char* path, uint8_t accessMode) { return answer(pcOpen(path, accessMode)); }

@@ -43,7 +43,7 @@ uint8_t textSpace[65520];
 }  // namespace
 
 WebMachine::WebMachine() {
-  uint8_t tail[TAIL_MAX + 1];
+  uint8_t tail[COMMAND_TAIL_MAX + 1];
   setCommandTail(tail, size_t(pcCommandTail(tail, sizeof(tail))));
   pcEnvironment(environmentBlock, sizeof(environmentBlock));
 }

@@ -35,9 +35,9 @@ class WebMachine final : public OsMachine {
   void flushKeyboard() override;
   void flushAndReadKey() override;
 
-  uint8_t currentDrive() override { return 3; }
+  uint8_t currentDrive() override { return DRIVE_C; }
   DosAnswer driveFreeSpace(uint8_t drive) override;
-  DosAnswer currentDirectory(uint8_t drive, char (&directory)[65]) override;
+  DosAnswer currentDirectory(uint8_t drive, DirectoryText& directory) override;
   DosAnswer openFile(const char* path, uint8_t accessMode) override;
   DosAnswer createFile(const char* path) override;
   DosAnswer closeHandle(uint16_t handle) override;

@@ -4,16 +4,20 @@
 // DOS file handle services on Win32.
 //
 // The drives and their current directories are Windows's own; a current directory is given
-// in its short (8.3) form, as Windows shows it to DOS programs, and one that is longer than
-// DOS's 64 bytes even so counts as one the system cannot give. Paths are in the program's
-// code page (the console's OEM code page) and are converted to UTF-16 for the system.
+// in its short (8.3) form, as Windows shows it to DOS programs, and one longer than DOS
+// allows (DIRECTORY_MAX bytes) even so counts as one the system cannot give. Paths are in
+// the program's code page (the console's OEM code page) and are converted to UTF-16 for the
+// system.
 //
-// Win32's error codes are DOS's extended errors: 2, 3, 4, 5, 6, 33 and 80 come back as they
-// are, and 32 on an open as access denied with the extended error 32. Those of a device
-// failure (19 to 31, and the newer ones for a missing medium, an I/O error, ...) are critical
-// errors on a disk drive, and the call fails with 83, as DOS does after its critical-error
-// handler answered "fail". A full disk makes a write short (a part written is put back), and
-// a create fail with access denied and extended error 82 (no room for a directory entry).
+// Win32's error codes are DOS's extended errors: file not found, path not found, too many
+// open files, access denied, invalid handle, lock violation and file exists come back as they
+// are, and a sharing violation on an open as access denied with the extended error sharing
+// violation. Those of a device failure (Win32's codes from ERROR_WRITE_PROTECT to
+// ERROR_GEN_FAILURE, and the newer ones for a missing medium, an I/O error, ...) are critical
+// errors on a disk drive, and the call fails with DOS error 83 (fail on INT 24h), as DOS does
+// after its critical-error handler answered "fail". A full disk makes a write short (a part
+// written is put back), and a create fail with access denied and the extended error
+// CANNOT_MAKE_DIRECTORY_ENTRY.
 //
 // A handle of this machine is 5 or more: an index into the file table, which holds the
 // Win32 handle and whether anything was written, so that only a written file is flushed
@@ -24,7 +28,6 @@ namespace platform {
 
 namespace {
 
-constexpr uint16_t GENERAL_FAILURE = 31;
 constexpr uint16_t FIRST_FILE_HANDLE = 5;
 constexpr uint16_t FILE_TABLE_SIZE = 250;
 constexpr DWORD NO_SUCH_DEVICE = 433;  // ERROR_NO_SUCH_DEVICE, which mingw-w64's headers lack
@@ -52,7 +55,7 @@ DosAnswer answerFor(DWORD e, Call call) {
     // as access denied, and tells the sharing violation in the extended error.
     case ERROR_SHARING_VIOLATION:
       if (call == Call::other) return refused(uint16_t(e));
-      return refused(dos_error::accessDenied, dos_error::sharingViolation);
+      return refused(dos_error::ACCESS_DENIED, dos_error::SHARING_VIOLATION);
     case ERROR_FILE_NOT_FOUND: case ERROR_PATH_NOT_FOUND: case ERROR_TOO_MANY_OPEN_FILES:
     case ERROR_ACCESS_DENIED: case ERROR_INVALID_HANDLE: case ERROR_LOCK_VIOLATION:
     case ERROR_FILE_EXISTS: case ERROR_INVALID_DRIVE:
@@ -60,15 +63,15 @@ DosAnswer answerFor(DWORD e, Call call) {
     // Names that the system cannot hold: no such path.
     case ERROR_INVALID_NAME: case ERROR_BAD_PATHNAME: case ERROR_DIRECTORY:
     case ERROR_FILENAME_EXCED_RANGE: case ERROR_BAD_NETPATH: case ERROR_BAD_NET_NAME:
-      return refused(dos_error::pathNotFound);
+      return refused(dos_error::PATH_NOT_FOUND);
     case ERROR_CANNOT_MAKE:
-      return refused(dos_error::accessDenied, dos_error::cannotMakeDirectoryEntry);
+      return refused(dos_error::ACCESS_DENIED, dos_error::CANNOT_MAKE_DIRECTORY_ENTRY);
     default:
       if (isFullDisk(e)) {
-        if (call == Call::create) return refused(dos_error::accessDenied, dos_error::cannotMakeDirectoryEntry);
-        return deviceFailure(critical_error::generalFailure);
+        if (call == Call::create) return refused(dos_error::ACCESS_DENIED, dos_error::CANNOT_MAKE_DIRECTORY_ENTRY);
+        return deviceFailure(critical_error::GENERAL_FAILURE);
       }
-      return refused(GENERAL_FAILURE);
+      return refused(dos_error::GENERAL_FAILURE);
   }
 }
 
@@ -86,7 +89,7 @@ DosAnswer handleFor(HANDLE h) {
     }
   }
   CloseHandle(h);
-  return refused(dos_error::tooManyOpenFiles);
+  return refused(dos_error::TOO_MANY_OPEN_FILES);
 }
 
 // A DOS path in the program's code page as UTF-16; false when it does not convert.
@@ -96,8 +99,8 @@ bool widePath(const char* path, wchar_t (&wide)[MAX_PATH]) {
 
 // Other programs may read the save file while it is open here, not write it.
 HANDLE openWith(const wchar_t* path, uint8_t accessMode, DWORD disposition) {
-  DWORD access = accessMode == access_mode::readWrite ? GENERIC_READ | GENERIC_WRITE
-                 : accessMode == access_mode::writeOnly ? GENERIC_WRITE
+  DWORD access = accessMode == access_mode::READ_WRITE ? GENERIC_READ | GENERIC_WRITE
+                 : accessMode == access_mode::WRITE_ONLY ? GENERIC_WRITE
                                                         : GENERIC_READ;
   return CreateFileW(path, access, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
@@ -125,7 +128,7 @@ HANDLE win32Handle(uint16_t handle) {
   }
 }
 
-// Win32's device errors 19 to 31 are DOS's critical-error codes plus 19; the newer ones
+// Win32's device errors (codes 19 to 31) are DOS's critical-error codes plus 19; the newer ones
 // take the place nearest to them.
 bool criticalCodeFor(DWORD e, uint8_t& code) {
   if (e >= ERROR_WRITE_PROTECT && e <= ERROR_GEN_FAILURE) {
@@ -135,13 +138,13 @@ bool criticalCodeFor(DWORD e, uint8_t& code) {
   switch (e) {
     case ERROR_NOT_READY: case ERROR_NO_MEDIA_IN_DRIVE: case ERROR_DEV_NOT_EXIST:
     case ERROR_DEVICE_NOT_CONNECTED: case NO_SUCH_DEVICE:
-      code = critical_error::notReady;
+      code = critical_error::NOT_READY;
       return true;
     case ERROR_UNRECOGNIZED_MEDIA: case ERROR_MEDIA_CHANGED:
-      code = critical_error::unknownMedia;
+      code = critical_error::UNKNOWN_MEDIA;
       return true;
     case ERROR_IO_DEVICE: case ERROR_DISK_OPERATION_FAILED:
-      code = critical_error::generalFailure;
+      code = critical_error::GENERAL_FAILURE;
       return true;
     default:
       return false;
@@ -165,36 +168,36 @@ uint8_t WindowsMachine::currentDrive() {
 
 DosAnswer WindowsMachine::driveFreeSpace(uint8_t drive) {
   wchar_t root[4];
-  if (!driveRoot(drive, root)) return refused(dos_error::invalidDrive);
+  if (!driveRoot(drive, root)) return refused(dos_error::INVALID_DRIVE);
   UINT type = GetDriveTypeW(root);
-  if (type == DRIVE_NO_ROOT_DIR || type == DRIVE_UNKNOWN) return refused(dos_error::invalidDrive);
+  if (type == DRIVE_NO_ROOT_DIR || type == DRIVE_UNKNOWN) return refused(dos_error::INVALID_DRIVE);
   return {};
 }
 
 // The drive's current directory, as Windows keeps it for each drive, in its short form.
-DosAnswer WindowsMachine::currentDirectory(uint8_t drive, char (&directory)[65]) {
+DosAnswer WindowsMachine::currentDirectory(uint8_t drive, DirectoryText& directory) {
   directory[0] = 0;
   wchar_t root[4];
-  if (!driveRoot(drive, root)) return refused(dos_error::invalidDrive);
+  if (!driveRoot(drive, root)) return refused(dos_error::INVALID_DRIVE);
   wchar_t onDrive[3] = {root[0], L':', 0};
   wchar_t full[MAX_PATH];
   wchar_t shortForm[MAX_PATH];
   DWORD n = GetFullPathNameW(onDrive, MAX_PATH, full, nullptr);
-  if (n == 0 || n >= MAX_PATH) return refused(dos_error::invalidDrive);
+  if (n == 0 || n >= MAX_PATH) return refused(dos_error::INVALID_DRIVE);
   DWORD s = GetShortPathNameW(full, shortForm, MAX_PATH);
   const wchar_t* path = s != 0 && s < MAX_PATH ? shortForm : full;
-  if (path[0] == 0 || path[1] != L':' || path[2] != L'\\') return refused(dos_error::invalidDrive);
+  if (path[0] == 0 || path[1] != L':' || path[2] != L'\\') return refused(dos_error::INVALID_DRIVE);
   const wchar_t* rest = path + 3;
   int length = lstrlenW(rest);
   if (length > 0 && rest[length - 1] == L'\\') --length;
-  // Longer than DOS's 64 bytes, or with a character the code page cannot hold (Windows names
+  // Longer than DOS allows, or with a character the code page cannot hold (Windows names
   // never hold NOT_IN_CODE_PAGE): a directory that the system cannot give.
-  size_t count = exactBytes(rest, size_t(length), directory, 64);
-  if (count > 64) return refused(dos_error::invalidDrive);
+  size_t count = exactBytes(rest, size_t(length), directory, DIRECTORY_MAX);
+  if (count > DIRECTORY_MAX) return refused(dos_error::INVALID_DRIVE);
   for (size_t i = 0; i < count; ++i) {
     if (directory[i] == NOT_IN_CODE_PAGE) {
       directory[0] = 0;
-      return refused(dos_error::invalidDrive);
+      return refused(dos_error::INVALID_DRIVE);
     }
   }
   directory[count] = 0;
@@ -203,7 +206,7 @@ DosAnswer WindowsMachine::currentDirectory(uint8_t drive, char (&directory)[65])
 
 DosAnswer WindowsMachine::openFile(const char* path, uint8_t accessMode) {
   wchar_t wide[MAX_PATH];
-  if (!widePath(path, wide)) return refused(dos_error::pathNotFound);
+  if (!widePath(path, wide)) return refused(dos_error::PATH_NOT_FOUND);
   HANDLE h = openWith(wide, accessMode, OPEN_EXISTING);
   if (h == INVALID_HANDLE_VALUE) return answerFor(GetLastError(), Call::open);
   return handleFor(h);
@@ -212,10 +215,10 @@ DosAnswer WindowsMachine::openFile(const char* path, uint8_t accessMode) {
 // Exclusive: a file that appeared since the open found none is opened, never truncated.
 DosAnswer WindowsMachine::createFile(const char* path) {
   wchar_t wide[MAX_PATH];
-  if (!widePath(path, wide)) return refused(dos_error::pathNotFound);
-  HANDLE h = openWith(wide, access_mode::readWrite, CREATE_NEW);
+  if (!widePath(path, wide)) return refused(dos_error::PATH_NOT_FOUND);
+  HANDLE h = openWith(wide, access_mode::READ_WRITE, CREATE_NEW);
   if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) {
-    h = openWith(wide, access_mode::readWrite, OPEN_EXISTING);
+    h = openWith(wide, access_mode::READ_WRITE, OPEN_EXISTING);
   }
   if (h == INVALID_HANDLE_VALUE) return answerFor(GetLastError(), Call::create);
   return handleFor(h);
@@ -225,7 +228,7 @@ DosAnswer WindowsMachine::createFile(const char* path) {
 // close's failure, and the handle is released in any case.
 DosAnswer WindowsMachine::closeHandle(uint16_t handle) {
   OpenFile* f = entryFor(handle);
-  if (f == nullptr) return refused(dos_error::invalidHandle);
+  if (f == nullptr) return refused(dos_error::INVALID_HANDLE);
   DWORD flushError = f->written && !FlushFileBuffers(f->handle) ? GetLastError() : 0;
   DWORD closeError = CloseHandle(f->handle) ? 0 : GetLastError();
   *f = {};
@@ -236,7 +239,7 @@ DosAnswer WindowsMachine::closeHandle(uint16_t handle) {
 
 DosAnswer WindowsMachine::movePointer(uint16_t handle, uint32_t offset) {
   OpenFile* f = entryFor(handle);
-  if (f == nullptr) return refused(dos_error::invalidHandle);
+  if (f == nullptr) return refused(dos_error::INVALID_HANDLE);
   LARGE_INTEGER to;
   to.QuadPart = offset;
   if (!SetFilePointerEx(f->handle, to, nullptr, FILE_BEGIN)) return answerFor(GetLastError(), Call::other);
@@ -246,7 +249,7 @@ DosAnswer WindowsMachine::movePointer(uint16_t handle, uint32_t offset) {
 // Reads until the bytes are there or the file ends, so a short count means the end.
 DosAnswer WindowsMachine::readHandle(uint16_t handle, void* bytes, uint16_t length) {
   OpenFile* f = entryFor(handle);
-  if (f == nullptr) return refused(dos_error::invalidHandle);
+  if (f == nullptr) return refused(dos_error::INVALID_HANDLE);
   uint16_t got = 0;
   while (got < length) {
     DWORD n = 0;
@@ -312,7 +315,7 @@ bool putBack(HANDLE h, DWORD stored) {
 // word): the file then holds its old bytes, and the write counts as none.
 DosAnswer WindowsMachine::writeHandle(uint16_t handle, const void* bytes, uint16_t length) {
   OpenFile* f = entryFor(handle);
-  if (f == nullptr) return refused(dos_error::invalidHandle);
+  if (f == nullptr) return refused(dos_error::INVALID_HANDLE);
   if (!noteReplaced(f->handle, length)) return answerFor(GetLastError(), Call::other);
   DWORD n = 0;
   BOOL done = WriteFile(f->handle, bytes, length, &n, nullptr);

@@ -139,7 +139,7 @@ void holdMissingStandardHandles() {
 WindowsMachine::WindowsMachine() {
   holdMissingStandardHandles();
   const wchar_t* rest = afterProgramName(GetCommandLineW());
-  char tail[TAIL_MAX + 1];
+  char tail[COMMAND_TAIL_MAX + 1];
   size_t length = exactBytes(rest, size_t(lstrlenW(rest)), tail, sizeof(tail));
   setCommandTail(reinterpret_cast<const uint8_t*>(tail), length);
   buildEnvironmentBlock();
@@ -259,10 +259,10 @@ void WindowsMachine::giveBackTraps() {
 uint16_t WindowsMachine::deviceInfo(uint16_t handle) {
   HANDLE h = win32Handle(handle);
   if (h == INVALID_HANDLE_VALUE || h == nullptr || GetFileType(h) != FILE_TYPE_CHAR) return 0;
-  uint16_t info = device_info::isCharacterDevice;
+  uint16_t info = device_info::IS_CHARACTER_DEVICE;
   DWORD mode;
   bool console = handle == 1 ? standardOutputIsScreen() : GetConsoleMode(h, &mode) != 0;
-  if (console) info |= device_info::consoleInput | device_info::consoleOutput;
+  if (console) info |= device_info::CONSOLE_INPUT | device_info::CONSOLE_OUTPUT;
   return info;
 }
 

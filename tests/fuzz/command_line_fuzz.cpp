@@ -100,7 +100,7 @@ void checkAccepted(const std::string& tail, const Expected& x, const sim::SimMac
                    uint16_t code) {
   if (status == 255) {
     // A name that passes the tool's checks may still be no DOS file name (ROVAKE001.GAM).
-    FUZZ_CHECK(code == runtime_error::badFileName, tail, "accepted run raised " + std::to_string(code));
+    FUZZ_CHECK(code == runtime_error::BAD_FILE_NAME, tail, "accepted run raised " + std::to_string(code));
     FUZZ_CHECK(m.handleOutput.empty(), tail, "a refused name printed " + fuzz::printable(m.handleOutput));
     FUZZ_CHECK(m.createdPaths.empty() && m.file.empty(), tail, "a refused name made a file");
     return;
@@ -144,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (x.levelUncertain) {
     // Any outcome but a raise of another kind: the usage text, a patch, a name that the
     // file service refuses, or an overflow.
-    FUZZ_CHECK(status == 0 || code == runtime_error::overflow || (x.nameOk && code == runtime_error::badFileName),
+    FUZZ_CHECK(status == 0 || code == runtime_error::OVERFLOW || (x.nameOk && code == runtime_error::BAD_FILE_NAME),
                tail, "an undecided level raised " + std::to_string(code));
     return 0;
   }

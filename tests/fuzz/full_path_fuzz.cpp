@@ -2,11 +2,12 @@
 // SPDX-License-Identifier: MIT
 
 // The full-path builder with fuzzed names and drive facts. A result never exceeds 128
-// characters, starts at a drive's root ("X:\" or "X:/"), keeps no "." or ".." component, holds no
-// forbidden character and only 8.3 components, and builds to itself again; errors are 68 for
-// exactly the drive and directory failures, 64 for everything else, and nothing other. Where
-// names are kept whole, a name is refused exactly when one of its components is longer than
-// 8.3 (in characters under UTF-8), and only a refused name is built otherwise than on DOS.
+// characters, starts at a drive's root ("X:\" or "X:/"), keeps no "." or ".." component, holds
+// no forbidden character and only 8.3 components, and builds to itself again; errors are
+// DEVICE_UNAVAILABLE for exactly the drive and directory failures, BAD_FILE_NAME for
+// everything else, and nothing other. Where names are kept whole, a name is refused exactly
+// when one of its components is longer than 8.3 (in characters under UTF-8), and only a
+// refused name is built otherwise than on DOS.
 //
 // Input: one byte for the current drive, one for the drive facts and the name form, then the name.
 #include <stdint.h>
@@ -43,10 +44,10 @@ class Facts final : public DriveFacts {
     asked.push_back("driveExists");
     return drive < 32 && (existing >> drive & 1) != 0;
   }
-  bool currentDirectory(uint8_t, char (&out)[65]) override {
+  bool currentDirectory(uint8_t, platform::DirectoryText& out) override {
     asked.push_back("currentDirectory");
-    std::strncpy(out, directory, 64);
-    out[64] = 0;
+    std::strncpy(out, directory, platform::DIRECTORY_MAX);
+    out[platform::DIRECTORY_MAX] = 0;
     return directoryAvailable;
   }
   platform::NameForm names = platform::NameForm::cutToEightThree;
@@ -128,11 +129,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
              name, "asked for the current directory of a name from the root");
 
   if (driveFails || directoryFails) {
-    FUZZ_CHECK(r.error == runtime_error::deviceUnavailable, name,
+    FUZZ_CHECK(r.error == runtime_error::DEVICE_UNAVAILABLE, name,
                "a missing drive or directory gave " + std::to_string(r.error));
     return 0;
   }
-  FUZZ_CHECK(r.error == 0 || r.error == runtime_error::badFileName, name, "error " + std::to_string(r.error));
+  FUZZ_CHECK(r.error == 0 || r.error == runtime_error::BAD_FILE_NAME, name, "error " + std::to_string(r.error));
   FUZZ_CHECK(r.error == 0 || r.cutNameAnswer == 0, name, "a bad name with a cut-name answer");
   if (facts.names == platform::NameForm::keptWhole) {
     // Built as on DOS, and marked where DOS cut.
@@ -145,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool forbidden = false;
   for (unsigned char c : rest) forbidden = forbidden || isForbidden(c);
   if (forbidden) {
-    FUZZ_CHECK(r.error == runtime_error::badFileName, name, "a forbidden character was let through");
+    FUZZ_CHECK(r.error == runtime_error::BAD_FILE_NAME, name, "a forbidden character was let through");
   }
   if (r.error != 0) return 0;
 
@@ -158,8 +159,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (i + 1 < typed.size() ? folderTooLong : fileTooLong) |= tooLong;
   }
   RuntimeError answer = facts.names == platform::NameForm::cutToEightThree ? 0
-                        : folderTooLong                                     ? runtime_error::pathNotFound
-                        : fileTooLong                                       ? runtime_error::fileNotFound
+                        : folderTooLong                                     ? runtime_error::PATH_NOT_FOUND
+                        : fileTooLong                                       ? runtime_error::FILE_NOT_FOUND
                                                                             : 0;
   FUZZ_CHECK(r.cutNameAnswer == answer, name,
              "cut-name answer " + std::to_string(r.cutNameAnswer) + " where " + std::to_string(answer) + " is due");

@@ -78,14 +78,14 @@ platform::CriticalError SimMachine::takeCriticalError() {
 platform::DosAnswer SimMachine::driveFreeSpace(uint8_t d) {
   events.push_back("driveFreeSpace " + std::to_string(d));
   platform::DosAnswer a;
-  if (d == 0 || d > 26 || d == 2) a.failed = true, a.error = platform::dos_error::invalidDrive;
+  if (d == 0 || d > 26 || d == 2) a.failed = true, a.error = platform::dos_error::INVALID_DRIVE;
   return popAnswer(freeSpaceAnswers, a);
 }
 
-platform::DosAnswer SimMachine::currentDirectory(uint8_t d, char (&out)[65]) {
+platform::DosAnswer SimMachine::currentDirectory(uint8_t d, platform::DirectoryText& out) {
   events.push_back("currentDirectory " + std::to_string(d));
-  std::strncpy(out, directory.c_str(), 64);
-  out[64] = 0;
+  std::strncpy(out, directory.c_str(), platform::DIRECTORY_MAX);
+  out[platform::DIRECTORY_MAX] = 0;
   return popAnswer(directoryAnswers, {});
 }
 

@@ -100,7 +100,7 @@ class SimMachine final : public platform::Machine {
   platform::NameForm names = platform::NameForm::cutToEightThree;
   platform::NameForm nameForm() override { return names; }
   platform::DosAnswer driveFreeSpace(uint8_t d) override;
-  platform::DosAnswer currentDirectory(uint8_t d, char (&out)[65]) override;
+  platform::DosAnswer currentDirectory(uint8_t d, platform::DirectoryText& out) override;
   // Scripted answers: each call pops the front of its queue, or succeeds when empty.
   std::vector<platform::DosAnswer> openAnswers, createAnswers, closeAnswers, moveAnswers,
       readAnswers, writeAnswers;

@@ -557,11 +557,11 @@ TEST_F(ConsoleTest, HardwareFailureOnStandardOutputEndsTheRun) {
     bool onDiskDrive;
     uint16_t error;
   } cases[] = {
-      {platform::critical_error::outOfPaper, false, runtime_error::outOfPaper},
-      {platform::critical_error::writeFault, false, runtime_error::deviceFault},
-      {platform::critical_error::notReady, false, runtime_error::deviceTimeout},
-      {platform::critical_error::notReady, true, runtime_error::diskNotReady},
-      {platform::critical_error::generalFailure, true, runtime_error::deviceIoError},
+      {platform::critical_error::OUT_OF_PAPER, false, runtime_error::OUT_OF_PAPER},
+      {platform::critical_error::WRITE_FAULT, false, runtime_error::DEVICE_FAULT},
+      {platform::critical_error::NOT_READY, false, runtime_error::DEVICE_TIMEOUT},
+      {platform::critical_error::NOT_READY, true, runtime_error::DISK_NOT_READY},
+      {platform::critical_error::GENERAL_FAILURE, true, runtime_error::DEVICE_IO_ERROR},
   };
   for (const Case& c : cases) {
     m = &sim::freshMachine();

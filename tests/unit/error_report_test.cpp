@@ -84,10 +84,10 @@ TEST(ErrorReport, FailureDeepInServicesIsReportedAtTheToolsCall) {
 
 TEST(ErrorReport, RealServicesReportTheirCallers) {
   sim::freshMachine();
-  EXPECT_EQ(sim::raisedBy([] { toInteger(numberValue("40000")); }), runtime_error::overflow);
+  EXPECT_EQ(sim::raisedBy([] { toInteger(numberValue("40000")); }), runtime_error::OVERFLOW);
   uint16_t first = errorLocation().offset;
   sim::freshMachine();
-  EXPECT_EQ(sim::raisedBy([] { numberValue("4.5%"); }), runtime_error::typeMismatch);
+  EXPECT_EQ(sim::raisedBy([] { numberValue("4.5%"); }), runtime_error::TYPE_MISMATCH);
   uint16_t second = errorLocation().offset;
   EXPECT_NE(first, second);
 }
@@ -127,6 +127,8 @@ TEST(ErrorReport, TrapsRaiseAtTheFault) {
   }
 }
 
+// The table is the tool's fixed catalogue, written out a second time by hand: the two are
+// never updated from each other, so a text changed in either one fails here.
 TEST(MessageCatalogue, HoldsTheTextsThatAreWritten) {
   struct Case {
     MessageId id;

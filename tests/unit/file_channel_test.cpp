@@ -34,7 +34,7 @@ DosAnswer fails(uint16_t error) {
 }
 
 DosAnswer critical(uint8_t code, bool onDiskDrive = true) {
-  DosAnswer a = fails(platform::dos_error::failOnCriticalError);
+  DosAnswer a = fails(platform::dos_error::FAIL_ON_CRITICAL_ERROR);
   a.critical = {true, code, onDiskDrive};
   return a;
 }
@@ -170,7 +170,7 @@ struct OpenCase {
 TEST(OpenSequence, EveryAnswer) {
   const DosAnswer denied = fails(5);
   const std::vector<OpenCase> cases = {
-      {"read-write", {}, {}, {}, 0, 0, {access::readWrite}, 0},
+      {"read-write", {}, {}, {}, 0, 0, {access::READ_WRITE}, 0},
       {"write-only", {denied}, {}, {}, 0, 0, {2, 1}, 0},
       {"read-only", {denied, denied}, {}, {}, 0, 0, {2, 1, 0}, 0},
       {"all denied", {denied, denied, denied}, {}, {}, 5, 75, {2, 1, 0}, 0},

@@ -34,9 +34,9 @@ class FakeDrives final : public DriveFacts {
     asked.push_back("exists " + std::to_string(drive));
     return drive == 1 || drive == 3 || drive == 4;
   }
-  bool currentDirectory(uint8_t drive, char (&directory)[65]) override {
+  bool currentDirectory(uint8_t drive, platform::DirectoryText& directory) override {
     asked.push_back("directory " + std::to_string(drive));
-    std::strncpy(directory, drive == 4 ? directoryOfD.c_str() : directoryOfC.c_str(), 64);
+    std::strncpy(directory, drive == 4 ? directoryOfD.c_str() : directoryOfC.c_str(), platform::DIRECTORY_MAX);
     return directoryAvailable;
   }
   platform::NameForm names = platform::NameForm::cutToEightThree;

@@ -65,7 +65,7 @@ TEST_F(HostFiles, DriveCIsTheWorkingDirectory) {
   EXPECT_FALSE(host.currentDirectory(3, directory).failed);
   EXPECT_STREQ(directory, "");
   writeFile("ROVAKE00.GAM", "x");
-  DosAnswer other = host.openFile("D:\\ROVAKE00.GAM", access::readWrite);
+  DosAnswer other = host.openFile("D:\\ROVAKE00.GAM", access::READ_WRITE);
   EXPECT_TRUE(other.failed);
   EXPECT_EQ(other.error, 3);
 }
@@ -73,14 +73,14 @@ TEST_F(HostFiles, DriveCIsTheWorkingDirectory) {
 TEST_F(HostFiles, NamesMatchWithoutRegardToCaseExactFirst) {
   fs::create_directory("Saves");
   writeFile("Saves/rovake00.gam", "lower");
-  DosAnswer a = host.openFile("C:\\SAVES\\ROVAKE00.GAM", access::readOnly);
+  DosAnswer a = host.openFile("C:\\SAVES\\ROVAKE00.GAM", access::READ_ONLY);
   ASSERT_FALSE(a.failed);
   EXPECT_EQ(readAll(a.value), "lower");
   EXPECT_FALSE(host.closeHandle(a.value).failed);
 
   writeFile("Saves/ROVAKE00.GAM", "exact");
   writeFile("Saves/Rovake00.Gam", "mixed");
-  a = host.openFile("C:/SAVES/ROVAKE00.GAM", access::readOnly);
+  a = host.openFile("C:/SAVES/ROVAKE00.GAM", access::READ_ONLY);
   ASSERT_FALSE(a.failed);
   EXPECT_EQ(readAll(a.value), "exact");
   host.closeHandle(a.value);
@@ -90,7 +90,7 @@ TEST_F(HostFiles, NamesMatchWithoutRegardToCaseExactFirst) {
 TEST_F(HostFiles, OfSeveralInexactMatchesTheFirstInByteOrderIsOpened) {
   const char* names[] = {"rovake00.gam", "rOVAKE00.GAM", "ROVAKE00.gaM", "Rovake00.Gam", "rovaKE00.GAM"};
   for (const char* name : names) writeFile(name, name);
-  DosAnswer a = host.openFile("C:\\ROVAKE00.GAM", access::readOnly);
+  DosAnswer a = host.openFile("C:\\ROVAKE00.GAM", access::READ_ONLY);
   ASSERT_FALSE(a.failed);
   EXPECT_EQ(readAll(a.value), "ROVAKE00.gaM");
   host.closeHandle(a.value);
@@ -106,7 +106,7 @@ TEST_F(HostFiles, MissingFileOrFolder) {
   for (MissingCase c : {MissingCase{"C:\\ROVAKE00.GAM", 2}, MissingCase{"C:\\SAVES\\ROVAKE00.GAM", 2},
                         MissingCase{"C:\\NONE\\ROVAKE00.GAM", 3}, MissingCase{"C:\\FILE.TXT\\X", 3},
                         MissingCase{"C:\\SAVES\\", 3}, MissingCase{"C:\\\\X", 3}}) {
-    DosAnswer a = host.openFile(c.path, access::readWrite);
+    DosAnswer a = host.openFile(c.path, access::READ_WRITE);
     EXPECT_TRUE(a.failed) << c.path;
     EXPECT_EQ(a.error, c.error) << c.path;
     EXPECT_FALSE(a.critical.happened) << c.path;
@@ -135,7 +135,7 @@ TEST_F(HostFiles, AFolderOrFifoIsAccessDenied) {
   fs::create_directory("ROVAKE00.GAM");
   ASSERT_EQ(mkfifo("ROVAKE01.GAM", 0644), 0);
   for (const char* path : {"C:\\ROVAKE00.GAM", "C:\\ROVAKE01.GAM"}) {
-    for (uint8_t mode : {access::readWrite, access::writeOnly, access::readOnly}) {
+    for (uint8_t mode : {access::READ_WRITE, access::WRITE_ONLY, access::READ_ONLY}) {
       DosAnswer a = host.openFile(path, mode);
       EXPECT_TRUE(a.failed) << path << " " << int(mode);
       EXPECT_EQ(a.error, 5) << path << " " << int(mode);
@@ -145,7 +145,7 @@ TEST_F(HostFiles, AFolderOrFifoIsAccessDenied) {
 
 TEST_F(HostFiles, TransfersAtTheFilePointer) {
   writeFile("ROVAKE00.GAM", std::string(103, 'a'));
-  DosAnswer h = host.openFile("C:\\ROVAKE00.GAM", access::readWrite);
+  DosAnswer h = host.openFile("C:\\ROVAKE00.GAM", access::READ_WRITE);
   ASSERT_FALSE(h.failed);
   char bytes[2] = {0, 0};
   ASSERT_FALSE(host.movePointer(h.value, 102).failed);
@@ -163,7 +163,7 @@ TEST_F(HostFiles, TransfersAtTheFilePointer) {
 
 TEST_F(HostFiles, WritingWithoutWriteAccessIsAccessDenied) {
   writeFile("ROVAKE00.GAM", "keep");
-  DosAnswer h = host.openFile("C:\\ROVAKE00.GAM", access::readOnly);
+  DosAnswer h = host.openFile("C:\\ROVAKE00.GAM", access::READ_ONLY);
   ASSERT_FALSE(h.failed);
   DosAnswer w = host.writeHandle(h.value, "xx", 2);
   EXPECT_TRUE(w.failed);
@@ -175,7 +175,7 @@ TEST_F(HostFiles, WritingWithoutWriteAccessIsAccessDenied) {
 
 TEST_F(HostFiles, AFullDeviceIsAShortWrite) {
   fs::create_symlink("/dev/full", "ROVAKE00.GAM");
-  DosAnswer h = host.openFile("C:\\ROVAKE00.GAM", access::readWrite);
+  DosAnswer h = host.openFile("C:\\ROVAKE00.GAM", access::READ_WRITE);
   ASSERT_FALSE(h.failed);
   DosAnswer w = host.writeHandle(h.value, "xx", 2);
   EXPECT_FALSE(w.failed);

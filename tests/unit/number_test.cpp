@@ -64,8 +64,8 @@ struct RaiseCase {
   uint16_t code;
 };
 
-constexpr uint16_t OVERFLOW_ERROR = runtime_error::overflow;
-constexpr uint16_t MISMATCH = runtime_error::typeMismatch;
+constexpr uint16_t OVERFLOW_ERROR = runtime_error::OVERFLOW;
+constexpr uint16_t MISMATCH = runtime_error::TYPE_MISMATCH;
 
 TEST(NumberValue, decimalForm) {
   const ValueCase cases[] = {
@@ -312,7 +312,7 @@ TEST(ToInteger, roundsHalfToEvenAndChecksTheRange) {
   constexpr double INF = std::numeric_limits<double>::infinity();
   const struct {
     double value;
-    int expected;  // 99999: raises 6
+    int expected;  // 99999: raises OVERFLOW
   } cases[] = {
       {4.5, 4},       {5.5, 6},         {0.6, 1},           {-0.4, 0},          {69.5, 70},
       {0.5, 0},       {1.5, 2},         {2.5, 2},           {-2.5, -2},         {-0.5, 0},

@@ -60,12 +60,12 @@ void normalEnd() {
   endProgram();
 }
 
-void overflowInTool() { raiseRuntimeError(runtime_error::overflow); }
+void overflowInTool() { raiseRuntimeError(runtime_error::OVERFLOW); }
 void overflowWithFileOpen() {
   openBinary("ROVAKE00.GAM", 1);
-  raiseRuntimeError(runtime_error::overflow);
+  raiseRuntimeError(runtime_error::OVERFLOW);
 }
-void arenaErrorInTool() { raiseRuntimeError(runtime_error::dosMemoryArenaError); }
+void arenaErrorInTool() { raiseRuntimeError(runtime_error::DOS_MEMORY_ARENA_ERROR); }
 void printThenEnd() {
   printLine("T");
   endProgram();
@@ -271,12 +271,12 @@ TEST(StartUp, FailuresTakeTheStartUpForm) {
     std::vector<std::string> end;  // the steps from the failing one
   };
   const Case cases[] = {
-      {"trim refused", platform::dos_error::insufficientMemory, 0, true, "DOS memory-arena error",
+      {"trim refused", platform::dos_error::INSUFFICIENT_MEMORY, 0, true, "DOS memory-arena error",
        {"trimMemoryBlock", "terminate 255"}},
-      {"trim on a broken arena", platform::dos_error::arenaDestroyed, 0, true, "DOS memory-arena error",
+      {"trim on a broken arena", platform::dos_error::ARENA_DESTROYED, 0, true, "DOS memory-arena error",
        {"trimMemoryBlock", "terminate 255"}},
       {"trim on a bad block", 9, 0, true, "Far heap corrupt", {"trimMemoryBlock", "terminate 255"}},
-      {"grow refused", 0, platform::dos_error::insufficientMemory, true, "DOS memory-arena error",
+      {"grow refused", 0, platform::dos_error::INSUFFICIENT_MEMORY, true, "DOS memory-arena error",
        {"growMemoryBlock", "giveBackTraps", "giveBackFloatingPoint", "terminate 255"}},
       {"grow on a bad block", 0, 9, true, "Far heap corrupt",
        {"growMemoryBlock", "giveBackTraps", "giveBackFloatingPoint", "terminate 255"}},

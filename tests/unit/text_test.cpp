@@ -79,9 +79,9 @@ TEST_F(TextTest, LeftAndRightText) {
 }
 
 TEST_F(TextTest, NegativeCountIsAnIllegalFunctionCall) {
-  EXPECT_EQ(sim::raisedBy([] { leftText("ABC", -1); }), runtime_error::illegalFunctionCall);
+  EXPECT_EQ(sim::raisedBy([] { leftText("ABC", -1); }), runtime_error::ILLEGAL_FUNCTION_CALL);
   sim::freshMachine();
-  EXPECT_EQ(sim::raisedBy([] { rightText("ABC", -1); }), runtime_error::illegalFunctionCall);
+  EXPECT_EQ(sim::raisedBy([] { rightText("ABC", -1); }), runtime_error::ILLEGAL_FUNCTION_CALL);
 }
 
 TEST_F(TextTest, UpperCaseTrimAndEquality) {
@@ -128,19 +128,19 @@ TEST_F(TextTest, FullTextSpaceIsOutOfStringSpace) {
   setUpTextSpace(machine->textSpaceArea());
   Text kept(TextView("0123456789012345678901234567890123456789"));
   EXPECT_EQ(sim::raisedBy([] { upperCaseText("0123456789012345678901234567890123456789"); }),
-            runtime_error::outOfStringSpace);
+            runtime_error::OUT_OF_STRING_SPACE);
 }
 
 TEST_F(TextTest, TooLongTextIsOutOfStringSpace) {
   std::string tooLong(TEXT_LENGTH_MAX + 1, 'x');
-  EXPECT_EQ(sim::raisedBy([&] { upperCaseText(view(tooLong)); }), runtime_error::outOfStringSpace);
+  EXPECT_EQ(sim::raisedBy([&] { upperCaseText(view(tooLong)); }), runtime_error::OUT_OF_STRING_SPACE);
 }
 
 // A damaged block header must be noticed before it is trusted.
 TEST_F(TextTest, DamagedTextSpaceIsStringSpaceCorrupt) {
   Text a(TextView("ABCD"));
   machine->textSpace[0] ^= 0x10;  // the size field of the first block
-  EXPECT_EQ(sim::raisedBy([] { upperCaseText("x"); }), runtime_error::stringSpaceCorrupt);
+  EXPECT_EQ(sim::raisedBy([] { upperCaseText("x"); }), runtime_error::STRING_SPACE_CORRUPT);
   machine->textSpace[0] ^= 0x10;  // mended, so that dropping `a` finds its block sound
 }
 

@@ -113,7 +113,7 @@ int staleStandardHandles() {
   int length = 0;
   for (; wide[length] != 0; ++length) path[length] = char(wide[length]);  // the temporary folder's name is ASCII
   path[length] = 0;
-  platform::DosAnswer save = m.openFile(path, platform::access_mode::readWrite);
+  platform::DosAnswer save = m.openFile(path, platform::access_mode::READ_WRITE);
   if (save.failed) return 51;
   m.writeByte(1, 'X');
   m.writeByte(2, 'Y');
