@@ -56,10 +56,7 @@ void readTail() {
   if (length > TAIL_ROOM) fail("the tail file holds more than 127 bytes");
   tail[0] = static_cast<uint8_t>(length);
   if (length < TAIL_ROOM) tail[1 + length] = '\r';
-  r = Registers{};
-  r.ax = 0x3E00;
-  r.bx = handle;
-  callDos(r);
+  closeHandle(handle);
 }
 
 }  // namespace

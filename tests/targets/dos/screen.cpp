@@ -32,6 +32,7 @@ using platform::dos::peekFar;
 using platform::dos::peekFarWord;
 using platform::dos::pokeFarWord;
 using platform::dos::Registers;
+using dos_test::closeHandle;
 using dos_test::endWith;
 using dos_test::offsetOf;
 
@@ -275,10 +276,7 @@ void dump() {
     }
     writeOut(cells, static_cast<uint16_t>(cellsPerRow * 2));
   }
-  r = Registers{};
-  r.ax = 0x3E00;
-  r.bx = handle;
-  callDos(r);
+  closeHandle(handle);
 }
 
 }  // namespace

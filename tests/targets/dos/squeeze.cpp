@@ -88,10 +88,7 @@ uint16_t fileParagraphs() {
   r.bx = handle;
   r = callDos(r);
   uint32_t bytes = uint32_t{r.dx} << 16 | r.ax;
-  r = Registers{};
-  r.ax = 0x3E00;
-  r.bx = handle;
-  callDos(r);
+  closeHandle(handle);
   return static_cast<uint16_t>((bytes + 15) / 16);
 }
 

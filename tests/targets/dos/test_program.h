@@ -36,6 +36,13 @@ inline void writeText(const char* text) {
   callDos(r);
 }
 
+inline void closeHandle(uint16_t handle) {
+  Registers r;
+  r.ax = 0x3E00;
+  r.bx = handle;
+  callDos(r);
+}
+
 [[noreturn]] inline void endWith(uint8_t status) {
   for (;;) {
     Registers r;
