@@ -25,7 +25,7 @@ import sys
 import tempfile
 
 from tests.harness.results import Tally
-from tests.package.configure_without_dos_headers import configure, run, targets, test_names
+from tests.package.configure_without_dos_headers import configure, targets, test_names
 
 # Debian's architecture and the GNU triplet of its cross compiler; the processors its tests
 # run as, where they are several.

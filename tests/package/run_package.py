@@ -50,7 +50,7 @@ import tempfile
 import time
 import zipfile
 
-from tests.e2e.cases import SAVE, SAVE_LEVEL, SAVE_NAME, USAGE, patch_output, patched
+from tests.e2e.cases import SAVE, SAVE_LEVEL, SAVE_NAME, patch_output, patched
 from tests.harness.results import Tally
 
 SOURCE = pathlib.Path(__file__).resolve().parents[2]
