@@ -694,6 +694,26 @@ const CHECKS = {
 
 };
 
+// Makes one check in a new page and a folder of its own; gives what went wrong, or null.
+async function makeCheck(browser, pageFile, check, picture) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tierfix-page-'));
+  let page = null;
+  try {
+    page = await browser.openPage(pageFile, {phone: check.phone});
+    await check(page, folder, picture);
+    const requests = await page.requests();
+    if (requests.length) throw new Error('the page made requests: ' + requests.join(', '));
+    const errors = await page.errors();
+    if (errors.length) throw new Error('errors on the page: ' + errors.join('; '));
+    return null;
+  } catch (e) {
+    return e.message;
+  } finally {
+    if (page) await page.close().catch(() => {});
+    fs.rmSync(folder, {recursive: true, force: true});
+  }
+}
+
 async function main() {
   const [engine, pageFile, picture] = process.argv.slice(2);
   if (!ENGINES.includes(engine) || !pageFile) {
@@ -708,22 +728,21 @@ async function main() {
       console.log(`SKIP ${name}: ${engine} cannot ${check.phone ? 'emulate a phone' : check.needs}`);
       continue;
     }
-    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tierfix-page-'));
-    let page = null;
-    try {
-      page = await browser.openPage(pageFile, {phone: check.phone});
-      await check(page, folder, picture);
-      const requests = await page.requests();
-      if (requests.length) throw new Error('the page made requests: ' + requests.join(', '));
-      const errors = await page.errors();
-      if (errors.length) throw new Error('errors on the page: ' + errors.join('; '));
-      console.log(`PASS ${name}`);
-    } catch (e) {
-      failed++;
-      console.log(`FAIL ${name}: ${e.message}`);
-    } finally {
-      if (page) await page.close();
-      fs.rmSync(folder, {recursive: true, force: true});
+    // A check during which the browser's own page process crashed (WebKitGTK's, now and then
+    // on a loaded machine) is made once more in a new page: that failure is the browser's.
+    for (let attempt = 1; ; attempt++) {
+      const crashesBefore = browser.crashes();
+      const problem = await makeCheck(browser, pageFile, check, picture);
+      if (problem === null) {
+        console.log(`PASS ${name}`);
+      } else if (attempt === 1 && browser.crashes() > crashesBefore) {
+        console.log(`AGAIN ${name}: the browser's page process crashed (${problem})`);
+        continue;
+      } else {
+        failed++;
+        console.log(`FAIL ${name}: ${problem}`);
+      }
+      break;
     }
   }
   await browser.close();

@@ -155,6 +155,8 @@ async function openBrowser(engine) {
       return new Page(engine, url, await launched.openPage(url, {phone}));
     },
     close: () => launched.close(),
+    // How many times the engine's page process has crashed so far, where the engine says.
+    crashes: () => (launched.crashes ? launched.crashes() : 0),
   };
 }
 

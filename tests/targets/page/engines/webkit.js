@@ -97,6 +97,8 @@ async function launch() {
   // "cannot open display"): the driver then waits for it for good. That session is given up
   // and the driver started again, up to START_ATTEMPTS times for one page.
   let browserFailed = null;
+  // MiniBrowser says so on its standard error (the driver's) when its web process crashes.
+  let crashes = 0;
   let base = null;
   const call = async (method, where, body, signal) => {
     const answer = await fetch(base + where, {method, headers: {'Content-Type': 'application/json'},
@@ -111,6 +113,7 @@ async function launch() {
     webDriver.stderr.on('data', chunk => {
       process.stderr.write(chunk);
       if (browserFailed && String(chunk).includes('cannot open display')) browserFailed();
+      if (String(chunk).includes('WebProcess CRASHED')) crashes++;
     });
     base = `http://127.0.0.1:${port}`;
     const until = Date.now() + require('../browser').WAIT_MS;
@@ -138,7 +141,7 @@ async function launch() {
   try {
     await startDriver();
     // Each page is a session of its own: a new MiniBrowser with an empty profile.
-    return {openPage, close};
+    return {openPage, close, crashes: () => crashes};
   } catch (e) {
     await close();
     throw e;
