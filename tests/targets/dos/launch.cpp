@@ -38,14 +38,10 @@ char program[80];
 }
 
 void readTail() {
-  Registers r;
-  r.ax = 0x3D00;
-  r.dx = offsetOf(tailFile);
-  r = callDos(r);
-  if (r.carry) fail("cannot open the tail file");
-  uint16_t handle = r.ax;
+  uint16_t handle;
+  if (!openForReading(tailFile, handle)) fail("cannot open the tail file");
   // One byte more than the room, to see a tail that is too long.
-  r = Registers{};
+  Registers r;
   r.ax = 0x3F00;
   r.bx = handle;
   r.cx = TAIL_ROOM + 1;

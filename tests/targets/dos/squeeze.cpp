@@ -77,13 +77,9 @@ bool release(uint16_t segment) {
 
 // The program's file size in paragraphs, rounded up.
 uint16_t fileParagraphs() {
+  uint16_t handle;
+  if (!openForReading(program, handle)) fail("cannot open the program");
   Registers r;
-  r.ax = 0x3D00;
-  r.dx = offsetOf(program);
-  r = callDos(r);
-  if (r.carry) fail("cannot open the program");
-  uint16_t handle = r.ax;
-  r = Registers{};
   r.ax = 0x4202;
   r.bx = handle;
   r = callDos(r);

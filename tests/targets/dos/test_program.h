@@ -36,6 +36,16 @@ inline void writeText(const char* text) {
   callDos(r);
 }
 
+// Opens the file `name` for reading; false where DOS refuses.
+inline bool openForReading(const char* name, uint16_t& handle) {
+  Registers r;
+  r.ax = 0x3D00;
+  r.dx = offsetOf(name);
+  r = callDos(r);
+  handle = r.ax;
+  return !r.carry;
+}
+
 inline void closeHandle(uint16_t handle) {
   Registers r;
   r.ax = 0x3E00;
