@@ -54,6 +54,7 @@ inline constexpr uint8_t FULL_PATH_MAX = 128;
 // What the system says about drives, asked only when the name needs it and in this order:
 // the current drive (when the name has no drive), whether the drive exists, and its
 // current directory (when the name does not start at the root); then how it keeps names.
+// The lead bytes of its character set may be asked at any time.
 class DriveFacts {
  public:
   virtual uint8_t currentDrive() = 0;  // 1 is A:
@@ -61,6 +62,8 @@ class DriveFacts {
   // Without drive letter and leading backslash, "" for the root; false when unavailable.
   virtual bool currentDirectory(uint8_t drive, platform::DirectoryText& directory) = 0;
   virtual platform::NameForm nameForm() = 0;
+  // Of the character set the name is in.
+  virtual const uint8_t* leadByteRanges() { return platform::NO_LEAD_BYTES; }
 
  protected:
   ~DriveFacts() = default;

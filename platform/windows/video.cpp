@@ -193,7 +193,8 @@ void WindowsMachine::setTextMode(uint8_t, uint8_t) {
   }
 }
 
-// The characters are shown with the glyphs of the program's code page, control codes included.
+// The characters are shown with the glyphs of the program's code page, control codes included
+// where the code page's conversion takes the flag for them (UTF-8's and GB18030's do not).
 void WindowsMachine::writeCells(uint8_t, uint8_t row, uint8_t column, const uint8_t* characters,
                                 uint16_t count, uint8_t attribute) {
   if (!console.isScreen || column >= console.columns) return;
@@ -201,9 +202,11 @@ void WindowsMachine::writeCells(uint8_t, uint8_t row, uint8_t column, const uint
   int n = count;
   if (n > console.columns - column) n = console.columns - column;
   if (n > 256) n = 256;
+  UINT page = byteCodePage();
+  DWORD flags = conversionFlags(page, Conversion::glyphsToWide);
   for (int i = 0; i < n; ++i) {
     wchar_t wide = L'?';
-    MultiByteToWideChar(byteCodePage(), MB_USEGLYPHCHARS, reinterpret_cast<const char*>(characters + i), 1, &wide, 1);
+    MultiByteToWideChar(page, flags, reinterpret_cast<const char*>(characters + i), 1, &wide, 1);
     cells[i].Char.UnicodeChar = wide;
     cells[i].Attributes = attribute;
   }

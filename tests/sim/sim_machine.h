@@ -99,6 +99,8 @@ class SimMachine final : public platform::Machine {
   uint8_t currentDrive() override { return drive; }
   platform::NameForm names = platform::NameForm::cutToEightThree;
   platform::NameForm nameForm() override { return names; }
+  std::vector<uint8_t> leadBytes = {0, 0};  // ranges as DOS gives them, ended by 0, 0
+  const uint8_t* leadByteRanges() override { return leadBytes.data(); }
   platform::DosAnswer driveFreeSpace(uint8_t d) override;
   platform::DosAnswer currentDirectory(uint8_t d, platform::DirectoryText& out) override;
   // Scripted answers: each call pops the front of its queue, or succeeds when empty.

@@ -50,6 +50,29 @@ TEST_F(TextTest, CommandLineEndsAtCarriageReturnAndAt127Characters) {
   EXPECT_EQ(str(getCommandLine()), std::string(126, 'X'));
 }
 
+// Under code page 932 a trail byte can read as a letter (テ is 83 65, and 83 45 is ウ): it is
+// part of its character and keeps its case, so the name typed stays the name opened.
+TEST_F(TextTest, TrailBytesOfDoubleByteCharactersKeepTheirCase) {
+  struct Case {
+    std::string typed, upperCased;
+  } cases[] = {
+      {"rovake\x83\x65.gam 5", "ROVAKE\x83\x65.GAM 5"},
+      {"\x83\x83\x65", "\x83\x83" "E"},  // the second 83 is the trail byte, 65 a letter again
+      {"\x83 a", "\x83 A"},              // a blank is no trail byte
+      {"ab\x83", "AB\x83"},              // a lead byte at the end
+      {"\x9f\x61\xe0\x61\xfc\x61\xa0\x61", "\x9f\x61\xe0\x61\xfc\x61\xa0\x41"},  // range ends
+  };
+  machine->leadBytes = {0x81, 0x9F, 0xE0, 0xFC, 0, 0};
+  for (const Case& c : cases) {
+    machine->tail = " " + c.typed;
+    EXPECT_EQ(str(getCommandLine()), c.upperCased) << c.typed;
+    EXPECT_EQ(str(upperCaseText(view(c.typed))), c.upperCased) << c.typed;
+  }
+  // A single-byte character set upper-cases the same bytes as DOS does.
+  machine->leadBytes = {0, 0};
+  EXPECT_EQ(str(upperCaseText("\x83\x65")), "\x83\x45");
+}
+
 TEST_F(TextTest, FindText) {
   struct Case {
     std::string haystack, needle;
