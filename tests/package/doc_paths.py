@@ -1,7 +1,7 @@
 # SPDX-FileCopyrightText: 2026 The TIERFIX developers
 # SPDX-License-Identifier: MIT
 
-"""Every path that README.md and docs/ name is there: in the source tree, or made by the build
+"""Every path that README.md, CONTRIBUTING.md and docs/ name is there: in the source tree, or made by the build
 or by the tests.
 
     python3 -m tests.package.doc_paths SOURCE_DIR BUILD_DIR
@@ -9,7 +9,8 @@ or by the tests.
 A path is a code span or a link target. A link is read from the text's own folder; a code span
 from the tree's root when it begins with one of the root's entries (`tests/`, `docs/...`),
 and from BUILD_DIR when it begins with `build/`. Other code spans (a file inside a package, a
-folder named within a list) are not paths of the tree. A `*` in a path stands for any name;
+folder named within a list) are not paths of the tree. A `*` or a `<placeholder>` in a path
+stands for any name;
 what the package target or a test makes is in MADE_LATER.
 """
 
@@ -39,6 +40,7 @@ def named_paths(text: str) -> list:
 
 
 def there(path: str, base: pathlib.Path) -> bool:
+    path = re.sub(r"<[^>]*>", "*", path).rstrip("/")
     if "*" in path:
         return any(base.glob(path))
     return (base / path).exists()
@@ -48,7 +50,7 @@ def main() -> int:
     source, build = pathlib.Path(sys.argv[1]).resolve(), pathlib.Path(sys.argv[2]).resolve()
     roots = {entry.name for entry in source.iterdir()} - {"build", ".git", ".tools"}
     tally = Tally()
-    for text in [source / "README.md", *sorted((source / "docs").glob("*.md"))]:
+    for text in [source / "README.md", source / "CONTRIBUTING.md", *sorted((source / "docs").glob("*.md"))]:
         problems = []
         for path, is_link in named_paths(text.read_text(encoding="utf-8")):
             if is_link:
