@@ -136,6 +136,8 @@ inline constexpr uint8_t NO_LEAD_BYTES[2] = {0, 0};
 
 inline constexpr uint16_t ENVIRONMENT_SIZE_MAX = 32768;  // DOS's limit for an environment block
 inline constexpr uint16_t COMMAND_TAIL_MAX = 127;  // DOS's room for a command tail, before its CR
+// DOS numbers the drives from 1, A:: a drive's number and this make its letter.
+inline constexpr uint8_t DRIVE_LETTER_OFFSET = 'A' - 1;
 // A drive's current directory as DOS gives it: at most 64 bytes and the ending zero.
 inline constexpr uint16_t DIRECTORY_MAX = 64;
 using DirectoryText = char[DIRECTORY_MAX + 1];

@@ -23,6 +23,7 @@ test_packages=(
   clang libclang-rt-14-dev               # fuzzing with libFuzzer, sanitizers
   lintian man-db mandoc                  # the package test: lint, read the manual page
   reuse                                  # every file's licence (reuse lint)
+  clang-format-14                        # the C++ layout (.clang-format)
   emscripten llvm-14                     # the page tierfix.html; llvm-objdump-14 reads its module
   chromium nodejs                        # the page's tests in headless Chromium,
   firefox-esr                            # in Firefox ESR

@@ -397,9 +397,9 @@ FullPathResult buildFullPath(TextView name, DriveFacts& facts) {
     letter = upperCase(name.chars[0]);
     at = 2;
   } else {
-    letter = static_cast<uint8_t>(facts.currentDrive() + 64);
+    letter = static_cast<uint8_t>(facts.currentDrive() + platform::DRIVE_LETTER_OFFSET);
   }
-  uint8_t drive = static_cast<uint8_t>(letter - 64);
+  uint8_t drive = static_cast<uint8_t>(letter - platform::DRIVE_LETTER_OFFSET);
   if (drive == 0 || !facts.driveExists(drive)) return failedPath(err::DEVICE_UNAVAILABLE);
   platform::DirectoryText directory = {};
   bool fromCurrentDirectory = at == name.length || !isSeparator(name.chars[at]);

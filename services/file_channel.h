@@ -9,10 +9,10 @@
 //   writeAt(1, 103, &word, 2);
 //   closeChannel(1);
 //
-// Every failure raises a run-time error and does not return: BAD_FILE_NAME_OR_NUMBER,
-// FILE_NOT_FOUND, FILE_ALREADY_OPEN, DISK_FULL, BAD_RECORD_NUMBER, BAD_FILE_NAME,
-// TOO_MANY_FILES, DEVICE_UNAVAILABLE, PERMISSION_DENIED, PATH_FILE_ACCESS_ERROR,
-// PATH_NOT_FOUND, or that of a hardware failure.
+// Every failure raises a run-time error and does not return: OUT_OF_MEMORY (no free
+// channel record), BAD_FILE_NAME_OR_NUMBER, FILE_NOT_FOUND, FILE_ALREADY_OPEN, DISK_FULL,
+// BAD_RECORD_NUMBER, BAD_FILE_NAME, TOO_MANY_FILES, DEVICE_UNAVAILABLE, PERMISSION_DENIED,
+// PATH_FILE_ACCESS_ERROR, PATH_NOT_FOUND, or that of a hardware failure.
 #pragma once
 
 #include <stdint.h>

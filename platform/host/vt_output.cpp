@@ -106,7 +106,7 @@ void keepRowOnTerminal(Output& out, int row) {
   terminal.row = terminal.column = -1;
 }
 
-// From the first drawing on, the scroll region is the print window: rows 1 to H-1.
+// From the first drawing on, the scroll region is the print window: rows 1 to screenRows - 1.
 void claimScreen(Output& out) {
   terminal.claimed = true;
   if (terminal.regionTop < 0) setScrollRegion(out, 0, terminal.rows - 2);

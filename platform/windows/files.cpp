@@ -113,7 +113,7 @@ HANDLE openWith(const wchar_t* path, uint8_t accessMode, DWORD disposition) {
 
 bool driveRoot(uint8_t drive, wchar_t (&root)[4]) {
   if (drive < 1 || drive > 26) return false;
-  root[0] = wchar_t(L'A' + drive - 1);
+  root[0] = wchar_t(drive + DRIVE_LETTER_OFFSET);
   root[1] = L':';
   root[2] = L'\\';
   root[3] = 0;
@@ -192,7 +192,7 @@ uint8_t WindowsMachine::currentDrive() {
   DWORD n = GetCurrentDirectoryW(MAX_PATH, folder);
   if (n >= 2 && folder[1] == L':') {
     wchar_t letter = folder[0] >= L'a' && folder[0] <= L'z' ? wchar_t(folder[0] - 32) : folder[0];
-    if (letter >= L'A' && letter <= L'Z') return uint8_t(letter - L'A' + 1);
+    if (letter >= L'A' && letter <= L'Z') return uint8_t(letter - DRIVE_LETTER_OFFSET);
   }
   return 0;  // a network path: no drive letter, and so an invalid drive
 }

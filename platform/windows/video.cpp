@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: MIT
 
 // The PC screen on Windows: the console's screen buffer, seen through its window. Rows and
-// columns count from the window's top left corner; W and H come from the window's size.
+// columns count from the window's top left corner; lineWidth and screenRows come from the
+// window's size.
 // Cells take the PC's attributes as they are: the console's colour bits are the PC's.
 //
 // The buffer is mostly taller than the window, and the rows above the window are the
@@ -95,7 +96,7 @@ VideoMode WindowsMachine::videoMode() {
   return m;
 }
 
-// The window's rows are H: the 25, 43 and 50 rows of the PC's adapters do not apply.
+// The window's rows are screenRows: the 25, 43 and 50 rows of the PC's adapters do not apply.
 uint8_t WindowsMachine::textRows() {
   probeConsole();
   return console.isScreen ? uint8_t(console.rows) : 0;
