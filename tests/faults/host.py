@@ -121,7 +121,8 @@ exit $status
 
 def file_size_limit(limit: int) -> Method:
     def command(r: Run):
-        return (["prlimit", f"--fsize={limit}"] + r.program(), r.folder, r.file)
+        # The hard limit stays unlimited: the coverage build lifts its own to write its counts.
+        return (["prlimit", f"--fsize={limit}:unlimited"] + r.program(), r.folder, r.file)
     return Method(("prlimit",), command, kind="size_limit", argument=limit)
 
 
