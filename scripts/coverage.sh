@@ -29,5 +29,7 @@ gcovr -r . --object-directory "$build" --filter 'tool/' --filter 'services/' --f
 for folder in tool/ services/ 'platform/[^/]*$' platform/host/; do
   gcovr -r . -a "$counts" --filter "$folder" --txt
 done
-gcovr -r . -a "$counts" --print-summary --txt /dev/null
+# The summary; the table of every file goes beside the counts. Never to /dev/null: gcovr
+# replaces the file it writes, and would leave a plain file in the device's place.
+gcovr -r . -a "$counts" --print-summary --txt "$build/coverage.txt"
 exit $status
