@@ -313,6 +313,14 @@ TEST_F(ConsoleTest, CursorOnTheLastRowScrollsFirstAndKeepsTheLastRow) {
   EXPECT_EQ(printPosition(), (Position{24, 1}));
 }
 
+// A cursor that the adapter reports below the screen's rows is held on the last row.
+TEST_F(ConsoleTest, CursorBelowTheScreenCountsAsOnTheLastRow) {
+  screen(80, 25, 40, 11);
+  start();
+  EXPECT_EQ(printPosition(), (Position{24, 11}));
+  EXPECT_TRUE(consoleState().scrollPending);
+}
+
 TEST_F(ConsoleTest, WindowBottomScrollsOnLineEndsAndWrapsButNeverTheLastRow) {
   screen(80, 25, 24, 1);
   markRows(1, 23);

@@ -38,6 +38,7 @@ TEST_F(TextTest, CommandLineSkipsLeadingBlanksAndUpperCasesLettersOnly) {
       {"\trovake00.gam 5", "\tROVAKE00.GAM 5"},  // a leading tab is no blank
       {" \x84\xe4z{", "\x84\xe4Z{"},             // bytes above 127 and punctuation unchanged
       {" ab\0cd", "AB"},                          // a zero byte ends the tail
+      {std::string(200, ' '), ""},                // blanks to the tail's end
   };
   for (const Case& c : cases) {
     machine->tail = c.tail;
@@ -156,16 +157,19 @@ TEST_F(TextTest, TextSpaceSmallerThanAHeaderHoldsNothing) {
   }
 }
 
-// A header whose tag matches a size smaller than a header (which would never move the walk on).
-TEST_F(TextTest, BlockSmallerThanItsHeaderIsStringSpaceCorrupt) {
+// A header whose tag matches a size that cannot be: smaller than a header (the walk would
+// never move on) or past the space's end.
+TEST_F(TextTest, BlockOfImpossibleSizeIsStringSpaceCorrupt) {
   uint8_t kept[4];
   std::copy(machine->textSpace, machine->textSpace + 4, kept);
-  const uint16_t size = 2, tag = size ^ 0xA5A5;  // a free block's tag
-  machine->textSpace[0] = size & 0xFF;
-  machine->textSpace[1] = size >> 8;
-  machine->textSpace[2] = tag & 0xFF;
-  machine->textSpace[3] = tag >> 8;
-  EXPECT_EQ(sim::raisedBy([] { upperCaseText("x"); }), runtime_error::STRING_SPACE_CORRUPT);
+  for (uint16_t size : {uint16_t{2}, uint16_t(machine->textSpaceSize + 2)}) {
+    const uint16_t tag = size ^ 0xA5A5;  // a free block's tag
+    machine->textSpace[0] = size & 0xFF;
+    machine->textSpace[1] = size >> 8;
+    machine->textSpace[2] = tag & 0xFF;
+    machine->textSpace[3] = tag >> 8;
+    EXPECT_EQ(sim::raisedBy([] { upperCaseText("x"); }), runtime_error::STRING_SPACE_CORRUPT) << size;
+  }
   std::copy(kept, kept + 4, machine->textSpace);
 }
 
