@@ -14,6 +14,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build-coverage}"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE= -DTIERFIX_COVERAGE=ON -DTIERFIX_DOS=OFF -DTIERFIX_WINDOWS=OFF -DTIERFIX_WEB=OFF -DTIERFIX_OTHER_ARCHES=OFF -DTIERFIX_FUZZ=OFF
+# Counts of an earlier build do not match the new one; the build's own run of the unit tests
+# (their listing for CTest) leaves counts of its own.
+[ -d "$build" ] && find "$build" -name '*.gcda' -delete
 cmake --build "$build" -j"$(nproc)"
 find "$build" -name '*.gcda' -delete
 status=0
