@@ -76,9 +76,10 @@ def cases(wine=False):
     out.append(Case("standard_input_not_the_terminal", 80, 25, (1, 1), [], screen, final, redirect="</dev/null"))
     # Standard output opened for writing only: the answers are read from the terminal opened
     # once more.
+    # From the last row, where drawing keeps that row and plain lines would not.
     if not wine:
-        screen, final = usage_from_mid_row(25, 3)
-        out.append(Case("output_opened_write_only", 80, 25, (3, 1), [], screen, final, redirect='>"$(tty)"'))
+        screen, final = usage_from_last_row(25)
+        out.append(Case("output_opened_write_only", 80, 25, (25, 5), [], screen, final, redirect='>"$(tty)"'))
     # Redirected output leaves the screen as it was.
     for name, redirect in (("to_file", ">out.txt"), ("to_null", ">/dev/null"), ("to_pipe", "| cat >out.txt")):
         files = {"out.txt": USAGE_BYTES} if "out.txt" in redirect else {}
