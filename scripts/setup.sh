@@ -21,6 +21,7 @@ test_packages=(
   tmux                                   # terminal tests
   strace util-linux mount                # fault injection: strace, unshare, setpriv, prlimit, mount
   clang libclang-rt-14-dev               # fuzzing with libFuzzer, sanitizers
+  gcovr                                  # the coverage report (scripts/coverage.sh)
   lintian man-db mandoc                  # the package test: lint, read the manual page
   reuse                                  # every file's licence (reuse lint)
   clang-format-14                        # the C++ layout (.clang-format)

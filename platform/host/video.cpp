@@ -102,7 +102,7 @@ void HostMachine::scrollUp(uint8_t top, uint8_t bottom, uint8_t, uint8_t fillAtt
 }
 
 void HostMachine::setTextMode(uint8_t, uint8_t) {
-  if (!terminal.drawn) return;
+  if (!terminal.drawn) return;  // always: the mode is the terminal's own size, never switched
   Output out;
   claimScreen(out);
   setAttribute(out, 7);

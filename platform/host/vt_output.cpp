@@ -57,6 +57,7 @@ void setAttribute(Output& out, uint8_t attribute) {
     out.add("\x1b[0m");
     return;
   }
+  // Not reached from the tool: the services write and fill with attribute 7 alone.
   auto ansi = [](int pc) { return (pc & 1) << 2 | (pc & 2) | (pc & 4) >> 2; };
   out.add("\x1b[0;");
   if ((attribute & 0x08) != 0) out.add("1;");

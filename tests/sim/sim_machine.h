@@ -60,9 +60,13 @@ class SimMachine final : public platform::Machine {
   }
   platform::MemoryArea textSpaceArea() override { return {textSpace, textSpaceSize}; }
   bool stackRoom = true;
+  std::vector<bool> stackAnswers;  // scripted, each call pops the front; then stackRoom
   bool stackHasRoom(uint16_t bytes) override {
     events.push_back("stackHasRoom " + std::to_string(bytes));
-    return stackRoom;
+    if (stackAnswers.empty()) return stackRoom;
+    bool room = stackAnswers.front();
+    stackAnswers.erase(stackAnswers.begin());
+    return room;
   }
 
   platform::TrapHandler fpuFaultHandler = nullptr, trapHandler = nullptr;

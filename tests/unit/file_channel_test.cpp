@@ -195,6 +195,9 @@ TEST(OpenSequence, EveryAnswer) {
       {"reopen: file not found", {fails(2), fails(2)}, {}, {}, 0, err::FILE_NOT_FOUND, {2, 2}, 1},
       {"reopen: path not found", {fails(2), fails(3)}, {}, {}, 0, err::PATH_FILE_ACCESS_ERROR, {2, 2}, 1},
       {"write-only, then created", {denied, fails(2)}, {}, {}, 0, 0, {2, 1, 1}, 1},
+      // The file went missing once only read-only access was left, and the one created
+      // cannot be opened either.
+      {"read-only, then created, reopen denied", {denied, denied, fails(2), denied}, {}, {}, 0, 75, {2, 1, 0, 0}, 1},
   };
   for (const OpenCase& c : cases) {
     sim::SimMachine& m = freshMachine();

@@ -218,6 +218,7 @@ TEST(FullPath, NamesKeptWhole) {
       {utf8, "ROVAKE\xe9\xe9" ".GAM", "C:\\ROVAKE\xe9\xe9.GAM", 0, 0},
       {utf8, "ROVAKE\xe9\xe9" "1", "C:\\ROVAKE\xe9\xe9.1", 0, 53},
       {utf8, "ABCDEFG\xce" "X", "C:\\ABCDEFG\xce.X", 0, 53},
+      {utf8, "ROVAKE\xf8\x80\x80", "C:\\ROVAKE\xf8\x80.\x80", 0, 53},  // 0xF5 and up begin nothing
       {utf8, "\xa3\xa3\xa3\xa3\xa3\xa3\xa3\xa3\xa3", "C:\\\xa3\xa3\xa3\xa3\xa3\xa3\xa3\xa3.\xa3", 0, 53},
       // DOS cuts and says nothing.
       {cut, "ROVAKESAVES\\ROVAKE00.GAM", "C:\\ROVAKESA.VES\\ROVAKE00.GAM", 0, 0},
