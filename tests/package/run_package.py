@@ -325,8 +325,8 @@ def check_archive(path: pathlib.Path, program: str, built: pathlib.Path, read_me
 
 
 # A FreeDOS package description (LSM): its fields, each on one line "Field: value".
-LSM_FIELDS = ("Title", "Version", "Entered-date", "Description", "Keywords", "Author", "Maintained-by",
-              "Platforms", "Copying-policy")
+LSM_FIELDS = ("Title", "Version", "Entered-date", "Description", "Summary", "Keywords", "Author",
+              "Maintained-by", "Platforms", "Copying-policy")
 # The build's package description has a Primary-site only when one is configured.
 SITE = "https://tierfix.example.org/"
 DOS_NAME = re.compile(r"[A-Z0-9_]{1,8}(\.[A-Z0-9_]{1,3})?")
