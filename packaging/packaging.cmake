@@ -64,8 +64,8 @@ if(TIERFIX_LIBC STREQUAL "musl")
   set(C_LIBRARY_COPYRIGHT " 2005-2020 Rich Felker and the other contributors to musl (musl)")
   set(C_LIBRARY_LICENSE MIT)
   set(C_LIBRARY_LICENSE_PARAGRAPH "")
-  set(C_LIBRARY_OBJECTS "From musl: the members of libc.a and the start files Scrt1.o (or
- crt1.o), crti.o and crtn.o, which are in the public domain.")
+  set(C_LIBRARY_OBJECTS "From musl: the members of libc.a, under MIT, and the start files
+ Scrt1.o (or crt1.o), crti.o and crtn.o, which are in the public domain.")
 else()
   set(C_LIBRARY glibc)
   set(C_LIBRARY_COPYRIGHT " 1991-2023 Free Software Foundation, Inc. (glibc)")
