@@ -5,7 +5,8 @@
 # package for this machine's architecture and one for each other of platform/host/host.cmake,
 # and, which every build makes, an archive for DOS, the FreeDOS package TIERFIX.ZIP and, when
 # the 32-bit tierfix.exe is built, an archive for Windows. Included by the top-level
-# CMakeLists.txt once every program's target exists.
+# CMakeLists.txt once every program's target exists. The Debian copyright file is written by
+# debian_copyright.cmake, the target `release` set up by release_target.cmake.
 #
 # Install components:
 #   tierfix         bin/tierfix and share/tierfix/TIERFIX.COM: the Debian package and an install
@@ -55,83 +56,7 @@ add_custom_command(OUTPUT ${DEBIAN_DOCS}
 add_custom_target(tierfix_debian_docs ALL DEPENDS ${DEBIAN_DOCS})
 install(FILES ${PACKAGING_BINARY_DIR}/tierfix.1.gz
   DESTINATION share/man/man1 COMPONENT debian EXCLUDE_FROM_ALL)
-# The copyright file names the C library the program holds (platform/host/musl.cmake), the
-# code of other terms that musl has for some processors, and the maintainer's address. The
-# package test holds it to the objects of the program's link map.
-set(MAINTAINER "${TIERFIX_MAINTAINER}")
-if(TIERFIX_LIBC STREQUAL "musl")
-  set(C_LIBRARY musl)
-  set(C_LIBRARY_COPYRIGHT " 2005-2020 Rich Felker and the other contributors to musl (musl)")
-  set(C_LIBRARY_LICENSE MIT)
-  set(C_LIBRARY_LICENSE_PARAGRAPH "")
-  set(C_LIBRARY_OBJECTS "From musl: the members of libc.a, under MIT, and the start files
- Scrt1.o (or crt1.o), crti.o and crtn.o, which are in the public domain.")
-else()
-  set(C_LIBRARY glibc)
-  set(C_LIBRARY_COPYRIGHT " 1991-2023 Free Software Foundation, Inc. (glibc)")
-  set(C_LIBRARY_LICENSE LGPL-2.1+)
-  set(C_LIBRARY_OBJECTS "From glibc: the members of libc.a and its start files.")
-  set(C_LIBRARY_LICENSE_PARAGRAPH [[
-License: LGPL-2.1+
- This library is free software; you can redistribute it and/or modify it
- under the terms of the GNU Lesser General Public License as published by the
- Free Software Foundation; either version 2.1 of the License, or (at your
- option) any later version.
- .
- This library is distributed in the hope that it will be useful, but WITHOUT
- ANY WARRANTY; without even the implied warranty of MERCHANTABILITY or FITNESS
- FOR A PARTICULAR PURPOSE. See the GNU Lesser General Public License for more
- details.
- .
- On Debian systems, the complete text of the GNU Lesser General Public License
- version 2.1 can be found in "/usr/share/common-licenses/LGPL-2.1".
-
-]])
-endif()
-set(ARCH_COPYRIGHT "")
-set(ARCH_LICENSE "")
-set(ARCH_COMMENT "")
-set(ARCH_MIT_COMMENT "")
-set(ARCH_LICENSE_PARAGRAPH "")
-if(TIERFIX_LIBC STREQUAL "musl" AND TIERFIX_MUSL_TRIPLET MATCHES "^aarch64-")
-  set(ARCH_COPYRIGHT " 2012-2018 Arm Limited (musl's memcpy and memset for 64-bit ARM)\n")
-  set(ARCH_COMMENT "\n libc.a's memcpy.lo and memset.lo are musl's for 64-bit ARM, by Arm\n Limited, under MIT.")
-  set(ARCH_MIT_COMMENT ", with its memcpy and memset for 64-bit ARM by Arm Limited")
-elseif(TIERFIX_LIBC STREQUAL "musl" AND TIERFIX_MUSL_TRIPLET MATCHES "^arm")
-  set(ARCH_COPYRIGHT " 2008 The Android Open Source Project (musl's memcpy for 32-bit ARM)\n")
-  set(ARCH_LICENSE " and BSD-2-clause")
-  set(ARCH_COMMENT "\n libc.a's memcpy.lo is musl's for 32-bit ARM, by The Android Open Source\n Project, under BSD-2-clause.")
-  set(ARCH_LICENSE_PARAGRAPH [[
-License: BSD-2-clause
- Copyright (C) 2008 The Android Open Source Project
- All rights reserved.
- .
- Redistribution and use in source and binary forms, with or without
- modification, are permitted provided that the following conditions
- are met:
-  * Redistributions of source code must retain the above copyright
-    notice, this list of conditions and the following disclaimer.
-  * Redistributions in binary form must reproduce the above copyright
-    notice, this list of conditions and the following disclaimer in
-    the documentation and/or other materials provided with the
-    distribution.
- .
- THIS SOFTWARE IS PROVIDED BY THE COPYRIGHT HOLDERS AND CONTRIBUTORS
- "AS IS" AND ANY EXPRESS OR IMPLIED WARRANTIES, INCLUDING, BUT NOT
- LIMITED TO, THE IMPLIED WARRANTIES OF MERCHANTABILITY AND FITNESS
- FOR A PARTICULAR PURPOSE ARE DISCLAIMED. IN NO EVENT SHALL THE
- COPYRIGHT OWNER OR CONTRIBUTORS BE LIABLE FOR ANY DIRECT, INDIRECT,
- INCIDENTAL, SPECIAL, EXEMPLARY, OR CONSEQUENTIAL DAMAGES (INCLUDING,
- BUT NOT LIMITED TO, PROCUREMENT OF SUBSTITUTE GOODS OR SERVICES; LOSS
- OF USE, DATA, OR PROFITS; OR BUSINESS INTERRUPTION) HOWEVER CAUSED
- AND ON ANY THEORY OF LIABILITY, WHETHER IN CONTRACT, STRICT LIABILITY,
- OR TORT (INCLUDING NEGLIGENCE OR OTHERWISE) ARISING IN ANY WAY OUT
- OF THE USE OF THIS SOFTWARE, EVEN IF ADVISED OF THE POSSIBILITY OF
- SUCH DAMAGE.
-
-]])
-endif()
-configure_file(${PACKAGING_DIR}/copyright ${PACKAGING_BINARY_DIR}/copyright @ONLY)
+include(${PACKAGING_DIR}/debian_copyright.cmake)
 install(FILES ${PACKAGING_BINARY_DIR}/changelog.gz ${PACKAGING_BINARY_DIR}/copyright
   DESTINATION share/doc/tierfix COMPONENT debian EXCLUDE_FROM_ALL)
 # The program is static on purpose (see docs/building.md), which lintian takes for a mistake.
@@ -360,41 +285,4 @@ set(CPACK_TIERFIX_WINDOWS_ARCHIVE_SCRIPT ${PACKAGING_BINARY_DIR}/tierfix_windows
 
 include(CPack)
 
-# --- The release: `cmake --build build --target release` makes build/release/ (release.cmake).
-set(RELEASE_OUTPUT ${CMAKE_BINARY_DIR}/release)
-set(RELEASE_WORK ${PACKAGING_BINARY_DIR}/release)
-set(RELEASE_CPACK_PROGRAM ${CMAKE_CPACK_COMMAND})
-set(RELEASE_CPACK_CONFIG ${CMAKE_BINARY_DIR}/CPackConfig.cmake)
-set(RELEASE_ARCHIVE_SCRIPTS)
-foreach(target tierfix_dos_archive tierfix_windows_archive)
-  if(TARGET ${target})
-    list(APPEND RELEASE_ARCHIVE_SCRIPTS ${PACKAGING_BINARY_DIR}/${target}.cmake)
-  endif()
-endforeach()
-if(FREEDOS_SCRIPT)
-  list(APPEND RELEASE_ARCHIVE_SCRIPTS ${FREEDOS_SCRIPT})
-endif()
-set(RELEASE_PAGES)
-if(TARGET tierfix_html)
-  set(RELEASE_PAGES ${CMAKE_BINARY_DIR}/tierfix.html)
-endif()
-set(RELEASE_SOURCE_DIR ${CMAKE_SOURCE_DIR})
-set(RELEASE_GIT_PROGRAM ${GIT_PROGRAM})
-set(RELEASE_SCRIPT ${PACKAGING_BINARY_DIR}/release.cmake)
-tierfix_archive_script(${RELEASE_SCRIPT} release.cmake RELEASE_ OUTPUT WORK CPACK_PROGRAM CPACK_CONFIG
-  ARCHIVE_SCRIPTS PAGES SOURCE_DIR GIT_PROGRAM)
-add_custom_target(release
-  COMMAND ${CMAKE_COMMAND} -P ${RELEASE_SCRIPT}
-  VERBATIM
-  COMMENT "Making the release in ${RELEASE_OUTPUT}")
-# Every program and archive first, as the package target has them.
-add_dependencies(release tierfix)
-foreach(arch ${TIERFIX_ARCHES})
-  add_dependencies(release tierfix_${arch})
-endforeach()
-foreach(target tierfix_com tierfix_exe32 tierfix_html tierfix_dos_archive tierfix_windows_archive
-               tierfix_freedos_package tierfix_debian_docs)
-  if(TARGET ${target})
-    add_dependencies(release ${target})
-  endif()
-endforeach()
+include(${PACKAGING_DIR}/release_target.cmake)

@@ -9,7 +9,7 @@ DOS, WINDOWS and WEB are 1 when TIERFIX.COM, tierfix.exe and tierfix.html are bu
 else 0. Each "ARCH:EMULATOR COMMAND" names an architecture built besides this machine's
 (Debian's name) and the command of the qemu-user program that runs its tierfix here. CPack
 writes the packages into a scratch folder, so that packages of an earlier version cannot
-stand in for them. Then:
+stand in for them, under umask 002. Then:
   - versions: the manual page and the changelog name the packages' version;
   - install: `cmake --install` into a scratch prefix puts exactly the expected files in place;
   - deb ARCH: each Debian package is unpacked into a scratch root (dpkg-deb -x), is for its
@@ -490,8 +490,10 @@ def main() -> None:
         tally.add("install", check_install(build, dos, windows, web, scratch / "install"))
 
         packages = scratch / "packages"
+        # Under umask 002, whose folders would be 0775 if the install took them from it:
+        # lintian must find no more than under 022.
         made = run(["cpack", "--config", str(build / "CPackConfig.cmake"), "-B", str(packages)],
-                   cwd=build)
+                   cwd=build, umask=0o002)
         if made.returncode != 0:
             tally.add("cpack", ["cpack failed:", *made.stdout.decode(errors="replace").splitlines()[-20:],
                                 *made.stderr.decode(errors="replace").splitlines()])
