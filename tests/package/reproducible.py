@@ -28,11 +28,17 @@ import tempfile
 import time
 import zipfile
 
-from tests.package.run_package import (SOURCE, cache_setting, cpack_setting, lsm_problems,
-                                       zip_differences)
+from tests.package.run_package import SOURCE, cpack_setting, lsm_problems, zip_differences
 
 EPOCH = calendar.timegm((2026, 12, 24, 12, 0, 0))  # even: DOS times go in steps of 2 seconds
 DEB_MODES = {tarfile.DIRTYPE: {0o755}, tarfile.REGTYPE: {0o755, 0o644}}
+
+
+def cache_setting(build: pathlib.Path, name: str) -> str:
+    for line in (build / "CMakeCache.txt").read_text().splitlines():
+        if line.startswith(f"{name}:"):
+            return line.partition("=")[2]
+    return ""
 
 
 def run(args, **more) -> subprocess.CompletedProcess:

@@ -460,13 +460,6 @@ def zip_differences(a: bytes, b: bytes) -> list:
     return lines or ["the bytes, though every entry is alike"]
 
 
-def cache_setting(build: pathlib.Path, name: str) -> str:
-    for line in (build / "CMakeCache.txt").read_text().splitlines():
-        if line.startswith(f"{name}:"):
-            return line.partition("=")[2]
-    return ""
-
-
 def main() -> None:
     if len(sys.argv) < 5:
         sys.exit("usage: python3 -m tests.package.run_package BUILD_FOLDER DOS WINDOWS WEB [\"ARCH:EMULATOR COMMAND\" ...]")
