@@ -472,11 +472,21 @@ def main() -> None:
         emulators[arch] = shlex.split(emulator) if emulator else None
     release = cpack_setting(build, "CPACK_PACKAGE_VERSION")
     maintainer = cpack_setting(build, "CPACK_PACKAGE_CONTACT")
-    # Made with TIERFIX.COM where zip is installed.
-    freedos = bool(cpack_setting(build, "CPACK_TIERFIX_FREEDOS_PACKAGE", ""))
+    # The archives, each made with its program where zip is installed.
+    dos_archive = cpack_setting(build, "CPACK_TIERFIX_DOS_ARCHIVE", "")
+    windows_archive = f"tierfix-{release}-windows.zip"
+    archives = set()
+    if shutil.which("zip"):
+        archives = {name for name, made in ((dos_archive, dos), (FREEDOS_PACKAGE, dos),
+                                            (windows_archive, windows)) if made}
+    else:
+        print("packages: zip is not installed, so the build makes no archive")
+    freedos = FREEDOS_PACKAGE in archives
     site = cpack_setting(build, "CPACK_TIERFIX_PRIMARY_SITE", "")
     tally = Tally()
     tally.add("versions", version_problems(release))
+    if dos and not DOS_NAME.fullmatch(dos_archive):
+        tally.add("dos archive's name", [f"the DOS archive's name {dos_archive} is no DOS name (8.3)"])
     with tempfile.TemporaryDirectory(prefix="tierfix-package-") as name:
         scratch = pathlib.Path(name)
         (scratch / "install").mkdir()
@@ -493,14 +503,7 @@ def main() -> None:
             tally.finish()
         found = {p.name for p in packages.iterdir() if p.is_file()}
         debs = {arch: f"tierfix_{release}_{arch}.deb" for arch in emulators}
-        expected = set(debs.values())
-        dos_archive = cpack_setting(build, "CPACK_TIERFIX_DOS_ARCHIVE", "")
-        if dos:
-            expected.add(dos_archive)
-        if freedos:
-            expected.add(FREEDOS_PACKAGE)
-        if windows:
-            expected.add(f"tierfix-{release}-windows.zip")
+        expected = set(debs.values()) | archives
         tally.add("packages made", set_problems("the packages", expected, found))
 
         # Side by side: lintian takes seconds for each.
@@ -512,17 +515,15 @@ def main() -> None:
                                                    scratch / a[0]), made_debs)
             for (arch, _), lines in zip(made_debs, checked):
                 tally.add(f"deb {arch}", lines)
-        if dos and not DOS_NAME.fullmatch(dos_archive):
-            tally.add("dos archive", [f"the DOS archive's name {dos_archive} is no DOS name (8.3)"])
-        elif dos and dos_archive in found:
+        if dos and dos_archive in found:
             tally.add("dos archive", check_archive(packages / dos_archive,
                                                    "TIERFIX.COM", build / "TIERFIX.COM",
                                                    "TIERFIX.TXT", "NOTICES-DOS.TXT", release))
         if freedos and FREEDOS_PACKAGE in found:
             tally.add("freedos", check_freedos_package(packages / FREEDOS_PACKAGE, build, release,
                                                        maintainer, site))
-        if windows and f"tierfix-{release}-windows.zip" in found:
-            tally.add("windows archive", check_archive(packages / f"tierfix-{release}-windows.zip",
+        if windows and windows_archive in found:
+            tally.add("windows archive", check_archive(packages / windows_archive,
                                                        "tierfix.exe", build / "windows32" / "tierfix.exe",
                                                        "README.TXT", "NOTICES-WINDOWS.TXT", release))
     tally.finish()
