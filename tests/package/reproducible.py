@@ -13,7 +13,7 @@ stores local times) and umask 002, makes its own with the target `release`. Then
   - each program and each file of the two releases is the same bytes;
   - every entry of every archive (those of SOURCES.ZIP too) and of each Debian package's
     data.tar is dated at that time; an archive made with another SOURCE_DATE_EPOCH in another
-    zone, at that one;
+    zone, at that one (and told a site, which its FreeDOS package's description names);
   - the Debian packages' folders are 0755 and their files 0755 or 0644 (umask 002 gave 0775).
 """
 
@@ -28,7 +28,7 @@ import tempfile
 import time
 import zipfile
 
-from tests.package.run_package import SOURCE, cpack_setting, lsm_problems, zip_differences
+from tests.package.run_package import SITE, SOURCE, cpack_setting, lsm_problems, zip_differences
 
 EPOCH = calendar.timegm((2026, 12, 24, 12, 0, 0))  # even: DOS times go in steps of 2 seconds
 DEB_MODES = {tarfile.DIRTYPE: {0o755}, tarfile.REGTYPE: {0o755, 0o644}}
@@ -116,7 +116,8 @@ def archive_scripts(build: pathlib.Path) -> dict:
 def make_archives(scripts: dict, folder: pathlib.Path, when: int, zone: str) -> tuple:
     made, lines = {}, []
     for name, script in scripts.items():
-        done = run(["cmake", f"-DOUTPUT={folder / name}", f"-DWORK={folder / 'work' / name}", "-P", str(script)],
+        done = run(["cmake", f"-DOUTPUT={folder / name}", f"-DWORK={folder / 'work' / name}",
+                    f"-DPRIMARY_SITE={SITE}", "-P", str(script)],
                    env={**os.environ, "SOURCE_DATE_EPOCH": str(when), "TZ": zone}, umask=0o022)
         if done.returncode != 0:
             lines += failed(f"making {name} in {zone}", done)
@@ -187,6 +188,9 @@ def main() -> None:
         for artifact, data in sorted(theirs.items()):
             if artifact.endswith(".deb"):
                 lines += deb_problems(artifact, data)
+        if "TIERFIX.ZIP" in later:  # told a site, which becomes the Primary-site
+            with zipfile.ZipFile(io.BytesIO(later["TIERFIX.ZIP"])) as archive:
+                lines += lsm_problems(archive.read("APPINFO/TIERFIX.LSM"), release_version, SITE)
         if "TIERFIX.ZIP" in theirs:
             with zipfile.ZipFile(io.BytesIO(theirs["TIERFIX.ZIP"])) as archive:
                 lines += lsm_problems(archive.read("APPINFO/TIERFIX.LSM"), release_version,
