@@ -22,12 +22,15 @@ MIT = "License: MIT Permission is hereby granted"
 # (pattern of the object's path, what it is, words its notice holds, compared with the blanks
 # and line ends of either taken as one blank); the first match counts.
 PARAGRAPHS = [
-    # musl: its own code is MIT, but some processors' string functions have other authors.
+    # musl: its own code is MIT, but some processors' string, thread and jump functions have
+    # other authors (Debian's copyright file of musl).
     ("*/arm-linux-musl*/libc.a(memcpy.lo)", "musl's memcpy for 32-bit ARM",
      ["License: BSD-2-clause Copyright (C) 2008 The Android Open Source Project",
       "Redistributions in binary form"]),
     ("*/aarch64-linux-musl/libc.a(mem[cs][pe][yt].lo)", "musl's memcpy and memset for 64-bit ARM",
      ["Arm Limited", MIT]),
+    *((f"*/x86_64-linux-musl/libc.a({member}.lo)", "musl's thread and jump code for x86-64",
+       ["Nicholas J. Kain", MIT]) for member in ("__set_thread_area", "__unmapself", "setjmp", "longjmp")),
     ("*-linux-musl*/libc.a(*)", "musl", ["Rich Felker", MIT]),
     ("*-linux-musl*/[Sr]crt1.o", "musl's start file", ["Rich Felker", "public domain"]),
     ("*-linux-musl*/crt1.o", "musl's start file", ["Rich Felker", "public domain"]),
