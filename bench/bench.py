@@ -10,7 +10,7 @@ system calls and program sizes as a Markdown table, then the size of every progr
 makes (tierfix for each processor it is built for) and of the page tierfix.html; asserts nothing.
 
     bench/bench.py [--build build] [--runs 2000] [--out bench/RESULTS.md]
-    bench/bench.py --sizes      # the programs' sizes alone
+    bench/bench.py --sizes      # the programs' sizes alone: rewrites that part of --out
 
 Timing uses hyperfine when it is installed (-N: no shell, output to /dev/null), in rounds
 with the commands in a shuffled order each round, so that a slow spell of the machine or of
@@ -248,6 +248,30 @@ def size_table(build):
     return lines
 
 
+# The part of RESULTS.md that --sizes rewrites, between these lines; tests/package/figures.py
+# holds it to the build's files.
+SIZES_BEGIN = "<!-- The programs' sizes, made by bench/bench.py --sizes -->"
+SIZES_END = "<!-- End of the programs' sizes -->"
+
+
+def sizes_section(build):
+    """The programs' sizes as RESULTS.md gives them, between its markers."""
+    return [SIZES_BEGIN, "The programs' sizes:", ""] + size_table(build) + [
+        "", page_size(build / "tierfix.html"), SIZES_END]
+
+
+def write_sizes(build, out):
+    """Puts the sizes in place of those that `out` gives, or after its text."""
+    text = out.read_text() if out.exists() else ""
+    section = "\n".join(sizes_section(build))
+    if SIZES_BEGIN in text and SIZES_END in text:
+        before, rest = text.split(SIZES_BEGIN, 1)
+        text = before + section + rest.split(SIZES_END, 1)[1]
+    else:
+        text = text.rstrip("\n") + ("\n\n" if text else "") + section + "\n"
+    out.write_text(text)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--build", default="build", help="the build folder with tierfix and TIERFIX.COM")
@@ -263,7 +287,8 @@ def main():
 
     build = Path(args.build).resolve()
     if args.sizes:
-        print("\n".join(size_table(build)))
+        write_sizes(build, Path(args.out))
+        print("\n".join(sizes_section(build)))
         return
     tierfix = build / "tierfix"
     base = Path(args.dir).resolve() if args.dir else build
@@ -332,8 +357,7 @@ def main():
     lines += ["", "Program size is the size of the file run: tierfix and minimal C are static, dd and python3 "
                   "load shared libraries besides. Every command makes the two bytes durable (fsync) "
                   "before it ends, as tierfix does when it closes the file."]
-    lines += ["", "The programs' sizes:", ""] + size_table(build)
-    lines += ["", page_size(build / "tierfix.html")]
+    lines += [""] + sizes_section(build)
     if warning:
         lines += ["", warning]
     table = "\n".join(lines) + "\n"

@@ -19,37 +19,7 @@
 # The policies of the project's CMake: among them, a recursive glob follows no links.
 cmake_minimum_required(VERSION 3.20)
 
-if(DEFINED ENV{SOURCE_DATE_EPOCH})
-  set(epoch "$ENV{SOURCE_DATE_EPOCH}")
-  if(NOT epoch MATCHES "^[0-9]+$")
-    message(FATAL_ERROR "SOURCE_DATE_EPOCH is '${epoch}', not a number of seconds")
-  endif()
-else()
-  set(epoch "")
-  if(GIT_PROGRAM)
-    execute_process(COMMAND ${GIT_PROGRAM} -C ${SOURCE_DIR} log -1 --format=%ct
-      OUTPUT_VARIABLE epoch RESULT_VARIABLE status OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-    if(NOT status EQUAL 0)
-      set(epoch "")
-    endif()
-  endif()
-  if(NOT epoch)
-    string(TIMESTAMP epoch "%s" UTC)
-  endif()
-endif()
-
-# run(command... [INPUT_FILE file]): stops when the command fails.
-function(run)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "" INPUT_FILE "")
-  set(input)
-  if(arg_INPUT_FILE)
-    set(input INPUT_FILE ${arg_INPUT_FILE})
-  endif()
-  execute_process(COMMAND ${arg_UNPARSED_ARGUMENTS} ${input} RESULT_VARIABLE status ERROR_VARIABLE errors)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${arg_UNPARSED_ARGUMENTS}\nfailed (${status}): ${errors}")
-  endif()
-endfunction()
+include(${PACKAGING_DIR}/archive_steps.cmake)
 
 # The source files, by their names relative to the source tree.
 set(sources "")
@@ -99,7 +69,7 @@ run(${CMAKE_COMMAND} -DSOURCE=${PACKAGING_DIR}/TIERFIX.LSM -DOUTPUT=${tree}/APPI
     -DVERSION=${VERSION} -DMAINTAINER=${MAINTAINER} -DPRIMARY_SITE=${PRIMARY_SITE}
     -P ${PACKAGING_DIR}/archive_text.cmake)
 file(COPY ${COM_FILE} DESTINATION ${tree}/BIN)
-file(COPY ${TIERFIX_TXT} ${LICENSE_TXT} DESTINATION ${tree}/DOC/TIERFIX)
+file(COPY ${TIERFIX_TXT} ${LICENSE_TXT} ${NOTICES_TXT} DESTINATION ${tree}/DOC/TIERFIX)
 
 set(copies "")
 foreach(name IN LISTS files)
@@ -117,7 +87,7 @@ run(${CMAKE_COMMAND} -E chdir ${WORK}/sources ${CMAKE_COMMAND} -E env TZ=UTC0
 
 # Each folder before its files, the folders' own entries included.
 set(entries APPINFO APPINFO/TIERFIX.LSM BIN BIN/TIERFIX.COM DOC DOC/TIERFIX
-    DOC/TIERFIX/LICENSE.TXT DOC/TIERFIX/TIERFIX.TXT SOURCE SOURCE/TIERFIX
+    DOC/TIERFIX/LICENSE.TXT DOC/TIERFIX/NOTICES.TXT DOC/TIERFIX/TIERFIX.TXT SOURCE SOURCE/TIERFIX
     SOURCE/TIERFIX/SOURCES.ZIP)
 run(chmod -R u=rwX,go=rX ${tree})
 set(paths "")

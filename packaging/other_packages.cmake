@@ -3,11 +3,8 @@
 
 # Run by CPack once it has made this build's packages (CPACK_POST_BUILD_SCRIPTS): makes the
 # Debian package of each other architecture with the CPack configuration of the sub-build
-# that builds its program (platform/host/host.cmake), and puts those and the FreeDOS package,
-# which the build makes, beside this build's packages.
-if(NOT CPACK_GENERATOR STREQUAL "DEB")
-  return()  # once, not once for each generator
-endif()
+# that builds its program (platform/host/host.cmake), and puts those and the archives, which
+# the build makes, beside this build's packages.
 foreach(package ${CPACK_TIERFIX_ARCH_PACKAGES})
   string(REPLACE "=" ";" package ${package})
   list(GET package 0 arch)
@@ -26,6 +23,6 @@ foreach(package ${CPACK_TIERFIX_ARCH_PACKAGES})
   file(COPY ${debs} DESTINATION ${CPACK_PACKAGE_DIRECTORY})
   message(STATUS "Package: ${debs}")
 endforeach()
-if(CPACK_TIERFIX_FREEDOS_PACKAGE)
-  file(COPY ${CPACK_TIERFIX_FREEDOS_PACKAGE} DESTINATION ${CPACK_PACKAGE_DIRECTORY})
+if(CPACK_TIERFIX_ARCHIVES)
+  file(COPY ${CPACK_TIERFIX_ARCHIVES} DESTINATION ${CPACK_PACKAGE_DIRECTORY})
 endif()

@@ -3,16 +3,16 @@
 
 # Install rules and the packages made by `cmake --build build --target package`: a Debian
 # package for this machine's architecture and one for each other of platform/host/host.cmake,
-# an archive for DOS, the FreeDOS package TIERFIX.ZIP and, when the 32-bit tierfix.exe is
-# built, an archive for Windows. Included by the top-level CMakeLists.txt once every
-# program's target exists.
+# and, which every build makes, an archive for DOS, the FreeDOS package TIERFIX.ZIP and, when
+# the 32-bit tierfix.exe is built, an archive for Windows. Included by the top-level
+# CMakeLists.txt once every program's target exists. The Debian copyright file is written by
+# debian_copyright.cmake, the target `release` set up by release_target.cmake.
 #
 # Install components:
 #   tierfix         bin/tierfix and share/tierfix/TIERFIX.COM: the Debian package and an install
 #   manual          share/man/man1/tierfix.1 as written: an install
 #   other_programs  share/tierfix/tierfix.exe and tierfix.html where they are built: an install
 #   debian          the manual page compressed, copyright and changelog: the Debian package only
-#   dos, windows    the archives' files at their top level: those archives only
 
 set(TIERFIX_VERSION ${PROJECT_VERSION})
 set(TIERFIX_MAINTAINER "TIERFIX developers <tierfix@example.org>" CACHE STRING
@@ -56,36 +56,7 @@ add_custom_command(OUTPUT ${DEBIAN_DOCS}
 add_custom_target(tierfix_debian_docs ALL DEPENDS ${DEBIAN_DOCS})
 install(FILES ${PACKAGING_BINARY_DIR}/tierfix.1.gz
   DESTINATION share/man/man1 COMPONENT debian EXCLUDE_FROM_ALL)
-# The copyright file names the C library the program holds (platform/host/musl.cmake) and
-# the maintainer's address.
-set(MAINTAINER "${TIERFIX_MAINTAINER}")
-if(TIERFIX_LIBC STREQUAL "musl")
-  set(C_LIBRARY musl)
-  set(C_LIBRARY_COPYRIGHT " 2005-2020 Rich Felker and the other contributors to musl (musl)")
-  set(C_LIBRARY_LICENSE MIT)
-  set(C_LIBRARY_LICENSE_PARAGRAPH "")
-else()
-  set(C_LIBRARY glibc)
-  set(C_LIBRARY_COPYRIGHT " 1991-2023 Free Software Foundation, Inc. (glibc)")
-  set(C_LIBRARY_LICENSE LGPL-2.1+)
-  set(C_LIBRARY_LICENSE_PARAGRAPH [[
-License: LGPL-2.1+
- This library is free software; you can redistribute it and/or modify it
- under the terms of the GNU Lesser General Public License as published by the
- Free Software Foundation; either version 2.1 of the License, or (at your
- option) any later version.
- .
- This library is distributed in the hope that it will be useful, but WITHOUT
- ANY WARRANTY; without even the implied warranty of MERCHANTABILITY or FITNESS
- FOR A PARTICULAR PURPOSE. See the GNU Lesser General Public License for more
- details.
- .
- On Debian systems, the complete text of the GNU Lesser General Public License
- version 2.1 can be found in "/usr/share/common-licenses/LGPL-2.1".
-
-]])
-endif()
-configure_file(${PACKAGING_DIR}/copyright ${PACKAGING_BINARY_DIR}/copyright @ONLY)
+include(${PACKAGING_DIR}/debian_copyright.cmake)
 install(FILES ${PACKAGING_BINARY_DIR}/changelog.gz ${PACKAGING_BINARY_DIR}/copyright
   DESTINATION share/doc/tierfix COMPONENT debian EXCLUDE_FROM_ALL)
 # The program is static on purpose (see docs/building.md), which lintian takes for a mistake.
@@ -114,9 +85,34 @@ endif()
 
 if(TARGET tierfix_com)
   tierfix_archive_text(${PACKAGING_DIR}/TIERFIX.TXT ${PACKAGING_BINARY_DIR}/TIERFIX.TXT)
-  add_custom_target(tierfix_dos_text ALL DEPENDS ${PACKAGING_BINARY_DIR}/TIERFIX.TXT)
-  install(FILES ${COM_FILE} ${PACKAGING_BINARY_DIR}/TIERFIX.TXT ${LICENSE_TEXT}
-    DESTINATION . COMPONENT dos EXCLUDE_FROM_ALL)
+  # The notices of the code each program's link takes (the package test reads the maps).
+  set(DOS_NOTICES ${PACKAGING_BINARY_DIR}/dos/NOTICES.TXT)
+  tierfix_archive_text(${PACKAGING_DIR}/NOTICES-DOS.TXT ${DOS_NOTICES})
+  add_custom_target(tierfix_dos_text ALL DEPENDS ${PACKAGING_BINARY_DIR}/TIERFIX.TXT ${DOS_NOTICES})
+endif()
+
+# Writes `script`, which runs packaging/`maker` with this build's settings: each NAME that
+# follows takes the value of ${PREFIX}NAME unless -D gives it another. The build runs the
+# script; the package test runs it too, with other times, zones and folders.
+function(tierfix_archive_script script maker prefix)
+  set(settings "# This build's settings of packaging/${maker}, written by packaging.cmake.\n")
+  foreach(name ${ARGN})
+    string(APPEND settings "if(NOT DEFINED ${name})\n  set(${name} [==[${${prefix}${name}}]==])\nendif()\n")
+  endforeach()
+  string(APPEND settings "include([==[${PACKAGING_DIR}/${maker}]==])\n")
+  set(written "")
+  if(EXISTS ${script})
+    file(READ ${script} written)
+  endif()
+  if(NOT written STREQUAL settings)
+    file(WRITE ${script} "${settings}")
+  endif()
+endfunction()
+
+find_program(ZIP_PROGRAM zip)
+find_program(GIT_PROGRAM git)
+if(NOT GIT_PROGRAM)
+  set(GIT_PROGRAM "")
 endif()
 
 # The FreeDOS package TIERFIX.ZIP (freedos_package.cmake), made by the build so that the
@@ -125,11 +121,9 @@ endif()
 set(TIERFIX_PRIMARY_SITE "" CACHE STRING
     "Where the FreeDOS package can be downloaded: the Primary-site of its description (none when empty)")
 if(TARGET tierfix_com)
-  find_program(ZIP_PROGRAM zip)
   if(NOT ZIP_PROGRAM)
     tierfix_skip_program("the FreeDOS package" "zip")
   else()
-    find_program(GIT_PROGRAM git)
     set(FREEDOS_PACKAGE ${CMAKE_BINARY_DIR}/TIERFIX.ZIP)
     set(FREEDOS_SCRIPT ${PACKAGING_BINARY_DIR}/freedos_package.cmake)
     # The build's settings for the script; the package test makes the package with them too.
@@ -141,27 +135,15 @@ if(TARGET tierfix_com)
     set(FREEDOS_COM_FILE ${COM_FILE})
     set(FREEDOS_TIERFIX_TXT ${PACKAGING_BINARY_DIR}/TIERFIX.TXT)
     set(FREEDOS_LICENSE_TXT ${LICENSE_TEXT})
+    set(FREEDOS_NOTICES_TXT ${DOS_NOTICES})
     set(FREEDOS_VERSION ${TIERFIX_VERSION})
     set(FREEDOS_MAINTAINER ${TIERFIX_MAINTAINER})
     set(FREEDOS_PRIMARY_SITE ${TIERFIX_PRIMARY_SITE})
     set(FREEDOS_ZIP_PROGRAM ${ZIP_PROGRAM})
     set(FREEDOS_GIT_PROGRAM ${GIT_PROGRAM})
-    if(NOT GIT_PROGRAM)
-      set(FREEDOS_GIT_PROGRAM "")
-    endif()
-    set(settings "# This build's settings of the FreeDOS package, written by packaging.cmake.\n")
-    foreach(name OUTPUT WORK SOURCE_DIR BINARY_DIR PACKAGING_DIR COM_FILE TIERFIX_TXT LICENSE_TXT
-                 VERSION MAINTAINER PRIMARY_SITE ZIP_PROGRAM GIT_PROGRAM)
-      string(APPEND settings "if(NOT DEFINED ${name})\n  set(${name} [==[${FREEDOS_${name}}]==])\nendif()\n")
-    endforeach()
-    string(APPEND settings "include([==[${PACKAGING_DIR}/freedos_package.cmake]==])\n")
-    set(written "")
-    if(EXISTS ${FREEDOS_SCRIPT})
-      file(READ ${FREEDOS_SCRIPT} written)
-    endif()
-    if(NOT written STREQUAL settings)
-      file(WRITE ${FREEDOS_SCRIPT} "${settings}")
-    endif()
+    tierfix_archive_script(${FREEDOS_SCRIPT} freedos_package.cmake FREEDOS_ OUTPUT WORK SOURCE_DIR
+      BINARY_DIR PACKAGING_DIR COM_FILE TIERFIX_TXT LICENSE_TXT NOTICES_TXT VERSION MAINTAINER PRIMARY_SITE
+      ZIP_PROGRAM GIT_PROGRAM)
     add_custom_target(tierfix_freedos_package ALL
       COMMAND ${CMAKE_COMMAND} -P ${FREEDOS_SCRIPT}
       BYPRODUCTS ${FREEDOS_PACKAGE}
@@ -174,19 +156,67 @@ endif()
 
 if(TARGET tierfix_exe32)
   tierfix_archive_text(${PACKAGING_DIR}/README.TXT ${PACKAGING_BINARY_DIR}/README.TXT)
-  add_custom_target(tierfix_windows_text ALL DEPENDS ${PACKAGING_BINARY_DIR}/README.TXT)
-  install(FILES ${TIERFIX_EXE32} ${PACKAGING_BINARY_DIR}/README.TXT ${LICENSE_TEXT}
-    DESTINATION . COMPONENT windows EXCLUDE_FROM_ALL)
+  set(WINDOWS_NOTICES ${PACKAGING_BINARY_DIR}/windows/NOTICES.TXT)
+  tierfix_archive_text(${PACKAGING_DIR}/NOTICES-WINDOWS.TXT ${WINDOWS_NOTICES})
+  add_custom_target(tierfix_windows_text ALL DEPENDS ${PACKAGING_BINARY_DIR}/README.TXT ${WINDOWS_NOTICES})
 endif()
 
-# --- CPack. Each generator picks its components in package_components.cmake.
-set(TIERFIX_ARCHIVE_COMPONENTS)
-if(TARGET tierfix_com)
-  list(APPEND TIERFIX_ARCHIVE_COMPONENTS dos)
+# The DOS and the Windows archive (program_archive.cmake), made by every build like TIERFIX.ZIP,
+# since their dates follow the last commit. The DOS one has a DOS name (8.3), which DOS can
+# save and unpack as it is: TIERF and the version's digits.
+string(REPLACE "." "" version_digits ${TIERFIX_VERSION})
+set(DOS_ARCHIVE_NAME TIERF${version_digits}.ZIP)
+if(NOT DOS_ARCHIVE_NAME MATCHES "^[A-Z0-9]+\\.ZIP$" OR version_digits MATCHES "....")
+  message(FATAL_ERROR "the DOS archive's name ${DOS_ARCHIVE_NAME} is no DOS name")
 endif()
-if(TARGET tierfix_exe32)
-  list(APPEND TIERFIX_ARCHIVE_COMPONENTS windows)
+set(WINDOWS_ARCHIVE_NAME tierfix-${TIERFIX_VERSION}-windows.zip)
+# tierfix_program_archive(TARGET NAME DOS_NAMES FILES... DEPENDS TARGETS...): adds the archive
+# to TIERFIX_ARCHIVES.
+function(tierfix_program_archive target name dos_names)
+  cmake_parse_arguments(PARSE_ARGV 3 arg "" "" "FILES;DEPENDS")
+  set(ARCHIVE_OUTPUT ${CMAKE_BINARY_DIR}/${name})
+  set(ARCHIVE_WORK ${PACKAGING_BINARY_DIR}/${target})
+  set(ARCHIVE_FILES ${arg_FILES})
+  set(ARCHIVE_DOS_NAMES ${dos_names})
+  set(ARCHIVE_SOURCE_DIR ${CMAKE_SOURCE_DIR})
+  set(ARCHIVE_ZIP_PROGRAM ${ZIP_PROGRAM})
+  set(ARCHIVE_GIT_PROGRAM ${GIT_PROGRAM})
+  set(script ${PACKAGING_BINARY_DIR}/${target}.cmake)
+  tierfix_archive_script(${script} program_archive.cmake ARCHIVE_ OUTPUT WORK FILES DOS_NAMES
+    SOURCE_DIR ZIP_PROGRAM GIT_PROGRAM)
+  add_custom_target(${target} ALL
+    COMMAND ${CMAKE_COMMAND} -P ${script}
+    BYPRODUCTS ${ARCHIVE_OUTPUT}
+    VERBATIM
+    COMMENT "Making the archive ${ARCHIVE_OUTPUT}")
+  add_dependencies(${target} ${arg_DEPENDS})
+  set(TIERFIX_ARCHIVES ${TIERFIX_ARCHIVES} ${ARCHIVE_OUTPUT} PARENT_SCOPE)
+endfunction()
+
+set(TIERFIX_ARCHIVES)
+if(ZIP_PROGRAM)
+  if(TARGET tierfix_com)
+    tierfix_program_archive(tierfix_dos_archive ${DOS_ARCHIVE_NAME} ON
+      FILES ${COM_FILE} ${PACKAGING_BINARY_DIR}/TIERFIX.TXT ${LICENSE_TEXT} ${DOS_NOTICES}
+      DEPENDS tierfix_com tierfix_dos_text tierfix_license_text)
+  endif()
+  if(TARGET tierfix_exe32)
+    tierfix_program_archive(tierfix_windows_archive ${WINDOWS_ARCHIVE_NAME} OFF
+      FILES ${TIERFIX_EXE32} ${PACKAGING_BINARY_DIR}/README.TXT ${LICENSE_TEXT} ${WINDOWS_NOTICES}
+      DEPENDS tierfix_exe32 tierfix_windows_text tierfix_license_text)
+  endif()
+elseif(TARGET tierfix_com OR TARGET tierfix_exe32)
+  tierfix_skip_program("the DOS and Windows archives" "zip")
 endif()
+if(FREEDOS_PACKAGE)
+  list(APPEND TIERFIX_ARCHIVES ${FREEDOS_PACKAGE})
+endif()
+
+# --- CPack: the Debian packages; the archives above are put beside them.
+# The folders' modes, which install would take from the umask (0775 under umask 002).
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
 
 # A build for another processor names its architecture (platform/host/host.cmake).
 if(NOT TIERFIX_DEB_ARCHITECTURE)
@@ -208,22 +238,22 @@ set(CPACK_STRIP_FILES ON)
 # DOS names have at most eight characters: the archives hold their files at the top.
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_GENERATOR DEB)
-if(TIERFIX_ARCHIVE_COMPONENTS)
-  list(APPEND CPACK_GENERATOR ZIP)
-endif()
-set(CPACK_PROJECT_CONFIG_FILE ${PACKAGING_DIR}/package_components.cmake)
-set(CPACK_COMPONENTS_ALL tierfix debian ${TIERFIX_ARCHIVE_COMPONENTS})
-set(CPACK_TIERFIX_ARCHIVE_COMPONENTS ${TIERFIX_ARCHIVE_COMPONENTS})
+# One package of the program, TIERFIX.COM and the Debian documents.
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+set(CPACK_COMPONENTS_ALL tierfix debian)
 
 set(CPACK_DEBIAN_PACKAGE_NAME tierfix)
 set(CPACK_DEBIAN_FILE_NAME tierfix_${TIERFIX_VERSION}_${TIERFIX_DEB_ARCHITECTURE}.deb)
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${TIERFIX_DEB_ARCHITECTURE})
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TIERFIX_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-# The sources whose code the static program holds (platform/host/musl.cmake). CPack has no
-# setting for Built-Using: the field follows Source's value on a line of its own.
-if(TIERFIX_BUILT_USING)
-  set(CPACK_DEBIAN_PACKAGE_SOURCE "tierfix\nBuilt-Using: ${TIERFIX_BUILT_USING}")
+# The sources whose code the static program holds (platform/host/musl.cmake): none of their
+# licences asks for its source to be kept beside the package (the copyright file says why),
+# so they go into Static-Built-Using, not Built-Using. CPack has no setting for the field: it
+# follows Source's value on a line of its own.
+if(TIERFIX_STATIC_BUILT_USING)
+  set(CPACK_DEBIAN_PACKAGE_SOURCE "tierfix\nStatic-Built-Using: ${TIERFIX_STATIC_BUILT_USING}")
 endif()
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # CPack puts the summary on the first line and indents these lines itself.
@@ -245,11 +275,14 @@ foreach(arch ${TIERFIX_ARCHES})
     list(APPEND CPACK_TIERFIX_ARCH_PACKAGES ${deb}=${TIERFIX_ARCH_${arch}_BUILD})
   endforeach()
 endforeach()
+set(CPACK_TIERFIX_ARCHIVES ${TIERFIX_ARCHIVES})
 set(CPACK_TIERFIX_FREEDOS_PACKAGE ${FREEDOS_PACKAGE})
 set(CPACK_TIERFIX_FREEDOS_SCRIPT ${FREEDOS_SCRIPT})
 set(CPACK_TIERFIX_PRIMARY_SITE ${TIERFIX_PRIMARY_SITE})
-
-set(CPACK_ARCHIVE_DOS_FILE_NAME tierfix-${TIERFIX_VERSION}-dos)
-set(CPACK_ARCHIVE_WINDOWS_FILE_NAME tierfix-${TIERFIX_VERSION}-windows)
+set(CPACK_TIERFIX_DOS_ARCHIVE ${DOS_ARCHIVE_NAME})
+set(CPACK_TIERFIX_DOS_ARCHIVE_SCRIPT ${PACKAGING_BINARY_DIR}/tierfix_dos_archive.cmake)
+set(CPACK_TIERFIX_WINDOWS_ARCHIVE_SCRIPT ${PACKAGING_BINARY_DIR}/tierfix_windows_archive.cmake)
 
 include(CPack)
+
+include(${PACKAGING_DIR}/release_target.cmake)

@@ -8,12 +8,12 @@
 # Where musl-dev of the architecture is installed (multiarch: musl-dev:arm64 and so on), its
 # files lie in /usr/lib/TRIPLET and /usr/include/TRIPLET. TIERFIX_MUSL_ROOT names another
 # root instead: a musl-dev package unpacked with `dpkg-deb -R` (its DEBIAN/control names the
-# package's source and version for Built-Using).
+# package's source and version for Static-Built-Using).
 #
 # Sets TIERFIX_LIBC (musl, or glibc where musl-dev is missing and not every program is
-# required) and TIERFIX_BUILT_USING: the source packages, with their exact versions, whose
-# code the link puts into the program (the C library, and libgcc with gcc's start and end
-# files), for the Debian package's Built-Using field.
+# required) and TIERFIX_STATIC_BUILT_USING: the source packages, with their exact versions,
+# whose code the link puts into the program (the C library, and libgcc with gcc's start and
+# end files), for the Debian package's Static-Built-Using field.
 
 set(TIERFIX_MUSL_ROOT "" CACHE PATH
     "A root holding musl-dev unpacked (dpkg-deb -R) instead of the installed musl-dev")
@@ -75,6 +75,9 @@ else()
   execute_process(COMMAND ${CMAKE_C_COMPILER} -print-file-name=libc.a
     OUTPUT_VARIABLE libc_file OUTPUT_STRIP_TRAILING_WHITESPACE)
 endif()
+# The link map names each object the link takes from the C library, libgcc and the start
+# files: the package test holds them to the notices of packaging/notices.
+target_link_options(tierfix PRIVATE -Wl,-Map=$<TARGET_FILE_DIR:tierfix>/tierfix.map)
 execute_process(COMMAND ${CMAKE_C_COMPILER} -print-libgcc-file-name
   OUTPUT_VARIABLE libgcc_file OUTPUT_STRIP_TRAILING_WHITESPACE)
 
@@ -110,7 +113,7 @@ function(tierfix_sources_of file out)
     execute_process(COMMAND dpkg-query -S ${file} OUTPUT_VARIABLE owner RESULT_VARIABLE status
       ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
     if(NOT status EQUAL 0)
-      message(WARNING "no Debian package holds ${file}: the Debian package's Built-Using "
+      message(WARNING "no Debian package holds ${file}: the Debian package's Static-Built-Using "
                       "does not name its source")
       set(${out} "" PARENT_SCOPE)
       return()
@@ -126,13 +129,13 @@ function(tierfix_sources_of file out)
   set(${out} "${sources}" PARENT_SCOPE)
 endfunction()
 
-set(TIERFIX_BUILT_USING)
+set(TIERFIX_STATIC_BUILT_USING)
 foreach(file ${libc_file} ${libgcc_file})
   tierfix_sources_of(${file} sources)
   string(REPLACE ", " ";" sources "${sources}")
-  list(APPEND TIERFIX_BUILT_USING ${sources})
+  list(APPEND TIERFIX_STATIC_BUILT_USING ${sources})
 endforeach()
-list(REMOVE_DUPLICATES TIERFIX_BUILT_USING)
-list(SORT TIERFIX_BUILT_USING)
-list(JOIN TIERFIX_BUILT_USING ", " TIERFIX_BUILT_USING)
-message(STATUS "tierfix is linked with ${TIERFIX_LIBC}; Built-Using: ${TIERFIX_BUILT_USING}")
+list(REMOVE_DUPLICATES TIERFIX_STATIC_BUILT_USING)
+list(SORT TIERFIX_STATIC_BUILT_USING)
+list(JOIN TIERFIX_STATIC_BUILT_USING ", " TIERFIX_STATIC_BUILT_USING)
+message(STATUS "tierfix is linked with ${TIERFIX_LIBC}; Static-Built-Using: ${TIERFIX_STATIC_BUILT_USING}")

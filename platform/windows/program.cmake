@@ -4,7 +4,8 @@
 # tierfix.exe in a Windows sub-build (platform/windows/windows.cmake), which passes
 # TIERFIX_WINDOWS_OUTPUT: where the program goes.
 # Static: the program needs no DLL beyond the system's (KERNEL32 and msvcrt).
-set(WINDOWS_LINK_OPTIONS -static -Wl,--gc-sections)
+# No link time in the header: two builds of the same sources give the same bytes.
+set(WINDOWS_LINK_OPTIONS -static -Wl,--gc-sections -Wl,--no-insert-timestamp)
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL i686)
   # The header names the oldest Windows that may load the program: XP (5.1), where the
   # linker would name a later one.
@@ -19,9 +20,14 @@ target_include_directories(tierfix PRIVATE ${CMAKE_SOURCE_DIR})
 # for nothing.
 target_compile_options(tierfix PRIVATE ${WARNINGS} ${SHARED_CODE_OPTIONS} -O2 -ffunction-sections)
 target_link_options(tierfix PRIVATE ${WINDOWS_LINK_OPTIONS})
+# The link map names each object the link takes from mingw-w64's libraries and libgcc: the
+# package test holds them to the notices of packaging/NOTICES-WINDOWS.TXT.
+target_link_options(tierfix PRIVATE -Wl,-Map=$<TARGET_FILE_DIR:tierfix>/tierfix.map)
 # Linked with its symbols here (the report-address test reads them); tierfix.exe is the
 # same image stripped of them, its code and addresses unchanged.
 file(MAKE_DIRECTORY ${TIERFIX_WINDOWS_OUTPUT})
+# --preserve-dates keeps the header's time as the link left it (none), where strip would
+# write the time of the strip.
 add_custom_command(TARGET tierfix POST_BUILD
-  COMMAND ${CMAKE_STRIP} -o ${TIERFIX_WINDOWS_OUTPUT}/tierfix.exe $<TARGET_FILE:tierfix>
+  COMMAND ${CMAKE_STRIP} --preserve-dates -o ${TIERFIX_WINDOWS_OUTPUT}/tierfix.exe $<TARGET_FILE:tierfix>
   VERBATIM)

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 
 """The error table is written once, in docs/errors.md; the manual page and the archives'
-read-mes hold it word for word, and it names only messages the program prints.
+read-mes hold it word for word (the DOS read-me without what holds only on the other
+systems), and it names only messages the program prints.
 
     python3 -m tests.package.error_table SOURCE_DIR
 
@@ -41,6 +42,35 @@ def table_rows(errors_md: str) -> list:
             raise ValueError(f"docs/errors.md: a row without three cells: {line}")
         rows.append((cells[0].split(", "), f"{cells[1]} {cells[2]}"))
     return rows
+
+
+# What the DOS read-me leaves out of the table or says otherwise, as it speaks of DOS alone:
+# (text of docs/errors.md, text in its place). Each must stand in the table once.
+DOS_ONLY = [
+    (", a character that the Windows console's code page cannot hold,", ","),
+    (" On Linux, Windows and the page also a folder's name longer than 8 characters before a full"
+     " stop or 3 after it, which DOS would cut to another folder's name.", ""),
+    (" On Windows also a save that another program holds open for reading and lets no one write:"
+     " the old level is shown, then this report.", ""),
+    ("(`ATTRIB -R` on DOS and Windows, `chmod u+w` on Linux, the read-only mark of its row on the"
+     " page)", "(`ATTRIB -R`)"),
+    (" (on Linux refused when the file is opened, where DOS refuses only the write)", ""),
+    (", or a file size limit (`ulimit -f` on Linux) stops its write", ""),
+    ("On DOS raise", "Raise"),
+    (" (on Linux an input or output error of the disk, a missing device or medium, and the like:"
+     " EIO, ENXIO, ENODEV, ENOMEDIUM, EMEDIUMTYPE take the place of DOS's critical-error codes)", ""),
+]
+
+
+def dos_rows(rows: list) -> tuple:
+    """The rows as the DOS read-me gives them, and the problems: a text of DOS_ONLY that
+    does not stand in the table once."""
+    text = "\n".join(explanation for _, explanation in rows)
+    problems = [f"DOS_ONLY's {found!r} stands {text.count(found)} times in docs/errors.md, not once"
+                for found, _ in DOS_ONLY if text.count(found) != 1]
+    for found, instead in DOS_ONLY:
+        text = text.replace(found, instead)
+    return [(names, explanation) for (names, _), explanation in zip(rows, text.split("\n"))], problems
 
 
 def plain(text: str) -> str:
@@ -112,9 +142,10 @@ def main() -> int:
                  for message in set(messages) if messages.count(message) > 1]
     problems += [f"a character other than ASCII in {explanation!r}"
                  for _, explanation in rows if not explanation.isascii()]
-    tally.add(f"docs/errors.md: {len(messages)} messages of the program's catalogue", problems)
+    dos, dos_problems = dos_rows(rows)
+    tally.add(f"docs/errors.md: {len(messages)} messages of the program's catalogue", problems + dos_problems)
     copies = {"packaging/tierfix.1": manual_block(rows),
-              "packaging/TIERFIX.TXT": read_me_block(rows),
+              "packaging/TIERFIX.TXT": read_me_block(dos),
               "packaging/README.TXT": read_me_block(rows)}
     for name, block in copies.items():
         held = block in (source / name).read_text(encoding="utf-8")

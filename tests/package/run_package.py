@@ -9,33 +9,31 @@ DOS, WINDOWS and WEB are 1 when TIERFIX.COM, tierfix.exe and tierfix.html are bu
 else 0. Each "ARCH:EMULATOR COMMAND" names an architecture built besides this machine's
 (Debian's name) and the command of the qemu-user program that runs its tierfix here. CPack
 writes the packages into a scratch folder, so that packages of an earlier version cannot
-stand in for them. Then:
+stand in for them, under umask 002. Then:
   - versions: the manual page and the changelog name the packages' version;
   - install: `cmake --install` into a scratch prefix puts exactly the expected files in place;
   - deb ARCH: each Debian package is unpacked into a scratch root (dpkg-deb -x), is for its
     architecture, holds exactly the expected files, its tierfix (under its emulator) patches
-    a copy of the sample save, its program is on musl and below 100,000 bytes, Built-Using
-    names the sources of the musl and libgcc it was linked with, the copyright file gives
-    their terms, its manual page renders without warnings (man, mandoc) and
+    a copy of the sample save, its program is on musl and below 100,000 bytes,
+    Static-Built-Using (and no Built-Using) names the sources of the musl and libgcc it was
+    linked with, the copyright file gives their terms, its manual page renders without
+    warnings (man, mandoc) and
     shows the program's own usage text, and lintian finds nothing beyond the tags that
     docs/building.md explains;
-  - dos, windows: each archive holds its program, a read-me that DOS or Windows shows
-    as written (code page 437 or ASCII, CR LF line ends, lines that fit 80 columns) and
-    LICENSE.TXT, the licence as LICENSE has it; the read-me, the manual page's COPYRIGHT
+  - dos, windows: each archive (the DOS one under a DOS name) holds its program, a read-me
+    and NOTICES.TXT that DOS or Windows shows as written (code page 437 or ASCII, CR LF line
+    ends, lines that fit 80 columns) and LICENSE.TXT, the licence as LICENSE has it; the read-me, the manual page's COPYRIGHT
     section and the FreeDOS package's Copying-policy name the MIT licence;
   - freedos: the FreeDOS package TIERFIX.ZIP holds APPINFO\TIERFIX.LSM with every field of
     a FreeDOS package description (and a Primary-site only where one is configured),
-    BIN\TIERFIX.COM, DOC\TIERFIX\TIERFIX.TXT and LICENSE.TXT, and SOURCE\TIERFIX\SOURCES.ZIP,
+    BIN\TIERFIX.COM, DOC\TIERFIX\TIERFIX.TXT, LICENSE.TXT and NOTICES.TXT, and SOURCE\TIERFIX\SOURCES.ZIP,
     the source tree as git tracks it (each file's bytes and mode), as FreeDOS's package
     tools want them: DOS names (8.3, capitals), made on DOS, Deflate or stored; the entries
-    of both zips in the order of their names, all of one time;
-  - freedos reproducible: with one SOURCE_DATE_EPOCH, the build's script and a second build
-    of the source tree (TIERFIX.COM and the package alone, in another folder, time zone and
-    umask) make packages of the same bytes, every entry dated at that time; with another
-    SOURCE_DATE_EPOCH, dated at that one.
+    of both zips in the order of their names, all of one time.
+tests/package/reproducible.py checks that another build makes the same bytes, and
+tests/package/link_notices.py that the notices cover what the links take.
 """
 
-import calendar
 import concurrent.futures
 import gzip
 import io
@@ -47,7 +45,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import zipfile
 
 from tests.e2e.cases import SAVE, SAVE_LEVEL, SAVE_NAME, patch_output, patched
@@ -186,7 +183,7 @@ def source_of(package: str) -> list:
 
 def static_program_problems(deb: pathlib.Path, arch: str, program: pathlib.Path,
                             copyright_text: str) -> list:
-    """The program is on musl and small; Built-Using names musl-dev's source and that of the
+    """The program is on musl and small; Static-Built-Using names musl-dev's source and that of the
     compiler's libgcc, at the versions installed here; the copyright file gives musl's and
     libgcc's terms and names the maintainer as the contact."""
     lines = []
@@ -202,11 +199,16 @@ def static_program_problems(deb: pathlib.Path, arch: str, program: pathlib.Path,
     libgcc = os.path.realpath(run([compiler, "-print-libgcc-file-name"]).stdout.decode().strip())
     libgcc_package = run(["dpkg-query", "-S", libgcc]).stdout.decode().split(": ")[0]
     expected = set(source_of(f"musl-dev:{program_arch}") + source_of(libgcc_package))
-    field = run(["dpkg-deb", "-f", str(deb), "Built-Using"]).stdout.decode().strip()
+    field = run(["dpkg-deb", "-f", str(deb), "Static-Built-Using"]).stdout.decode().strip()
     found = {entry.strip() for entry in field.split(",") if entry.strip()}
     if found != expected:
-        lines.append(f"Built-Using is {field!r}, expected {', '.join(sorted(expected))!r}")
-    if "License: MIT and GPL-3+ with GCC-exception-3.1" not in copyright_text or "(musl)" not in copyright_text:
+        lines.append(f"Static-Built-Using is {field!r}, expected {', '.join(sorted(expected))!r}")
+    # Built-Using is for sources a licence asks to keep; no licence of the link does.
+    kept = run(["dpkg-deb", "-f", str(deb), "Built-Using"]).stdout.decode().strip()
+    if kept:
+        lines.append(f"Built-Using is {kept!r}: none of the linked code's licences asks for it")
+    if not re.search(r"\nLicense: MIT (and BSD-2-clause )?and GPL-3\+ with GCC-exception-3\.1\n", copyright_text) \
+            or "(musl)" not in copyright_text:
         lines.append("the copyright file does not give musl's and libgcc's terms for usr/bin/tierfix")
     maintainer = run(["dpkg-deb", "-f", str(deb), "Maintainer"]).stdout.decode().strip()
     if f"\nUpstream-Contact: {maintainer}\n" not in copyright_text:
@@ -308,27 +310,29 @@ def text_problems(archive: zipfile.ZipFile, read_me: str, licence: str, release:
 
 
 def check_archive(path: pathlib.Path, program: str, built: pathlib.Path, read_me: str,
-                  release: str) -> list:
+                  notices: str, release: str) -> list:
+    """`notices`: the source in packaging/ of the archive's NOTICES.TXT."""
     with zipfile.ZipFile(path) as archive:
         names = set(archive.namelist())
-        lines = set_problems(path.name, {program, read_me, "LICENSE.TXT"}, names)
+        lines = set_problems(path.name, {program, read_me, "LICENSE.TXT", "NOTICES.TXT"}, names)
         if lines:
             return lines
         if archive.read(program) != built.read_bytes():
             lines.append(f"{program} differs from {built}")
         lines += text_problems(archive, read_me, "LICENSE.TXT", release)
+        lines += read_me_problems("NOTICES.TXT", archive.read("NOTICES.TXT"), filled(PACKAGING / notices, release))
     return lines
 
 
 # A FreeDOS package description (LSM): its fields, each on one line "Field: value".
-LSM_FIELDS = ("Title", "Version", "Entered-date", "Description", "Keywords", "Author", "Maintained-by",
-              "Platforms", "Copying-policy")
+LSM_FIELDS = ("Title", "Version", "Entered-date", "Description", "Summary", "Keywords", "Author",
+              "Maintained-by", "Platforms", "Copying-policy")
 # The build's package description has a Primary-site only when one is configured.
 SITE = "https://tierfix.example.org/"
 DOS_NAME = re.compile(r"[A-Z0-9_]{1,8}(\.[A-Z0-9_]{1,3})?")
 MADE_ON_DOS = 0  # a zip entry's "version made by" system: MS-DOS and its FAT
 FREEDOS_FILES = {"APPINFO/TIERFIX.LSM", "BIN/TIERFIX.COM", "DOC/TIERFIX/TIERFIX.TXT",
-                 "DOC/TIERFIX/LICENSE.TXT", "SOURCE/TIERFIX/SOURCES.ZIP"}
+                 "DOC/TIERFIX/LICENSE.TXT", "DOC/TIERFIX/NOTICES.TXT", "SOURCE/TIERFIX/SOURCES.ZIP"}
 FREEDOS_PACKAGE = "TIERFIX.ZIP"  # FreeDOS's package tools take the package's name from the file's
 
 
@@ -430,22 +434,13 @@ def check_freedos_package(path: pathlib.Path, build: pathlib.Path, release: str,
         if archive.read("BIN/TIERFIX.COM") != (build / "TIERFIX.COM").read_bytes():
             lines.append(f"BIN/TIERFIX.COM differs from {build / 'TIERFIX.COM'}")
         lines += text_problems(archive, "DOC/TIERFIX/TIERFIX.TXT", "DOC/TIERFIX/LICENSE.TXT", release)
+        lines += read_me_problems("NOTICES.TXT", archive.read("DOC/TIERFIX/NOTICES.TXT"),
+                                  filled(PACKAGING / "NOTICES-DOS.TXT", release))
         lsm = archive.read("APPINFO/TIERFIX.LSM")
         lines += read_me_problems("TIERFIX.LSM", lsm, filled(PACKAGING / "TIERFIX.LSM", release, maintainer, site))
         lines += lsm_problems(lsm, release, site)
         lines += sources_problems(archive.read("SOURCE/TIERFIX/SOURCES.ZIP"))
     return lines
-
-
-def zip_times(data: bytes) -> set:
-    """The times of the entries of a zip and of the zips inside it."""
-    times = set()
-    with zipfile.ZipFile(io.BytesIO(data)) as archive:
-        for entry in archive.infolist():
-            times.add(entry.date_time)
-            if entry.filename.endswith(".ZIP"):
-                times |= zip_times(archive.read(entry))
-    return times
 
 
 def zip_differences(a: bytes, b: bytes) -> list:
@@ -465,58 +460,6 @@ def zip_differences(a: bytes, b: bytes) -> list:
     return lines or ["the bytes, though every entry is alike"]
 
 
-def cache_setting(build: pathlib.Path, name: str) -> str:
-    for line in (build / "CMakeCache.txt").read_text().splitlines():
-        if line.startswith(f"{name}:"):
-            return line.partition("=")[2]
-    return ""
-
-
-def check_reproducible(build: pathlib.Path, script: pathlib.Path, release: str, scratch: pathlib.Path) -> list:
-    """Two builds with one SOURCE_DATE_EPOCH give the same FreeDOS package: this build's
-    script makes it from this build's files; a second build of the source tree, in another
-    folder, time zone (zip stores local times) and umask, makes its own. Every entry (also
-    those of SOURCES.ZIP) is dated at that time; made with another SOURCE_DATE_EPOCH, at that
-    one. Both are told a site, which becomes the LSM's Primary-site."""
-    epoch = calendar.timegm((2026, 12, 24, 12, 0, 0))  # even: DOS times go in steps of 2 seconds
-    made, times = {}, {}
-
-    def make_here(name: str, when: int, zone: str) -> list:
-        folder = scratch / name.replace(" ", "_")
-        done = run(["cmake", f"-DOUTPUT={folder / FREEDOS_PACKAGE}", f"-DWORK={folder / 'work'}",
-                    f"-DPRIMARY_SITE={SITE}", "-P", str(script)],
-                   env={**os.environ, "SOURCE_DATE_EPOCH": str(when), "TZ": zone}, umask=0o022)
-        if done.returncode != 0:
-            return [f"making the package {name} failed:", *done.stderr.decode(errors="replace").splitlines()]
-        made[name], times[name] = (folder / FREEDOS_PACKAGE).read_bytes(), when
-        return []
-
-    lines = make_here("by this build", epoch, "UTC0") + make_here("a day later", epoch + 86400, "EST5EDT")
-    # The second build: TIERFIX.COM and the package alone.
-    second = scratch / "second build" / "a-longer-folder"
-    environment = {**os.environ, "SOURCE_DATE_EPOCH": str(epoch), "TZ": "KIR-14"}
-    configure = ["cmake", "-S", str(SOURCE), "-B", str(second), "-DTIERFIX_TESTS=OFF", "-DTIERFIX_OTHER_ARCHES=OFF",
-                 f"-DCMAKE_BUILD_TYPE={cache_setting(build, 'CMAKE_BUILD_TYPE')}",
-                 f"-DTIERFIX_MAINTAINER={cache_setting(build, 'TIERFIX_MAINTAINER')}",
-                 f"-DTIERFIX_PRIMARY_SITE={SITE}"]
-    for step in (configure, ["cmake", "--build", str(second), "--target", "tierfix_freedos_package"]):
-        done = run(step, env=environment, umask=0o002)
-        if done.returncode != 0:
-            return lines + [f"{' '.join(step[:2])} of the second build failed:",
-                            *(done.stdout + done.stderr).decode(errors="replace").splitlines()[-20:]]
-    made["by a second build"], times["by a second build"] = (second / FREEDOS_PACKAGE).read_bytes(), epoch
-    if made["by this build"] != made["by a second build"]:
-        lines += ["the packages of two builds differ:", *zip_differences(made["by this build"], made["by a second build"])]
-    for name, data in made.items():
-        found = zip_times(data)
-        if found != {time.gmtime(times[name])[:6]}:
-            lines.append(f"the package made {name} has the times {sorted(found)}, "
-                         f"not {time.gmtime(times[name])[:6]}")
-    with zipfile.ZipFile(io.BytesIO(made["by a second build"])) as archive:
-        lines += lsm_problems(archive.read("APPINFO/TIERFIX.LSM"), release, SITE)
-    return lines
-
-
 def main() -> None:
     if len(sys.argv) < 5:
         sys.exit("usage: python3 -m tests.package.run_package BUILD_FOLDER DOS WINDOWS WEB [\"ARCH:EMULATOR COMMAND\" ...]")
@@ -529,32 +472,38 @@ def main() -> None:
         emulators[arch] = shlex.split(emulator) if emulator else None
     release = cpack_setting(build, "CPACK_PACKAGE_VERSION")
     maintainer = cpack_setting(build, "CPACK_PACKAGE_CONTACT")
-    # Made with TIERFIX.COM where zip is installed.
-    freedos = bool(cpack_setting(build, "CPACK_TIERFIX_FREEDOS_PACKAGE", ""))
+    # The archives, each made with its program where zip is installed.
+    dos_archive = cpack_setting(build, "CPACK_TIERFIX_DOS_ARCHIVE", "")
+    windows_archive = f"tierfix-{release}-windows.zip"
+    archives = set()
+    if shutil.which("zip"):
+        archives = {name for name, made in ((dos_archive, dos), (FREEDOS_PACKAGE, dos),
+                                            (windows_archive, windows)) if made}
+    else:
+        print("packages: zip is not installed, so the build makes no archive")
+    freedos = FREEDOS_PACKAGE in archives
     site = cpack_setting(build, "CPACK_TIERFIX_PRIMARY_SITE", "")
     tally = Tally()
     tally.add("versions", version_problems(release))
+    if dos and not DOS_NAME.fullmatch(dos_archive):
+        tally.add("dos archive's name", [f"the DOS archive's name {dos_archive} is no DOS name (8.3)"])
     with tempfile.TemporaryDirectory(prefix="tierfix-package-") as name:
         scratch = pathlib.Path(name)
         (scratch / "install").mkdir()
         tally.add("install", check_install(build, dos, windows, web, scratch / "install"))
 
         packages = scratch / "packages"
+        # Under umask 002, whose folders would be 0775 if the install took them from it:
+        # lintian must find no more than under 022.
         made = run(["cpack", "--config", str(build / "CPackConfig.cmake"), "-B", str(packages)],
-                   cwd=build)
+                   cwd=build, umask=0o002)
         if made.returncode != 0:
             tally.add("cpack", ["cpack failed:", *made.stdout.decode(errors="replace").splitlines()[-20:],
                                 *made.stderr.decode(errors="replace").splitlines()])
             tally.finish()
         found = {p.name for p in packages.iterdir() if p.is_file()}
         debs = {arch: f"tierfix_{release}_{arch}.deb" for arch in emulators}
-        expected = set(debs.values())
-        if dos:
-            expected.add(f"tierfix-{release}-dos.zip")
-        if freedos:
-            expected.add(FREEDOS_PACKAGE)
-        if windows:
-            expected.add(f"tierfix-{release}-windows.zip")
+        expected = set(debs.values()) | archives
         tally.add("packages made", set_problems("the packages", expected, found))
 
         # Side by side: lintian takes seconds for each.
@@ -566,21 +515,17 @@ def main() -> None:
                                                    scratch / a[0]), made_debs)
             for (arch, _), lines in zip(made_debs, checked):
                 tally.add(f"deb {arch}", lines)
-        if dos and f"tierfix-{release}-dos.zip" in found:
-            tally.add("dos archive", check_archive(packages / f"tierfix-{release}-dos.zip",
+        if dos and dos_archive in found:
+            tally.add("dos archive", check_archive(packages / dos_archive,
                                                    "TIERFIX.COM", build / "TIERFIX.COM",
-                                                   "TIERFIX.TXT", release))
+                                                   "TIERFIX.TXT", "NOTICES-DOS.TXT", release))
         if freedos and FREEDOS_PACKAGE in found:
             tally.add("freedos", check_freedos_package(packages / FREEDOS_PACKAGE, build, release,
                                                        maintainer, site))
-        if freedos:
-            (scratch / "reproducible").mkdir()
-            script = pathlib.Path(cpack_setting(build, "CPACK_TIERFIX_FREEDOS_SCRIPT"))
-            tally.add("freedos reproducible", check_reproducible(build, script, release, scratch / "reproducible"))
-        if windows and f"tierfix-{release}-windows.zip" in found:
-            tally.add("windows archive", check_archive(packages / f"tierfix-{release}-windows.zip",
+        if windows and windows_archive in found:
+            tally.add("windows archive", check_archive(packages / windows_archive,
                                                        "tierfix.exe", build / "windows32" / "tierfix.exe",
-                                                       "README.TXT", release))
+                                                       "README.TXT", "NOTICES-WINDOWS.TXT", release))
     tally.finish()
 
 
