@@ -20,12 +20,13 @@ import sys
 
 from tests.harness.results import Tally
 
-# Made after the build: by `cmake --build build --target package`, or by the test named.
+# Made after the build: by `cmake --build build --target package`, or by what is named.
 MADE_LATER = {
     "build/tierfix-page.png": "page_chromium",
     "build/tests/windows/wine-prefix": "wine_start",
     "build/fuzz": "fuzz_short",
     "build/fuzz/artifacts/": "fuzz_short, for a crash it finds",
+    "build/release/": "the release target (cmake --build build --target release)",
 }
 PACKAGE_NAME = re.compile(r"build/tierfix[-_][^/]*\.(deb|zip)$")
 
