@@ -4,7 +4,7 @@
 #include "services/console.h"
 
 #include "platform/machine.h"
-#include "services/file_channel.h"
+#include "services/hardware_failure.h"
 #include "services/service_entry.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "services/file_channel.h"
+#include "services/full_path.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {

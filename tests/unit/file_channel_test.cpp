@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "services/error_report.h"
+#include "services/hardware_failure.h"
 #include "services/startup.h"
 #include "tests/sim/sim_machine.h"
 #include "tool/tierfix.h"

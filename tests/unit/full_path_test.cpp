@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "services/file_channel.h"
+#include "services/full_path.h"
 
 namespace {
 
