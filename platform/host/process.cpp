@@ -73,8 +73,10 @@ HostMachine::HostMachine(int argc, char** argv, char** envp) {
   }
   setCommandTail(tail, length);
   buildEnvironmentBlock(envp);
-  // A closed pipe loses the output silently, as a full disk does.
+  // A closed pipe loses the output silently, as a full disk does; so does a file size
+  // limit, which then gives a short count or EFBIG instead of ending the program.
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 uint8_t HostMachine::environmentByte(uint16_t offset) {
