@@ -43,6 +43,7 @@ void giveBackModes() {
 // The handler is reset as it is called; the signal, held back while it runs, then ends
 // the program as it would have, so the shell sees the usual status.
 void onEndingSignal(int signal) {
+  awaitAnswersBeforeEnd();
   giveBackModes();
   giveBackScreen();
   raise(signal);
