@@ -288,8 +288,9 @@ ANSWERS = {"position": (POSITION_QUESTION, POSITION_ANSWER), "attributes": (ATTR
 LATE_SECONDS = 0.8
 # Long enough, once the prompt shows, for a late answer to have ended the wait had it been read as a key.
 KEY_AFTER_SECONDS = LATE_SECONDS + 1.0
-# A terminal that answers only the cursor question is waited on no longer than this after it.
-SECOND_ANSWER_SECONDS = 5.0
+# A terminal that answers only the cursor question is waited on no longer than this after it
+# (half a second, and the run; a wait of 3 s for the second answer is a fault).
+SECOND_ANSWER_SECONDS = 2.5
 
 
 def waiting_in_poll(pid):
