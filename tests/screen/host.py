@@ -288,6 +288,9 @@ ANSWERS = {"position": (POSITION_QUESTION, POSITION_ANSWER), "attributes": (ATTR
 LATE_SECONDS = 0.8
 # Long enough, once the prompt shows, for a late answer to have ended the wait had it been read as a key.
 KEY_AFTER_SECONDS = LATE_SECONDS + 1.0
+# A key on its way when the prompt shows arrives within the program's pause before its flush
+# (80 ms), but after a pause of a few microseconds.
+KEY_ON_ITS_WAY_SECONDS = 0.02
 # A terminal that answers only the cursor question is waited on no longer than this after it
 # (half a second, and the run; a wait of 3 s for the second answer is a fault).
 SECOND_ANSWER_SECONDS = 2.5
@@ -310,12 +313,14 @@ def answered(names, delay=0.0):
 
 
 def pty_terminal_case(program, args=(), answers=(), rows=25, key=False, folder=None, nonblocking=False,
-                      output_write_only=False, term_after=None):
+                      output_write_only=False, term_after=None, env=None, key_at_prompt=None):
     """The program on a pseudo-terminal of this test's own, which sends `answers` (see sent).
     With `key`, a key is typed once the key prompt has shown for KEY_AFTER_SECONDS. With
     `nonblocking`, the terminal's open file is left O_NONBLOCK, as an earlier program may
     leave it; with `output_write_only`, standard output is the terminal opened for writing
-    alone (`>/dev/tty`); `term_after` seconds after the first question, SIGTERM is sent. Gives
+    alone (`>/dev/tty`); `term_after` seconds after the first question, SIGTERM is sent; `env`
+    holds more environment entries; `key_at_prompt` is typed KEY_ON_ITS_WAY_SECONDS after the
+    prompt shows, as a key already on its way. Gives
     a dict: the output, the exit status, whether the terminal's settings (and its file
     status flags) are as before, the bytes left in its input for the next program, whether
     the program still waited when the key was typed, and the seconds from the position
@@ -336,7 +341,7 @@ def pty_terminal_case(program, args=(), answers=(), rows=25, key=False, folder=N
         if output_write_only:
             os.dup2(os.open(os.ttyname(slave), os.O_WRONLY), 1)
         command = [*emulator(), program, *args]
-        os.execve(command[0], command, dict(os.environ, TERM="xterm"))
+        os.execve(command[0], command, dict(os.environ, TERM="xterm", **(env or {})))
     output = b""
     due = []  # (time, order, bytes)
     asked = set()  # where questions were found in the output
@@ -380,6 +385,8 @@ def pty_terminal_case(program, args=(), answers=(), rows=25, key=False, folder=N
             term_after = None
         if key and prompt_seen is None and KEY_PROMPT.encode() in output:
             prompt_seen = now
+            if key_at_prompt is not None:
+                due.append((now + KEY_ON_ITS_WAY_SECONDS, len(answers), key_at_prompt))
         # The key once the prompt has shown that long, and only once the program reads it, past
         # its flush of typed-ahead keys: it still waits then. One that has ended never gets it.
         if (prompt_seen is not None and waited is None and now - prompt_seen >= KEY_AFTER_SECONDS
@@ -430,6 +437,8 @@ def pty_terminal_case(program, args=(), answers=(), rows=25, key=False, folder=N
 PLAIN_USAGE = re.escape(USAGE_BYTES.replace(b"\n", b"\r\n"))
 PLAIN_REPORT = (rb"\r\r\n" + report("Overflow").pattern.encode() + rb"\r\r\n\r\r\n" +
                 KEY_PROMPT.encode() + rb"\r\r\n")
+# A NO87 value longer than the buffer in which the lines are gathered.
+LONG_NO87 = "".join(str(i % 10) for i in range(300))
 # Keys pasted while the answers are awaited: more than a small read buffer holds.
 PASTE = bytes(b"abcdefghijklmnopqrstuvwxyz"[i % 26] for i in range(2000))
 
@@ -480,11 +489,17 @@ def pty_terminal_problems(program):
         # Standard output opened for writing alone (`>/dev/tty`): the answers are read all the same.
         ("output_write_only", patch, answered(both), 25, False, True, QUESTIONS + drawn_patch, 0, b"",
          {"output_write_only": True}),
+        # A key on its way as the prompt shows is thrown away with the keys typed ahead.
+        ("key_on_its_way_at_the_prompt", overflow, answered(both), 25, True, False, key_prompt, 255, b"",
+         {"key_at_prompt": b"x"}),
         # Regression: on a terminal left non-blocking the key wait ended at once.
         ("nonblocking_report", overflow, answered(both), 25, True, False, key_prompt, 255, b"",
          {"nonblocking": True}),
         ("nonblocking_patch", patch, answered(both, LATE_SECONDS), 25, False, True, QUESTIONS + drawn_patch, 0, b"",
          {"nonblocking": True}),
+        # The NO87 value, longer than the buffer that gathers lines, comes whole before the questions.
+        ("long_no87_value", patch, answered(both), 25, False, True,
+         LONG_NO87.encode() + rb"\r\r\n" + QUESTIONS + drawn_patch, 0, b"", {"env": {"NO87": LONG_NO87}}),
         # Two rows leave no print window of two rows: plain lines.
         ("two_rows", (), answered(both), 2, False, False, PLAIN_USAGE, 0, b"", {}),
     ]
