@@ -171,14 +171,15 @@ void awaitAnswers() {
 }
 
 // Keys that arrived just behind the answers go back behind the ones before them; still
-// without echo: the shell shows them when it reads them.
+// without echo: the shell shows them when it reads them. Once only, also where a signal
+// comes meanwhile.
 void endWait() {
+  pending.active = false;
   pending.length += readArrived(pending.input, pending.bytes + pending.length, sizeof(pending.bytes) - pending.length);
   const Answers& a = pending.answers;
   giveBackInput(pending.input, pending.bytes, a.positionStart);
   giveBackInput(pending.input, pending.bytes + a.positionEnd, a.attributesStart - a.positionEnd);
   giveBackInput(pending.input, pending.bytes + a.attributesEnd, pending.length - a.attributesEnd);
-  pending.active = false;
 }
 
 }  // namespace
