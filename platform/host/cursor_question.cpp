@@ -15,11 +15,13 @@ namespace platform {
 
 namespace {
 
-// Long enough for the answers to come over a slow remote link; a terminal that answers
-// neither question costs it once (it gets plain lines, and no question again). The second
+// Every answering terminal sends the device-attributes answer, so the wait for it ends as
+// soon as it comes, however slow the link: long enough for a round trip of many seconds,
+// which a terminal that answers neither question costs once (it gets plain lines, and no
+// question again). An answer given up for would reach the shell as typed text. The second
 // answer comes right behind the first, which a terminal that does not know the second
 // question must not make wait the whole time.
-constexpr int ANSWER_WAIT_MS = 3000;
+constexpr int ANSWER_WAIT_MS = 20000;
 constexpr int SECOND_ANSWER_WAIT_MS = 500;
 
 int64_t millisecondsNow() {
@@ -133,7 +135,60 @@ size_t readArrived(int input, char* bytes, size_t room) {
   return length;
 }
 
+// The wait for the answers, kept where a signal that ends the program mid-wait finds it: it
+// waits on for them too, so that they are not left for the shell.
+struct Wait {
+  bool active = false;
+  int input = -1;
+  int64_t deadline = 0;
+  // A paste during the wait is read with the answers and given back whole: as much as the
+  // terminal's own input buffer holds.
+  char bytes[4096];
+  size_t length = 0;
+  Answers answers;
+};
+Wait pending;
+
+// Reads until the device-attributes answer has come, or the deadline; only calls that a
+// signal handler may make.
+void awaitAnswers() {
+  while (!pending.answers.attributes && pending.length < sizeof(pending.bytes)) {
+    int64_t left = pending.deadline - millisecondsNow();
+    if (left <= 0) break;
+    pollfd p{pending.input, POLLIN, 0};
+    int ready = poll(&p, 1, int(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    size_t n = readArrived(pending.input, pending.bytes + pending.length, sizeof(pending.bytes) - pending.length);
+    if (n == 0) break;
+    pending.length += n;
+    bool first = !pending.answers.position;
+    pending.answers = parseAnswers(pending.bytes, pending.length);
+    if (first && pending.answers.position && pending.deadline > millisecondsNow() + SECOND_ANSWER_WAIT_MS) {
+      pending.deadline = millisecondsNow() + SECOND_ANSWER_WAIT_MS;
+    }
+  }
+}
+
+// Keys that arrived just behind the answers go back behind the ones before them; still
+// without echo: the shell shows them when it reads them. Once only, also where a signal
+// comes meanwhile.
+void endWait() {
+  pending.active = false;
+  pending.length += readArrived(pending.input, pending.bytes + pending.length, sizeof(pending.bytes) - pending.length);
+  const Answers& a = pending.answers;
+  giveBackInput(pending.input, pending.bytes, a.positionStart);
+  giveBackInput(pending.input, pending.bytes + a.positionEnd, a.attributesStart - a.positionEnd);
+  giveBackInput(pending.input, pending.bytes + a.attributesEnd, pending.length - a.attributesEnd);
+}
+
 }  // namespace
+
+void awaitAnswersBeforeEnd() {
+  if (!pending.active) return;
+  awaitAnswers();
+  endWait();
+}
 
 // Asks the terminal where its cursor is (1-based), and then for its device attributes, whose
 // answer ends the wait. The answers come on the terminal's input, which is read with
@@ -154,37 +209,17 @@ bool askCursorPosition(int& row, int& column) {
   if (setTerminalModes(input, found, quiet) && ioctl(input, FIONREAD, &waiting) == 0 && waiting == 0) {
     static const char QUESTIONS[] = "\x1b[6n\x1b[c";
     flushStandardOutput();
+    pending = Wait{};
+    pending.input = input;
+    pending.deadline = millisecondsNow() + ANSWER_WAIT_MS;
+    pending.active = true;
     if (write(STANDARD_OUTPUT, QUESTIONS, sizeof(QUESTIONS) - 1) == ssize_t(sizeof(QUESTIONS) - 1)) {
-      char bytes[1024];
-      size_t length = 0;
-      Answers a;
-      int64_t deadline = millisecondsNow() + ANSWER_WAIT_MS;
-      while (!a.attributes && length < sizeof(bytes)) {
-        int64_t left = deadline - millisecondsNow();
-        if (left <= 0) break;
-        pollfd p{input, POLLIN, 0};
-        int ready = poll(&p, 1, int(left));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) break;
-        size_t n = readArrived(input, bytes + length, sizeof(bytes) - length);
-        if (n == 0) break;
-        length += n;
-        bool first = !a.position;
-        a = parseAnswers(bytes, length);
-        if (first && a.position && deadline > millisecondsNow() + SECOND_ANSWER_WAIT_MS) {
-          deadline = millisecondsNow() + SECOND_ANSWER_WAIT_MS;
-        }
-      }
-      answered = a.position;
-      row = a.row;
-      column = a.column;
-      // Keys that arrived just behind the answers go back behind the ones before them.
-      length += readArrived(input, bytes + length, sizeof(bytes) - length);
-      // Still without echo: the shell shows them when it reads them.
-      giveBackInput(input, bytes, a.positionStart);
-      giveBackInput(input, bytes + a.positionEnd, a.attributesStart - a.positionEnd);
-      giveBackInput(input, bytes + a.attributesEnd, length - a.attributesEnd);
+      awaitAnswers();
+      answered = pending.answers.position;
+      row = pending.answers.row;
+      column = pending.answers.column;
     }
+    endWait();
   }
   restoreTerminalModes();
   return answered;

@@ -39,7 +39,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <signal.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -333,12 +332,6 @@ bool putBack(int fd, uint16_t stored) {
 // word): the file then holds its old bytes, and the write counts as none.
 DosAnswer HostMachine::writeHandle(uint16_t handle, const void* bytes, uint16_t length) {
   flushStandardOutput();
-  // A file size limit then gives a short count instead of ending the program.
-  static bool sizeLimitSignalIgnored = false;
-  if (!sizeLimitSignalIgnored) {
-    signal(SIGXFSZ, SIG_IGN);
-    sizeLimitSignalIgnored = true;
-  }
   noteReplaced(handle, length);
   ssize_t n;
   do {

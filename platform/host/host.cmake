@@ -46,6 +46,11 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^arm")
   target_sources(tierfix PRIVATE platform/host/arm_processor_check.S)
   target_link_options(tierfix PRIVATE -Wl,--entry=tierfixStart)
 endif()
+# On 32-bit PCs, that it has cmov (i686, toolchains/i686-linux-gnu.cmake).
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^i[3-6]86$")
+  target_sources(tierfix PRIVATE platform/host/i386_processor_check.S)
+  target_link_options(tierfix PRIVATE -Wl,--entry=tierfixStart)
+endif()
 
 # --- tierfix for other processors: a sub-build of this same project for each, with the
 # toolchain file of its cross compiler and every other program left out. Each sub-build makes
@@ -60,7 +65,8 @@ endif()
 # qemu-user program that runs its tierfix here, TIERFIX_ARCH_<arch>_CPUS the processors the
 # tests tell the emulator to be (the oldest the program runs on first),
 # TIERFIX_ARCH_<arch>_DEBS the Debian architectures whose packages carry the program,
-# TIERFIX_ARCH_<arch>_OLDER_CPUS processors older than the program needs, which it refuses;
+# TIERFIX_ARCH_<arch>_OLDER_CPUS processors older than the program needs, which it refuses,
+# naming TIERFIX_ARCH_<arch>_REQUIRES as the oldest it runs on;
 # TIERFIX_ARCH_UNIT_TESTS says whether the sub-builds build the unit tests.
 set(GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH
     "GoogleTest's source (Debian's libgtest-dev brings it), for the unit tests of other processors")
@@ -133,3 +139,7 @@ endforeach()
 # An ARMv4T (the TI925T of old phones) and an ARMv4 (StrongARM): without ARMv5TE's
 # instructions (platform/host/arm_processor_check.S).
 set(TIERFIX_ARCH_armel_OLDER_CPUS ti925t sa1110)
+set(TIERFIX_ARCH_armel_REQUIRES ARMv5TE)
+# A Pentium and a 486: without cmov (platform/host/i386_processor_check.S).
+set(TIERFIX_ARCH_i386_OLDER_CPUS pentium 486)
+set(TIERFIX_ARCH_i386_REQUIRES "Pentium Pro")

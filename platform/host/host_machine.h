@@ -35,6 +35,8 @@ bool drawingOnTerminal();
 // operation, every read of the console, every write of the screen operations and the end,
 // so that a reader sees the lines where it would, in the same order against the file's changes.
 void flushStandardOutput();
+// Waits until `fd` can be read; false when it cannot be waited on.
+bool awaitInput(int fd);
 // Whether a standard handle is a terminal, as the question of its size answered.
 bool isTerminal(int fd);
 
@@ -44,6 +46,9 @@ bool isTerminal(int fd);
 // change to the terminal on, so a run that never takes it (output to a file) leaves every
 // signal as it found it.
 bool setTerminalModes(int fd, const termios& found, const termios& set);
+// Where the program ends during the wait for the terminal's answers, it waits on for them,
+// so that they are not left for the shell; only calls that a signal handler may make.
+void awaitAnswersBeforeEnd();
 void restoreTerminalModes();
 // Holds back the signals that stop the program for a screen operation, which is then never
 // done half before a stop and half after it. Plain lines are not held: a blocked SIGTTOU

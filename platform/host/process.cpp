@@ -73,8 +73,10 @@ HostMachine::HostMachine(int argc, char** argv, char** envp) {
   }
   setCommandTail(tail, length);
   buildEnvironmentBlock(envp);
-  // A closed pipe loses the output silently, as a full disk does.
+  // A closed pipe loses the output silently, as a full disk does; so does a file size
+  // limit, which then gives a short count or EFBIG instead of ending the program.
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 uint8_t HostMachine::environmentByte(uint16_t offset) {
@@ -254,6 +256,16 @@ void HostMachine::directConsoleOutput(uint8_t character) {
   followConsoleOutput(character);
 }
 
+// A terminal left non-blocking by an earlier program gives EAGAIN at once: the wait is made
+// here, and its file status flags, shared with the shell, stay as they are.
+bool awaitInput(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  int ready;
+  while ((ready = poll(&p, 1, -1)) < 0 && errno == EINTR) {
+  }
+  return ready > 0;
+}
+
 // Long enough for keys already on their way to arrive, so that the flush discards them.
 void HostMachine::busyPause() {
   flushStandardOutput();  // the prompt shows before the pause
@@ -279,7 +291,7 @@ void HostMachine::flushAndReadKey() {
   setTerminalModes(0, found, raw);
   tcflush(0, TCIFLUSH);
   uint8_t key;
-  while (read(0, &key, 1) < 0 && errno == EINTR) {
+  while (read(0, &key, 1) < 0 && (errno == EINTR || (errno == EAGAIN && awaitInput(0)))) {
   }
   restoreTerminalModes();
 }

@@ -24,10 +24,11 @@ struct Modes {
 Modes modes;
 
 // Every signal whose default ends the program, but SIGINT (ignored as Ctrl-C is), SIGPIPE
-// (ignored: a closed pipe loses the output), SIGFPE (a trap) and SIGKILL (cannot be caught).
-constexpr int ENDING_SIGNALS[] = {SIGHUP,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,  SIGSEGV,
-                                  SIGUSR1, SIGUSR2, SIGALRM, SIGTERM,   SIGXCPU, SIGXFSZ, SIGVTALRM,
-                                  SIGPROF, SIGIO,   SIGSYS,  SIGSTKFLT, SIGPWR};
+// and SIGXFSZ (ignored: output refused is lost), SIGFPE (a trap) and SIGKILL (cannot be
+// caught).
+constexpr int ENDING_SIGNALS[] = {SIGHUP,  SIGQUIT, SIGILL,    SIGTRAP,   SIGABRT, SIGBUS,
+                                  SIGSEGV, SIGUSR1, SIGUSR2,   SIGALRM,   SIGTERM, SIGXCPU,
+                                  SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,    SIGSTKFLT, SIGPWR};
 constexpr int STOPPING_SIGNALS[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
 // Not from the background: the handlers hold SIGTTOU, which lets the change through, over
@@ -42,6 +43,7 @@ void giveBackModes() {
 // The handler is reset as it is called; the signal, held back while it runs, then ends
 // the program as it would have, so the shell sees the usual status.
 void onEndingSignal(int signal) {
+  awaitAnswersBeforeEnd();
   giveBackModes();
   giveBackScreen();
   raise(signal);

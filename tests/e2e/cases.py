@@ -69,6 +69,8 @@ ABILITIES = {
     "utf8_names": "names are UTF-8, counted against 8.3 in characters",
     "names_cut_to_8_3": "a longer name is cut to DOS's 8.3",
     "closed_handles": "the program can be started without a standard handle",
+    "current_folder_short_form": "the program can be started in a folder whose short form is longer than "
+                                 "DOS's 64 characters",
     "dos_versions": "DOS can report another version to the program",
     "memory_blocks": "the program can be given a smaller memory block",
     "int21_faults": "a DOS call of the run can be made to fail (FAULT21.COM)",
@@ -367,6 +369,11 @@ CASES = [
          needs={"long_names"}),
     Case("long_folder_extension", b" ROVAKE.BACKUP/ROVAKE00.GAM 5", raised("Path not found"), status=255,
          files={"ROVAKE.BAC/ROVAKE00.GAM": SAVE}, needs={"long_names"}),
+    # Started in a folder whose short form DOS could not hold (the setup starts the run in the
+    # save's folder): the answer that docs/errors.md explains, and the save untouched.
+    Case("current_folder_too_long", b" ROVAKE00.GAM 5", raised("Device unavailable"), status=255,
+         files={"/".join(f"FOLDER{n:02}" for n in range(1, 9)) + "/" + SAVE_NAME: SAVE},
+         needs={"current_folder_short_form"}, setup="in_the_save_folder"),
     accepted("dos_long_folder_name_cut", b" ROVAKESAVES\\ROVAKE00.GAM 5", 5, file="ROVAKESA.VES/ROVAKE00.GAM",
              needs={"names_cut_to_8_3"}),
     # A sigma is two bytes in UTF-8. Counted in bytes (the page; Windows under its usual code

@@ -126,6 +126,17 @@ def file_size_limit(limit: int) -> Method:
     return Method(("prlimit",), command, kind="size_limit", argument=limit)
 
 
+def output_past_size_limit(limit: int) -> Method:
+    """Standard output appended to a log already longer than a file size limit of `limit`
+    bytes, which the save file stays below: every line is refused."""
+    def command(r: Run):
+        log = r.folder / "log.txt"
+        log.write_bytes(b"x" * (limit + 1000))
+        script = f"exec {shlex.join(r.program())} >>log.txt"
+        return (["prlimit", f"--fsize={limit}", "sh", "-c", script], r.folder, r.file)
+    return Method(("prlimit",), command, kind="size_limit_on_output", argument=limit)
+
+
 def output_on_full_device() -> Method:
     return Method((), lambda r: (r.program(), r.folder, r.file), output_to_full_device=True, kind="full_device")
 
@@ -263,6 +274,9 @@ LINUX_FAULTS = [
     # sync's EINVAL is no failure.
     Fault("save_linked_to_dev_null", linked_to("/dev/null"), None, 69, patch_output(0, 0), 0, b""),
     Fault("save_linked_to_itself", linked_to(SAVE_NAME), None, 69, report("Path not found"), 255, None),
+    # The lines refused for the size limit are lost, as on a full disk: the signal of a file
+    # grown past its limit ended the run before the patch.
+    Fault("output_past_size_limit", output_past_size_limit(1024), SAVE, 69, None, 0, WORD_AFTER),
 ]
 
 

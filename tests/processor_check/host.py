@@ -1,11 +1,11 @@
 # SPDX-FileCopyrightText: 2026 The TIERFIX developers
 # SPDX-License-Identifier: MIT
-"""The 32-bit ARM program on processors older than the ARMv5TE it is built for, under
-qemu-user: the start-up message R6005 and status 255 instead of an illegal instruction,
-and the save file untouched; and, to compare, on the oldest processor it runs on, the
-patch as usual.
+"""A program on processors older than the one it is built for (the 32-bit ARM program's
+ARMv5TE, the 32-bit PC program's Pentium Pro), under qemu-user: the start-up message R6005
+naming the oldest it runs on, and status 255 instead of an illegal instruction, and the
+save file untouched; and, to compare, on the oldest processor it runs on, the patch as usual.
 
-    python3 -m tests.processor_check.host PROGRAM QEMU OLD_CPU,... OLDEST_CPU
+    python3 -m tests.processor_check.host PROGRAM QEMU OLD_CPU,... OLDEST_CPU REQUIRED
 """
 
 import pathlib
@@ -17,12 +17,17 @@ from tests.e2e.cases import SAVE, SAVE_LEVEL, SAVE_NAME, USAGE, patch_output, pa
 from tests.harness.results import Tally
 from tests.harness.waiting import LIMIT
 
-MESSAGE = b"\r\nrun-time error R6005\r\n- ARMv5TE or later required"
+def message(required: str) -> bytes:
+    return f"\r\nrun-time error R6005\r\n- {required} or later required".encode()
+
 
 # (name, arguments, expected output and status, and the save file afterwards), on an old
-# processor and on the oldest one the program runs on.
-OLD = [("patch", [SAVE_NAME, "69"], MESSAGE, 255, SAVE),
-       ("usage", [], MESSAGE, 255, SAVE)]
+# processor (given the message) and on the oldest one the program runs on.
+def old(required: str) -> list:
+    return [("patch", [SAVE_NAME, "69"], message(required), 255, SAVE),
+            ("usage", [], message(required), 255, SAVE)]
+
+
 OLDEST = [("patch", [SAVE_NAME, "69"], patch_output(SAVE_LEVEL, 69), 0, patched(SAVE, 69)),
           ("usage", [], USAGE, 0, SAVE)]
 
@@ -48,12 +53,12 @@ def run_case(command: list, args: list, output: bytes, status: int, after: bytes
 
 
 def main() -> None:
-    if len(sys.argv) != 5:
-        sys.exit("usage: python3 -m tests.processor_check.host PROGRAM QEMU OLD_CPU,... OLDEST_CPU")
-    program, qemu, old_cpus, oldest = sys.argv[1:]
+    if len(sys.argv) != 6:
+        sys.exit("usage: python3 -m tests.processor_check.host PROGRAM QEMU OLD_CPU,... OLDEST_CPU REQUIRED")
+    program, qemu, old_cpus, oldest, required = sys.argv[1:]
     program = str(pathlib.Path(program).resolve())
     tally = Tally()
-    for cpu, cases in [*((cpu, OLD) for cpu in old_cpus.split(",")), (oldest, OLDEST)]:
+    for cpu, cases in [*((cpu, old(required)) for cpu in old_cpus.split(",")), (oldest, OLDEST)]:
         for name, args, output, status, after in cases:
             tally.add(f"{cpu} {name}", run_case([qemu, "-cpu", cpu, program], args, output, status, after))
     tally.finish()

@@ -16,6 +16,7 @@ import os
 import re
 import select
 import shlex
+import signal
 import struct
 import sys
 import tempfile
@@ -26,7 +27,7 @@ from dataclasses import dataclass, field
 from tests.harness.files import obeying_file_modes
 from tests.harness.results import Tally, program_argument
 from tests.harness.tmux import START_ATTEMPTS, serving
-from tests.harness.waiting import LIMIT, blocked_reading, steady, wait_until
+from tests.harness.waiting import LIMIT, blocked_reading, in_call, steady, wait_until
 from tests.screen.screens import (KEY_PROMPT, LEVEL_WAS, SAVE, SAVE_NAME, USAGE_BYTES, USAGE_LINES, WRITE_REFUSED,
                                   marker, markers, patch_after_cursor_at_column_70, patch_from_last_row,
                                   patch_lines, patch_with_label_filling_the_row, patched, printed_from_last_row,
@@ -287,28 +288,57 @@ def run_case_once(tmux, case, program, base, script, name):
 POSITION_QUESTION, POSITION_ANSWER = b"\x1b[6n", b"\x1b[5;1R"
 ATTRIBUTES_QUESTION, ATTRIBUTES_ANSWER = b"\x1b[c", b"\x1b[?1;2c"
 QUESTIONS = re.escape(POSITION_QUESTION + ATTRIBUTES_QUESTION)
+ANSWERS = {"position": (POSITION_QUESTION, POSITION_ANSWER), "attributes": (ATTRIBUTES_QUESTION, ATTRIBUTES_ANSWER)}
 # Both answers as a slow link brings them: in pieces, each read on its own, cut inside each
 # answer.
-ANSWER_PIECES = (b"\x1b[5;", b"1R\x1b[?1;", b"2c")
-PIECE_SECONDS = 0.1
+ANSWER_PIECES = ((b"\x1b[5;", 0.0), (b"1R\x1b[?1;", 0.1), (b"2c", 0.2))
 # An answer as late as over a slow remote link: past a wait made for a local terminal (a fifth
 # of a second), well within the program's.
 LATE_SECONDS = 0.8
 # Long enough, once the prompt shows, for a late answer to have ended the wait had it been read as a key.
 KEY_AFTER_SECONDS = LATE_SECONDS + 1.0
+# A key on its way when the prompt shows arrives within the program's pause before its flush
+# (80 ms), but after a pause of a few microseconds.
+KEY_ON_ITS_WAY_SECONDS = 0.02
+# A terminal that answers only the cursor question is waited on no longer than this after it
+# (half a second, and the run; a wait of 3 s for the second answer is a fault).
+SECOND_ANSWER_SECONDS = 2.5
 
 
-def pty_terminal_case(program, args=(), answers=(), delay=0.0, rows=25, key=False, folder=None):
-    """The program on a pseudo-terminal of this test's own, which answers the questions in
-    `answers` ("position", "attributes"; "pieces": both in ANSWER_PIECES) `delay` seconds after
-    each is asked, in order. With
-    `key`, a key is typed once the key prompt has shown for KEY_AFTER_SECONDS. Gives the
-    output, the exit status, whether the terminal's settings are as before, the bytes left
-    in its input for the next program, and whether the program still waited when the key
-    was typed."""
+def waiting_in_poll(pid):
+    """Whether the program waits for input in poll (as on a non-blocking terminal)."""
+    return any(in_call(pid, name, "S") is not None for name in ("poll", "ppoll"))
+
+
+def sent(*items):
+    """What the terminal sends: each item (what, delay) is an answer's name, sent `delay`
+    seconds after its question is asked, or bytes (typed keys), sent `delay` seconds after the
+    first question. Items due at the same time go in the order given."""
+    return tuple(items)
+
+
+def answered(names, delay=0.0):
+    return sent(*((name, delay) for name in names))
+
+
+def pty_terminal_case(program, args=(), answers=(), rows=25, key=False, folder=None, nonblocking=False,
+                      output_write_only=False, term_after=None, env=None, key_at_prompt=None):
+    """The program on a pseudo-terminal of this test's own, which sends `answers` (see sent).
+    With `key`, a key is typed once the key prompt has shown for KEY_AFTER_SECONDS. With
+    `nonblocking`, the terminal's open file is left O_NONBLOCK, as an earlier program may
+    leave it; with `output_write_only`, standard output is the terminal opened for writing
+    alone (`>/dev/tty`); `term_after` seconds after the first question, SIGTERM is sent; `env`
+    holds more environment entries; `key_at_prompt` is typed KEY_ON_ITS_WAY_SECONDS after the
+    prompt shows, as a key already on its way. Gives
+    a dict: the output, the exit status, whether the terminal's settings (and its file
+    status flags) are as before, the bytes left in its input for the next program, whether
+    the program still waited when the key was typed, and the seconds from the position
+    answer to the end."""
     master, slave = os.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, 80, 0, 0))
-    before = termios.tcgetattr(slave)
+    if nonblocking:
+        fcntl.fcntl(slave, fcntl.F_SETFL, fcntl.fcntl(slave, fcntl.F_GETFL) | os.O_NONBLOCK)
+    before = termios.tcgetattr(slave), fcntl.fcntl(slave, fcntl.F_GETFL)
     pid = os.fork()
     if pid == 0:
         if folder is not None:
@@ -317,49 +347,65 @@ def pty_terminal_case(program, args=(), answers=(), delay=0.0, rows=25, key=Fals
         fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
         for fd in (0, 1, 2):
             os.dup2(slave, fd)
+        if output_write_only:
+            os.dup2(os.open(os.ttyname(slave), os.O_WRONLY), 1)
         command = [*emulator(), program, *args]
-        os.execve(command[0], command, dict(os.environ, TERM="xterm"))
+        os.execve(command[0], command, dict(os.environ, TERM="xterm", **(env or {})))
     output = b""
-    due = []  # (time, where asked, answer)
+    due = []  # (time, order, bytes)
     asked = set()  # where questions were found in the output
+    first_asked = None
+    position_answered = None
     prompt_seen = None
     waited = None
     ended = None
     deadline = time.monotonic() + LIMIT
     while ended is None and time.monotonic() < deadline:
-        ready, _, _ = select.select([master], [], [], 0.05)
+        ready, _, _ = select.select([master], [], [], 0.02)
         if ready:
             try:
                 output += os.read(master, 4096)
             except OSError:
                 pass
-        for question, name, answer in ((POSITION_QUESTION, "position", POSITION_ANSWER),
-                                       (ATTRIBUTES_QUESTION, "attributes", ATTRIBUTES_ANSWER)):
+        now = time.monotonic()
+        for order, (what, delay) in enumerate(answers):
+            if isinstance(what, bytes):
+                continue  # scheduled with the first question, below
+            question, answer = ANSWERS[what]
             at = output.find(question)
             while at >= 0:
-                if at not in asked:
-                    asked.add(at)
-                    if name in answers:
-                        due.append((time.monotonic() + delay, at, answer))
-                    if name == "position" and "pieces" in answers:
-                        for i, piece in enumerate(ANSWER_PIECES):
-                            due.append((time.monotonic() + delay + i * PIECE_SECONDS, at, piece))
+                if (what, at) not in asked:
+                    asked.add((what, at))
+                    due.append((now + delay, order, answer))
                 at = output.find(question, at + 1)
-        due.sort(key=lambda d: d[1])
-        now = time.monotonic()
+        if first_asked is None and output.find(POSITION_QUESTION) >= 0:
+            first_asked = now
+            for order, (what, delay) in enumerate(answers):
+                if isinstance(what, bytes):
+                    due.append((now + delay, order, what))
+        due.sort()
         while due and due[0][0] <= now:
-            os.write(master, due.pop(0)[2])
+            _, _, data = due.pop(0)
+            os.write(master, data)
+            if data == POSITION_ANSWER and position_answered is None:
+                position_answered = now
+        if term_after is not None and first_asked is not None and now - first_asked >= term_after:
+            os.kill(pid, signal.SIGTERM)
+            term_after = None
         if key and prompt_seen is None and KEY_PROMPT.encode() in output:
             prompt_seen = now
+            if key_at_prompt is not None:
+                due.append((now + KEY_ON_ITS_WAY_SECONDS, len(answers), key_at_prompt))
         # The key once the prompt has shown that long, and only once the program reads it, past
         # its flush of typed-ahead keys: it still waits then. One that has ended never gets it.
         if (prompt_seen is not None and waited is None and now - prompt_seen >= KEY_AFTER_SECONDS
-                and blocked_reading(pid)):
+                and (blocked_reading(pid) or waiting_in_poll(pid))):
             waited = True
             os.write(master, b"k")
         done, wait_status = os.waitpid(pid, os.WNOHANG)
         if done == pid:
             ended = wait_status
+    end = time.monotonic()
     if ended is None:
         os.kill(pid, 9)
         _, ended = os.waitpid(pid, 0)
@@ -373,16 +419,17 @@ def pty_terminal_case(program, args=(), answers=(), delay=0.0, rows=25, key=Fals
             break
         output += chunk
     # The terminal answers whether or not the program still waits.
-    for when, _, answer in due:
+    for when, _, data in sorted(due):
         time.sleep(max(0.0, when - time.monotonic()))
-        os.write(master, answer)
-    same = termios.tcgetattr(slave) == before
+        os.write(master, data)
+    same = (termios.tcgetattr(slave), fcntl.fcntl(slave, fcntl.F_GETFL)) == before
     # What the next program would read: raw, so that a line not ended counts too.
     raw = termios.tcgetattr(slave)
     raw[3] &= ~(termios.ICANON | termios.ECHO)
     raw[6][termios.VMIN] = 0
     raw[6][termios.VTIME] = 0
     termios.tcsetattr(slave, termios.TCSANOW, raw)
+    fcntl.fcntl(slave, fcntl.F_SETFL, fcntl.fcntl(slave, fcntl.F_GETFL) & ~os.O_NONBLOCK)
     left = b""
     while True:
         chunk = os.read(slave, 4096)
@@ -391,58 +438,103 @@ def pty_terminal_case(program, args=(), answers=(), delay=0.0, rows=25, key=Fals
         left += chunk
     os.close(slave)
     os.close(master)
-    return output, os.waitstatus_to_exitcode(ended), same, left, waited
+    return dict(output=output, status=os.waitstatus_to_exitcode(ended), same=same, left=left, waited=waited,
+                after_position=None if position_answered is None else end - position_answered)
 
 
 # The terminal's line discipline turns each line feed into CR LF.
 PLAIN_USAGE = re.escape(USAGE_BYTES.replace(b"\n", b"\r\n"))
 PLAIN_REPORT = (rb"\r\r\n" + report("Overflow").pattern.encode() + rb"\r\r\n\r\r\n" +
                 KEY_PROMPT.encode() + rb"\r\r\n")
+# A NO87 value longer than the buffer in which the lines are gathered.
+LONG_NO87 = "".join(str(i % 10) for i in range(300))
+# Keys pasted while the answers are awaited: more than a small read buffer holds.
+PASTE = bytes(b"abcdefghijklmnopqrstuvwxyz"[i % 26] for i in range(2000))
 
 
 def pty_terminal_problems(program):
     """Terminals that answer late, or not at all: no answer is ever left for the next
-    program or read as a key; one that does not say where its cursor is gets plain lines."""
+    program or read as a key; one that does not say where its cursor is gets plain lines;
+    keys typed during the wait are left for the next program, in order."""
     problems = []
     drawn_patch = rb".*\x1b\[\d+;1H.*Ready\..*"
-    # (name, arguments, answers given, their delay, rows, a key for the prompt, the save
-    # file in the folder, the output expected, the exit status)
+    both = ("position", "attributes")
+    patch = ("ROVAKE00.GAM", "5")
+    overflow = ("ROVAKE00.GAM", "40000")
+    key_prompt = QUESTIONS + rb".*" + re.escape(KEY_PROMPT.encode()) + rb".*"
+    # (name, arguments, what the terminal sends, rows, a key for the prompt, the save file in
+    # the folder, the output expected, the exit status, the input left, more options)
     table = [
-        ("silent_usage", (), (), 0, 25, False, False, QUESTIONS + PLAIN_USAGE, 0),
-        ("silent_report", ("ROVAKE00.GAM", "40000"), (), 0, 25, True, False, QUESTIONS + PLAIN_REPORT, 255),
+        ("silent_usage", (), (), 25, False, False, QUESTIONS + PLAIN_USAGE, 0, b"", {}),
+        ("silent_report", overflow, (), 25, True, False, QUESTIONS + PLAIN_REPORT, 255, b"", {}),
         # Regression: an answer after 200 ms was left for the shell, or taken as the key.
-        ("late_patch", ("ROVAKE00.GAM", "5"), ("position", "attributes"), LATE_SECONDS, 25, False, True,
-         QUESTIONS + drawn_patch, 0),
-        ("late_report", ("ROVAKE00.GAM", "40000"), ("position", "attributes"), LATE_SECONDS, 25, True, False,
-         QUESTIONS + rb".*" + re.escape(KEY_PROMPT.encode()) + rb".*", 255),
+        ("late_patch", patch, answered(both, LATE_SECONDS), 25, False, True, QUESTIONS + drawn_patch, 0, b"", {}),
+        ("late_report", overflow, answered(both, LATE_SECONDS), 25, True, False, key_prompt, 255, b"", {}),
+        # Regression: over a link with a round trip of 5 s and 10 s (2.5 s and 5 s each way) the
+        # answers came after the wait had ended, for the shell or as the key.
+        *((f"round_trip_{delay:g}s_{name}", args, answered(both, delay), 25, key, save, expected, status, b"", {})
+          for delay in (5.0, 10.0)
+          for name, args, key, save, expected, status in (("patch", patch, False, True, QUESTIONS + drawn_patch, 0),
+                                                           ("report", overflow, True, False, key_prompt, 255))),
+        # Regression: ended by SIGTERM while the answers were on their way, the program left
+        # them for the shell.
+        ("terminated_during_wait", patch, answered(both, 5.0), 25, False, False, QUESTIONS, -signal.SIGTERM, b"",
+         {"term_after": 1.0}),
         # A terminal that does not say where its cursor is ends the wait with its attributes.
-        ("attributes_alone", (), ("attributes",), 0, 25, False, False, QUESTIONS + PLAIN_USAGE, 0),
-        # One that does not know the second question is drawn on all the same.
-        ("position_alone", ("ROVAKE00.GAM", "5"), ("position",), 0, 25, False, True, QUESTIONS + drawn_patch, 0),
-        ("answers_in_pieces", ("ROVAKE00.GAM", "5"), ("pieces",), 0, 25, False, True, QUESTIONS + drawn_patch, 0),
+        ("attributes_alone", (), answered(("attributes",)), 25, False, False, QUESTIONS + PLAIN_USAGE, 0, b"", {}),
+        # One that does not know the second question is drawn on all the same, and soon.
+        ("position_alone", patch, answered(("position",)), 25, False, True, QUESTIONS + drawn_patch, 0, b"", {}),
+        # The second answer well behind the first is still taken.
+        ("attributes_late_behind_position", patch, sent(("position", 0.0), ("attributes", 0.3)), 25, False, True,
+         QUESTIONS + drawn_patch, 0, b"", {}),
+        # Keys typed during the wait: between the answers, in the same read right behind them,
+        # a paste larger than a small buffer ahead of them; all left for the shell, in order.
+        ("key_between_answers", patch, sent(("position", 0.0), (b"k", 0.1), ("attributes", 0.2)), 25, False, True,
+         QUESTIONS + drawn_patch, 0, b"k", {}),
+        ("key_behind_answers", patch, sent((POSITION_ANSWER + ATTRIBUTES_ANSWER + b"k", 0.0)), 25, False, True,
+         QUESTIONS + drawn_patch, 0, b"k", {}),
+        ("paste_ahead_of_answers", patch, sent((PASTE, 0.0), ("position", 0.2), ("attributes", 0.2)), 25, False,
+         True, QUESTIONS + drawn_patch, 0, PASTE, {}),
+        # Standard output opened for writing alone (`>/dev/tty`): the answers are read all the same.
+        ("output_write_only", patch, answered(both), 25, False, True, QUESTIONS + drawn_patch, 0, b"",
+         {"output_write_only": True}),
+        # A key on its way as the prompt shows is thrown away with the keys typed ahead.
+        ("key_on_its_way_at_the_prompt", overflow, answered(both), 25, True, False, key_prompt, 255, b"",
+         {"key_at_prompt": b"x"}),
+        # Regression: on a terminal left non-blocking the key wait ended at once.
+        ("nonblocking_report", overflow, answered(both), 25, True, False, key_prompt, 255, b"",
+         {"nonblocking": True}),
+        ("nonblocking_patch", patch, answered(both, LATE_SECONDS), 25, False, True, QUESTIONS + drawn_patch, 0, b"",
+         {"nonblocking": True}),
+        # The NO87 value, longer than the buffer that gathers lines, comes whole before the questions.
+        ("long_no87_value", patch, answered(both), 25, False, True,
+         LONG_NO87.encode() + rb"\r\r\n" + QUESTIONS + drawn_patch, 0, b"", {"env": {"NO87": LONG_NO87}}),
+        ("answers_in_pieces", patch, ANSWER_PIECES, 25, False, True, QUESTIONS + drawn_patch, 0, b"", {}),
         # Two rows leave no print window of two rows: plain lines.
-        ("two_rows", (), ("position", "attributes"), 0, 2, False, False, PLAIN_USAGE, 0),
+        ("two_rows", (), answered(both), 2, False, False, PLAIN_USAGE, 0, b"", {}),
     ]
-    for name, args, answers, delay, rows, key, save, expected, status in table:
+    for name, args, answers, rows, key, save, expected, status, left, options in table:
         with tempfile.TemporaryDirectory(prefix="tierfix-pty-") as folder:
             if save:
                 with open(os.path.join(folder, SAVE_NAME), "wb") as f:
                     f.write(SAVE)
-            output, got, same, left, waited = pty_terminal_case(program, args, answers, delay, rows, key, folder)
+            got = pty_terminal_case(program, args, answers, rows, key, folder, **options)
             if save:
                 with open(os.path.join(folder, SAVE_NAME), "rb") as f:
                     if f.read() != patched(SAVE, 5):
                         problems.append(f"{name}: the save file was not patched")
-        if not same:
-            problems.append(f"{name}: terminal settings changed")
-        if not re.fullmatch(expected, output, re.DOTALL):
-            problems.append(f"{name}: output {output!r}, expected {expected!r}")
-        if got != status:
-            problems.append(f"{name}: exit status {got}, expected {status}")
-        if left:
-            problems.append(f"{name}: {left!r} left in the terminal's input")
-        if key and not waited:
+        if not got["same"]:
+            problems.append(f"{name}: terminal settings or file status flags changed")
+        if not re.fullmatch(expected, got["output"], re.DOTALL):
+            problems.append(f"{name}: output {got['output']!r}, expected {expected!r}")
+        if got["status"] != status:
+            problems.append(f"{name}: exit status {got['status']}, expected {status}")
+        if got["left"] != left:
+            problems.append(f"{name}: {got['left']!r} left in the terminal's input, expected {left!r}")
+        if key and not got["waited"]:
             problems.append(f"{name}: the key wait ended before a key was typed")
+        if name == "position_alone" and got["after_position"] > SECOND_ANSWER_SECONDS:
+            problems.append(f"{name}: ended {got['after_position']:.1f} s after the position answer")
     return problems
 
 

@@ -42,10 +42,18 @@ WRITE_DELAY_US = int(LIMIT * 1_000_000)
 PATCH_LINES = ["Level is now :  5", " 5", "", "Ready."]
 
 
-def held_in_write(folder, args, program):
+def held_in_write(folder, args, program, prefix=()):
     """The shell command: the program, started once strace is attached to it."""
-    run = shlex.join([program, *args])
+    run = shlex.join([*prefix, program, *args])
     return f"sh -c 'echo $$ >pid; until [ -e traced ]; do sleep 0.01; done; exec {run}'"
+
+
+# Where SIGTTIN and SIGTTOU are left at their default for the program (with_terminal_stops.py).
+WITH_TERMINAL_STOPS = (sys.executable, str(pathlib.Path(__file__).with_name("with_terminal_stops.py")))
+
+
+def held_in_write_with_terminal_stops(folder, args, program):
+    return held_in_write(folder, args, program, WITH_TERMINAL_STOPS)
 
 
 def stoppable(start, resume="fg"):
@@ -237,11 +245,15 @@ def case_stopped_then_narrower(session):
     return patch_problems(session, problems)
 
 
-def stopped_by_ctrl_z(session, pid):
-    """Ctrl-Z typed while the write is held: the problems of the terminal while the job is
-    stopped and of the run's end after it is resumed."""
+def ctrl_z(session, pid):
     session.keys("C-z")
-    problems = release(session, pid, signal.SIGTSTP) or given_back_while_stopped(session)
+    return signal.SIGTSTP
+
+
+def stopped_by_ctrl_z(session, pid, stop=ctrl_z):
+    """Ctrl-Z typed (or `stop` made) while the write is held: the problems of the terminal
+    while the job is stopped and of the run's end after it is resumed."""
+    problems = release(session, pid, stop(session, pid)) or given_back_while_stopped(session)
     return problems + (end_problems(session, 0) or file_problems(session))
 
 
@@ -299,14 +311,13 @@ until [ -e resume ]; do sleep 0.02; done
 fg"""
 
 
-def case_stopped_twice(session):
-    # Ctrl-Z while the write is held, fg, Ctrl-Z while the sync at the close is held, fg: the
-    # terminal is given back both times.
+def case_stopped_twice(session, stop=ctrl_z):
+    # Ctrl-Z (or `stop`) while the write is held, fg, the same while the sync at the close is
+    # held, fg: the terminal is given back both times.
     pid, problems = until_level_shown(session)
     if problems:
         return problems
-    session.keys("C-z")
-    problems = release(session, pid, signal.SIGTSTP)
+    problems = release(session, pid, stop(session, pid))
     # While the job is stopped, the sync at the close is held in its turn.
     if not problems and not wait_until(lambda: session.exists("stopped")):
         problems = ["the job did not stop; pane:", *session.rows()]
@@ -320,7 +331,12 @@ def case_stopped_twice(session):
         return problems + ["after fg the program did not go on; pane:", *session.rows()]
     if not wait_until(lambda: held(pid, os.path.join(session.folder, SAVE_NAME), "fsync")):
         return problems + ["the sync of the save file was not held back"]
-    return patch_problems(session, problems + stopped_by_ctrl_z(session, pid))
+    # Taken again after fg: drawn on, the last row outside the scroll region, the cursor hidden.
+    if session.scroll_region() != (0, 23):
+        problems.append(f"scroll region {session.scroll_region()} after fg")
+    if session.cursor()[2]:
+        problems.append("cursor shown after fg")
+    return patch_problems(session, problems + stopped_by_ctrl_z(session, pid, stop))
 
 
 def case_stopped_in_key_wait(session):
@@ -541,6 +557,9 @@ CASES = [
      stoppable(held_in_write), True),
     ("sighup_ignored_at_start", case_hangup_ignored, "trap '' HUP", held_in_write, True),
     ("stopped_twice", case_stopped_twice, "", twice_stoppable(held_in_write), True),
+    # The handler of the first stop is put back for its own signal.
+    ("stopped_twice_by_sigttin", lambda session: case_stopped_twice(session, kill_with(signal.SIGTTIN)), "",
+     twice_stoppable(held_in_write_with_terminal_stops), True),
 ]
 
 

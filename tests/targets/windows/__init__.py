@@ -7,6 +7,6 @@ tall_console.exe, machine/process_test.cpp)."""
 
 # What Windows gives of the case table's abilities (tests/e2e/cases.py): a command line of
 # any length from which the program's name is split off, closed standard handles
-# (launch.exe), names in any case and longer than 8.3.
+# (launch.exe), names in any case and longer than 8.3, a current folder of any depth.
 ABILITIES = {"long_tail", "windows_command_line", "empty_environment_value", "lower_case_files", "long_names",
-             "closed_handles"}
+             "closed_handles", "current_folder_short_form"}

@@ -57,6 +57,8 @@ def run_once(wine: Wine, program: pathlib.Path, launcher: pathlib.Path, case, la
         folder.mkdir()
         lay_out(folder, case.files)
         undo = SETUPS[case.setup](case, folder) if case.setup in SETUPS else None
+        # The run starts in the folder of the case's one file.
+        cwd = folder / pathlib.Path(*case.files).parent if case.setup == "in_the_save_folder" else folder
         tail_file = pathlib.Path(temp) / "tail"
         tail_file.write_bytes(case.tail)
         output_path = pathlib.Path(temp) / "stdout"
@@ -64,7 +66,7 @@ def run_once(wine: Wine, program: pathlib.Path, launcher: pathlib.Path, case, la
             with open(output_path, "wb") as output:
                 finished = wine.run([launcher, *LAUNCHER_OPTIONS.get(case.setup, []), *launcher_args(folder),
                                      windows_path(tail_file), windows_path(program)],
-                                    cwd=folder, env=dict(case.env or {}), stdin=subprocess.DEVNULL, stdout=output,
+                                    cwd=cwd, env=dict(case.env or {}), stdin=subprocess.DEVNULL, stdout=output,
                                     stderr=subprocess.PIPE, timeout=LIMIT)
         except subprocess.TimeoutExpired:
             return [f"did not end within {LIMIT:g} s"]

@@ -165,18 +165,20 @@ def until_started(run_once, outcome=lambda ran: ran):
 
 
 def run_in_pane(tmux, wine: Wine, name: str, folder: pathlib.Path, command, env=None, redirect=None, timeout=None,
-                interact=None):
+                interact=None, columns=80):
     """Runs `command` (wine and its arguments) in `folder`, in a tmux pane of its own (tests/
-    harness/tmux.py's Tmux), where wine gives the program a console. `redirect` holds the
+    harness/tmux.py's Tmux) `columns` wide, where wine gives the program a console. `redirect` holds the
     shell's redirections; by default standard output and error go to files and standard input
     is the terminal. `interact(keys, rows)`, when given, is called once the command runs, with
     functions that type tmux keys into the pane and give the pane's rows. Gives (status,
     output, errors), or None when it does not end within `timeout` s (the waiting limit by
     default). A run that wine failed to start is made again."""
-    return until_started(lambda: run_in_pane_once(tmux, wine, name, folder, command, env, redirect, timeout, interact))
+    return until_started(lambda: run_in_pane_once(tmux, wine, name, folder, command, env, redirect, timeout, interact,
+                                                  columns))
 
 
-def run_in_pane_once(tmux, wine: Wine, name: str, folder: pathlib.Path, command, env, redirect, timeout, interact):
+def run_in_pane_once(tmux, wine: Wine, name: str, folder: pathlib.Path, command, env, redirect, timeout, interact,
+                     columns):
     files = pathlib.Path(tempfile.mkdtemp(prefix="pane-", dir=folder.parent))
     environment = " ".join(f"{k}={shlex.quote(str(v))}" for k, v in wine.env(env).items())
     (files / "stdout").touch()
@@ -190,7 +192,7 @@ echo $? >{files}/status
 touch {files}/done
 exec sleep 600
 """)
-    tmux.run("new-session", "-d", "-s", name, "-x", "80", "-y", "25", f"bash --norc --noprofile {script}")
+    tmux.run("new-session", "-d", "-s", name, "-x", str(columns), "-y", "25", f"bash --norc --noprofile {script}")
     try:
         if interact is not None:
             interact(lambda *keys: tmux.run("send-keys", "-t", name, *keys),
