@@ -67,7 +67,7 @@ async function chooseFile(page, folder, name, bytes) {
 async function choose(page, folder, name, bytes, shownAs = name.toUpperCase()) {
   await chooseFile(page, folder, name, bytes);
   await page.waitFor(n => [...document.querySelectorAll('#files tbody td:first-child')]
-    .some(td => td.textContent === n), shownAs);
+    .some(td => td.firstChild.textContent === n), shownAs);
 }
 
 // Drops files ({name: bytes}) on the page.
@@ -721,8 +721,11 @@ async function main() {
     process.exit(2);
   }
   const browser = await openBrowser(engine);
-  let failed = 0, skipped = 0;
+  let passed = 0, failed = 0, skipped = 0;
+  // TIERFIX_PAGE_CHECKS, a regular expression, picks checks by name while one works on them.
+  const picked = new RegExp(process.env.TIERFIX_PAGE_CHECKS || '');
   for (const [name, check] of Object.entries(CHECKS)) {
+    if (!picked.test(name)) continue;
     if (check.needs && !canOf(engine)[check.needs]) {
       skipped++;
       console.log(`SKIP ${name}: ${engine} cannot ${check.phone ? 'emulate a phone' : check.needs}`);
@@ -734,6 +737,7 @@ async function main() {
       const crashesBefore = browser.crashes();
       const problem = await makeCheck(browser, pageFile, check, picture);
       if (problem === null) {
+        passed++;
         console.log(`PASS ${name}`);
       } else if (attempt === 1 && browser.crashes() > crashesBefore) {
         console.log(`AGAIN ${name}: the browser's page process crashed (${problem})`);
@@ -746,7 +750,7 @@ async function main() {
     }
   }
   await browser.close();
-  console.log(`${Object.keys(CHECKS).length - failed - skipped} passed, ${failed} failed, ${skipped} skipped`);
+  console.log(`${passed} passed, ${failed} failed, ${skipped} skipped`);
   process.exit(failed ? 1 : 0);
 }
 
