@@ -283,7 +283,7 @@ const CHECKS = {
   async outcome_in_words(page, folder) {
     await choose(page, folder, 'ROVAKE00.GAM', SAVE);
     const runs = [
-      ['ROVAKE00.GAM 69', 'Exit status 0', /^Patched: ROVAKE00\.GAM now holds level 69, in place of level 3\. Download it .*keep a copy/,
+      ['ROVAKE00.GAM 69', 'Exit status 0', /^Patched: ROVAKE00\.GAM now holds level 69, in place of level 3\. Download it, .*keep a copy .*press Saved on its row\.$/,
         [['ROVAKE00.GAM', 'changed']]],
       ['X', 'Exit status 0', /^Usage text shown: nothing was changed\. .* from 1 to 69 after the name\.$/, [['ROVAKE00.GAM', 'changed']]],
       ['TIERFIX ROVAKE00.GAM 5', 'Exit status 0', /^Usage text shown: .*type only the file's name and the level\.$/,
