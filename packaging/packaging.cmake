@@ -14,7 +14,7 @@
 #   debian          the manual page compressed, copyright and changelog: the Debian package only
 #   dos, windows    the archives' files at their top level: those archives only
 
-set(TIERFIX_VERSION 1.0.0)
+set(TIERFIX_VERSION ${PROJECT_VERSION})
 set(TIERFIX_MAINTAINER "TIERFIX developers <tierfix@example.org>" CACHE STRING
     "Maintainer named in the Debian package")
 set(PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})

@@ -15,4 +15,16 @@ inline uint8_t upperCase(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<
 // DOS takes either slash between the components of a path.
 inline bool isSeparator(uint8_t c) { return c == '\\' || c == '/'; }
 
+// Whether `c` is a lead byte of `ranges` (in the form of NO_LEAD_BYTES).
+inline bool isLeadByte(const uint8_t* ranges, uint8_t c) {
+  for (; ranges[0] != 0 || ranges[1] != 0; ranges += 2) {
+    if (c >= ranges[0] && c <= ranges[1]) return true;
+  }
+  return false;
+}
+
+// The trail bytes of every double-byte character set that DOS and Windows know start at 40h:
+// a byte below it after a lead byte leaves the character unfinished.
+inline bool isTrailByte(uint8_t c) { return c >= 0x40; }
+
 }  // namespace platform

@@ -129,8 +129,15 @@ enum class NameForm : uint8_t {
   keptWholeUtf8,
 };
 
+// The lead bytes of the system's double-byte character set, in DOS's form (INT 21h function
+// 6300h): pairs of the first and last byte of a range, ended by a pair of zeros. A lead byte
+// and the byte after it are one character; a single-byte character set has no range.
+inline constexpr uint8_t NO_LEAD_BYTES[2] = {0, 0};
+
 inline constexpr uint16_t ENVIRONMENT_SIZE_MAX = 32768;  // DOS's limit for an environment block
 inline constexpr uint16_t COMMAND_TAIL_MAX = 127;  // DOS's room for a command tail, before its CR
+// DOS numbers the drives from 1, A:: a drive's number and this make its letter.
+inline constexpr uint8_t DRIVE_LETTER_OFFSET = 'A' - 1;
 // A drive's current directory as DOS gives it: at most 64 bytes and the ending zero.
 inline constexpr uint16_t DIRECTORY_MAX = 64;
 using DirectoryText = char[DIRECTORY_MAX + 1];
@@ -180,6 +187,8 @@ class Machine {
   // --- files (DOS handle services); paths are zero-terminated full paths "C:\DIR\NAME.EXT"
   virtual uint8_t currentDrive() = 0;                   // 1 is A:
   virtual NameForm nameForm() = 0;
+  // Of the character set in which the command tail and names are read.
+  virtual const uint8_t* leadByteRanges() { return NO_LEAD_BYTES; }
   virtual DosAnswer driveFreeSpace(uint8_t drive) = 0;  // fails for an invalid drive
   // The current directory of a drive without drive letter and leading backslash ("" for
   // the root), zero-terminated.

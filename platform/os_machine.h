@@ -53,7 +53,7 @@ inline DosAnswer deviceFailure(uint8_t code) {
 // The one drive of a machine whose files are those of the working folder (Linux, the page),
 // with the root as its current directory.
 inline constexpr uint8_t DRIVE_C = 3;
-inline constexpr char DRIVE_C_LETTER = 'A' + DRIVE_C - 1;
+inline constexpr char DRIVE_C_LETTER = DRIVE_C + DRIVE_LETTER_OFFSET;
 
 class OsMachine : public Machine {
  public:

@@ -21,8 +21,10 @@ test_packages=(
   tmux                                   # terminal tests
   strace util-linux mount                # fault injection: strace, unshare, setpriv, prlimit, mount
   clang libclang-rt-14-dev               # fuzzing with libFuzzer, sanitizers
+  gcovr                                  # the coverage report (scripts/coverage.sh)
   lintian man-db mandoc                  # the package test: lint, read the manual page
   reuse                                  # every file's licence (reuse lint)
+  clang-format-14                        # the C++ layout (.clang-format)
   emscripten llvm-14                     # the page tierfix.html; llvm-objdump-14 reads its module
   chromium nodejs                        # the page's tests in headless Chromium,
   firefox-esr                            # in Firefox ESR

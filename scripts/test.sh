@@ -2,9 +2,8 @@
 # SPDX-FileCopyrightText: 2026 The TIERFIX developers
 # SPDX-License-Identifier: MIT
 
-# Builds every program and its packages, and runs every test: unit tests, end-to-end cases on
-# Linux and in DOSBox, terminal, fault-injection and package tests, a short fuzz run, then the
-# sanitizer build. Every program is required: a missing toolchain stops the configure.
+# Builds every program and its packages, and runs every test: the whole CTest of the build
+# (docs/testing.md lists its suites), then the sanitizer build (tests/sanitize.sh). Every program is required: a missing toolchain stops the configure.
 # Ends with one line that says whether every suite passed and how many tests ran.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -14,9 +14,9 @@ using platform::STANDARD_OUTPUT;
 
 ConsoleState state;
 
-// H from the number of text rows the adapter reports (0 when it cannot tell): 43 rows need
+// screenRows from the number of text rows the adapter reports (0 when it cannot tell): 43 rows need
 // an EGA or VGA, 50 rows a VGA; anything else counts as 25. A terminal is not a PC screen:
-// it shows as many rows as it has, so the terminal's rows are H.
+// it shows as many rows as it has, so the terminal's rows are screenRows.
 uint8_t screenRowsFor(uint8_t rows, Adapter adapter) {
   if (adapter == Adapter::terminal) return rows >= 2 ? rows : 25;
   if (rows == 43 && (adapter == Adapter::ega || adapter == Adapter::vga)) return 43;
@@ -137,7 +137,7 @@ void writeChars(const uint8_t* chars, uint16_t length) {
 }
 
 // Columns already used on the line; on the standard-output path an 8-bit count, so it
-// can exceed W after an item longer than W.
+// can exceed lineWidth after an item longer than lineWidth.
 uint8_t usedColumns() {
   uint8_t column = state.outputIsConsole ? state.printColumn : state.redirectedColumn;
   return static_cast<uint8_t>(column - 1);
@@ -174,7 +174,7 @@ void initConsole() {
   state.printRow = 1;
   state.printColumn = 1;
   if (!state.modeSwitchPending) {
-    // A position outside the screen (a terminal wider than W) is held at its edge.
+    // A position outside the screen (a terminal wider than lineWidth) is held at its edge.
     uint8_t row = cursor.row < state.screenRows ? static_cast<uint8_t>(cursor.row + 1) : state.screenRows;
     uint8_t column = cursor.column < state.lineWidth ? static_cast<uint8_t>(cursor.column + 1)
                                                      : static_cast<uint8_t>(state.lineWidth + 1);

@@ -20,10 +20,10 @@ struct CursorShape {
 
 struct ConsoleState {
   bool outputIsConsole = false;
-  uint8_t lineWidth = 80;   // W: 40 or 80, on both paths
-  uint8_t screenRows = 25;  // H: 25, 43 or 50 on the PC; the terminal's rows on the host
+  uint8_t lineWidth = 80;   // 40 or 80, on both paths
+  uint8_t screenRows = 25;  // 25, 43 or 50 on the PC; the terminal's rows on the host
   uint8_t windowTop = 1;
-  uint8_t windowBottom = 24;  // H - 1: printing never reaches the last row
+  uint8_t windowBottom = 24;  // screenRows - 1: printing never reaches the last row
   uint8_t printRow = 1;       // 1-based
   uint8_t printColumn = 1;    // 1-based; lineWidth + 1 when the row is full
   uint8_t textAttribute = 7;

@@ -14,7 +14,9 @@ namespace dos_error = platform::dos_error;
 namespace access_mode = platform::access_mode;
 namespace critical_error = platform::critical_error;
 namespace err = runtime_error;
+using platform::isLeadByte;
 using platform::isSeparator;
+using platform::isTrailByte;
 using platform::upperCase;
 
 // A DOS process has 20 handles and the standard devices hold five of them, so the system
@@ -157,6 +159,7 @@ class SystemDriveFacts final : public DriveFacts {
     return !checked(machine().currentDirectory(drive, directory)).failed;
   }
   platform::NameForm nameForm() override { return machine().nameForm(); }
+  const uint8_t* leadByteRanges() override { return machine().leadByteRanges(); }
 };
 
 // The start of a transfer: the position and channel are checked, then the file pointer is
@@ -210,11 +213,13 @@ uint8_t utf8ContinuationsAfter(uint8_t c) {
 bool isUtf8Continuation(uint8_t c) { return (c & 0xC0) == 0x80; }
 
 // The components of a full path as they are appended: 8.3 names, "." and "..". Where the
-// system keeps names whole, a component that the rules cut is noted.
+// system keeps names whole, a component that the rules cut is noted. A double-byte character
+// is added whole: its trail byte is never read as a separator or any other rule's character.
 class PathBuilder {
  public:
-  PathBuilder(FullPathResult& r, platform::NameForm form)
-      : r_(r), utf8_(form == platform::NameForm::keptWholeUtf8) {}
+  PathBuilder(FullPathResult& r, platform::NameForm form, const uint8_t* leadBytes)
+      : r_(r), utf8_(form == platform::NameForm::keptWholeUtf8),
+        countsBytes_(form == platform::NameForm::cutToEightThree), leadBytes_(leadBytes) {}
 
   bool append(uint8_t c) {
     if (r_.length == FULL_PATH_MAX) return false;
@@ -252,23 +257,32 @@ class PathBuilder {
       inExtension_ = true;
       return append(c);
     }
-    if (!inExtension_ && nameCount_ == 8) {
-      inExtension_ = true;
-      cut_ = true;
-      if (!append('.')) return false;
-    }
-    if (inExtension_) {
-      if (extensionCount_ == 3) {  // dropped
-        cut_ = true;
-        droppingCharacter_ = true;
-        return true;
+    return addToName(&c, 1, 1);
+  }
+
+  // A double-byte character, both bytes as typed. DOS's 8.3 names hold bytes, so there it
+  // takes two places; where names are kept whole it is one character.
+  bool addDoubleByte(uint8_t lead, uint8_t trail) {
+    continuationsLeft_ = 0;
+    droppingCharacter_ = false;
+    if (dots_ > 0) return false;
+    const uint8_t bytes[2] = {lead, trail};
+    return addToName(bytes, 2, countsBytes_ ? 2 : 1);
+  }
+
+  // Where the rules look for a separator in what was built, a trail byte is not one. The
+  // backslash after the drive is found when no other is.
+  uint8_t lastSeparatorBefore(uint8_t end) const {
+    uint8_t found = 2;
+    for (uint8_t i = 0; i < end; ++i) {
+      uint8_t c = static_cast<uint8_t>(r_.path[i]);
+      if (isSeparator(c)) {
+        found = i;
+      } else if (isLeadByte(leadBytes_, c) && i + 1 < end && isTrailByte(static_cast<uint8_t>(r_.path[i + 1]))) {
+        ++i;
       }
-      ++extensionCount_;
-    } else {
-      ++nameCount_;
     }
-    empty_ = false;
-    return append(c);
+    return found;
   }
 
   // At a separator and at the end of the name (`last`): "." goes with the separator typed
@@ -280,9 +294,7 @@ class PathBuilder {
     } else if (dots_ == 2) {
       // The backslash after the drive (offset 2) stays.
       if (start_ <= 3) return false;
-      uint8_t at = static_cast<uint8_t>(start_ - 2);
-      while (!isSeparator(static_cast<uint8_t>(r_.path[at]))) --at;
-      r_.length = static_cast<uint8_t>(at + 1);
+      r_.length = static_cast<uint8_t>(lastSeparatorBefore(static_cast<uint8_t>(start_ - 1)) + 1);
     }
     r_.path[r_.length] = 0;
     r_.lastComponentHasWildcard = dots_ == 0 && wildcard_;
@@ -295,6 +307,31 @@ class PathBuilder {
   bool fileCut = false;
 
  private:
+  // One character of `count` bytes that takes `width` of the 8.3 places: a 9th place of the
+  // name starts the extension, which drops what does not fit; a character is never split.
+  bool addToName(const uint8_t* bytes, uint8_t count, uint8_t width) {
+    if (!inExtension_ && nameCount_ + width > 8) {
+      inExtension_ = true;
+      cut_ = true;
+      if (!append('.')) return false;
+    }
+    if (inExtension_) {
+      if (extensionCount_ + width > 3) {  // dropped
+        cut_ = true;
+        droppingCharacter_ = true;
+        return true;
+      }
+      extensionCount_ = static_cast<uint8_t>(extensionCount_ + width);
+    } else {
+      nameCount_ = static_cast<uint8_t>(nameCount_ + width);
+    }
+    empty_ = false;
+    for (uint8_t i = 0; i < count; ++i) {
+      if (!append(bytes[i])) return false;
+    }
+    return true;
+  }
+
   void startComponent() {
     start_ = r_.length;
     nameCount_ = extensionCount_ = dots_ = 0;
@@ -304,8 +341,10 @@ class PathBuilder {
 
   FullPathResult& r_;
   const bool utf8_;
+  const bool countsBytes_;
+  const uint8_t* const leadBytes_;
   uint8_t start_ = 0;
-  uint8_t nameCount_ = 0;  // characters
+  uint8_t nameCount_ = 0;  // places
   uint8_t extensionCount_ = 0;
   uint8_t dots_ = 0;  // 1 in a "." component, 2 in a ".." component
   bool inExtension_ = false;
@@ -352,14 +391,15 @@ FullPathResult buildFullPath(TextView name, DriveFacts& facts) {
   FullPathResult r;
   uint16_t at = 0;
 
+  const uint8_t* leadBytes = facts.leadByteRanges();
   uint8_t letter;
-  if (name.length >= 2 && name.chars[1] == ':') {
+  if (name.length >= 2 && name.chars[1] == ':' && !isLeadByte(leadBytes, name.chars[0])) {
     letter = upperCase(name.chars[0]);
     at = 2;
   } else {
-    letter = static_cast<uint8_t>(facts.currentDrive() + 64);
+    letter = static_cast<uint8_t>(facts.currentDrive() + platform::DRIVE_LETTER_OFFSET);
   }
-  uint8_t drive = static_cast<uint8_t>(letter - 64);
+  uint8_t drive = static_cast<uint8_t>(letter - platform::DRIVE_LETTER_OFFSET);
   if (drive == 0 || !facts.driveExists(drive)) return failedPath(err::DEVICE_UNAVAILABLE);
   platform::DirectoryText directory = {};
   bool fromCurrentDirectory = at == name.length || !isSeparator(name.chars[at]);
@@ -367,18 +407,26 @@ FullPathResult buildFullPath(TextView name, DriveFacts& facts) {
   directory[platform::DIRECTORY_MAX] = 0;
   platform::NameForm form = facts.nameForm();
 
-  PathBuilder path(r, form);
+  PathBuilder path(r, form, leadBytes);
   path.append(letter);
   path.append(':');
   if (fromCurrentDirectory) {
     path.append('\\');
     for (uint8_t i = 0; directory[i] != 0; ++i) path.append(static_cast<uint8_t>(directory[i]));
-    if (r.path[r.length - 1] != '\\') path.append('\\');
+    if (path.lastSeparatorBefore(r.length) != r.length - 1) path.append('\\');
   }
 
   path.startComponents();
   for (; at < name.length; ++at) {
-    if (!path.add(upperCase(name.chars[at]))) return failedPath(err::BAD_FILE_NAME);
+    uint8_t c = name.chars[at];
+    if (isLeadByte(leadBytes, c)) {
+      // A lead byte with no trail byte after it is no whole character.
+      if (at + 1 == name.length || !isTrailByte(name.chars[at + 1])) return failedPath(err::BAD_FILE_NAME);
+      ++at;
+      if (!path.addDoubleByte(c, name.chars[at])) return failedPath(err::BAD_FILE_NAME);
+    } else if (!path.add(upperCase(c))) {
+      return failedPath(err::BAD_FILE_NAME);
+    }
   }
   if (!path.endComponent(true)) return failedPath(err::BAD_FILE_NAME);
   if (form != platform::NameForm::cutToEightThree) {

@@ -9,10 +9,10 @@
 //   writeAt(1, 103, &word, 2);
 //   closeChannel(1);
 //
-// Every failure raises a run-time error and does not return: BAD_FILE_NAME_OR_NUMBER,
-// FILE_NOT_FOUND, FILE_ALREADY_OPEN, DISK_FULL, BAD_RECORD_NUMBER, BAD_FILE_NAME,
-// TOO_MANY_FILES, DEVICE_UNAVAILABLE, PERMISSION_DENIED, PATH_FILE_ACCESS_ERROR,
-// PATH_NOT_FOUND, or that of a hardware failure.
+// Every failure raises a run-time error and does not return: OUT_OF_MEMORY (no free
+// channel record), BAD_FILE_NAME_OR_NUMBER, FILE_NOT_FOUND, FILE_ALREADY_OPEN, DISK_FULL,
+// BAD_RECORD_NUMBER, BAD_FILE_NAME, TOO_MANY_FILES, DEVICE_UNAVAILABLE, PERMISSION_DENIED,
+// PATH_FILE_ACCESS_ERROR, PATH_NOT_FOUND, or that of a hardware failure.
 #pragma once
 
 #include <stdint.h>
@@ -54,6 +54,7 @@ inline constexpr uint8_t FULL_PATH_MAX = 128;
 // What the system says about drives, asked only when the name needs it and in this order:
 // the current drive (when the name has no drive), whether the drive exists, and its
 // current directory (when the name does not start at the root); then how it keeps names.
+// The lead bytes of its character set may be asked at any time.
 class DriveFacts {
  public:
   virtual uint8_t currentDrive() = 0;  // 1 is A:
@@ -61,6 +62,8 @@ class DriveFacts {
   // Without drive letter and leading backslash, "" for the root; false when unavailable.
   virtual bool currentDirectory(uint8_t drive, platform::DirectoryText& directory) = 0;
   virtual platform::NameForm nameForm() = 0;
+  // Of the character set the name is in.
+  virtual const uint8_t* leadByteRanges() { return platform::NO_LEAD_BYTES; }
 
  protected:
   ~DriveFacts() = default;

@@ -91,8 +91,6 @@ void startUp(ToolEntry toolEntry) {
   // The data area and the stack lie in the program's image; the block shrinks to it.
   checkMemoryAnswer(m.trimMemoryBlock());
 
-  // The tool's variables start empty and zero where the tool defines them.
-
   // Divide faults and the floating point, by the coprocessor or in software (NO87=).
   m.saveDivideTrap();
   state.divideTrapSaved = true;

@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-#include "services/error_report.h"
+#include "services/error_codes.h"
 
 using ToolEntry = void (*)();
 

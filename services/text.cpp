@@ -88,6 +88,19 @@ Text piece(TextView s, uint16_t from, uint16_t length) {
   return Text(TextView(s.chars + from, length));
 }
 
+// a to z become A to Z. Under a double-byte character set the byte after a lead byte is the
+// rest of its character, and stays as it is even where it reads as a letter.
+void upperCaseInto(uint8_t* to, const uint8_t* from, uint16_t length) {
+  const uint8_t* leadBytes = platform::machine().leadByteRanges();
+  for (uint16_t i = 0; i < length; ++i) {
+    to[i] = platform::upperCase(from[i]);
+    if (platform::isLeadByte(leadBytes, from[i]) && i + 1 < length && platform::isTrailByte(from[i + 1])) {
+      ++i;
+      to[i] = from[i];
+    }
+  }
+}
+
 }  // namespace
 
 void setUpTextSpace(platform::MemoryArea area) {
@@ -152,7 +165,7 @@ SERVICE_CALLED_BY_TOOL(Text getCommandLine(),
   uint16_t end = start;
   while (end < platform::COMMAND_TAIL_MAX && tail[end] != '\r' && tail[end] != 0) ++end;
   Text line = Text::ofLength(end - start);
-  for (uint16_t i = 0; i < line.length(); ++i) line.mutableChars()[i] = platform::upperCase(tail[start + i]);
+  upperCaseInto(line.mutableChars(), tail + start, line.length());
   return line;
 )
 
@@ -193,7 +206,7 @@ SERVICE_CALLED_BY_TOOL(Text rightText(TextView s, int16_t n),
 
 SERVICE_CALLED_BY_TOOL(Text upperCaseText(TextView s),
   Text result = Text::ofLength(s.length);
-  for (uint16_t i = 0; i < s.length; ++i) result.mutableChars()[i] = platform::upperCase(s.chars[i]);
+  upperCaseInto(result.mutableChars(), s.chars, s.length);
   return result;
 )
 

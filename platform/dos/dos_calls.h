@@ -8,6 +8,11 @@
 
 namespace platform::dos {
 
+// Offsets in the program segment prefix, which DOS puts before a program's image.
+inline constexpr uint16_t PSP_ENVIRONMENT_SEGMENT = 0x2C;  // the environment block's segment
+inline constexpr uint16_t PSP_TAIL_LENGTH = 0x80;          // the command tail's length byte
+inline constexpr uint16_t PSP_COMMAND_TAIL = 0x81;         // its characters, then CR
+
 struct Registers {
   uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0;
   bool carry = false;

@@ -25,9 +25,6 @@ using dos::callDos;
 using dos::Registers;
 
 namespace {
-constexpr uint16_t PSP_ENVIRONMENT_SEGMENT = 0x2C;
-constexpr uint16_t PSP_COMMAND_TAIL = 0x81;
-
 constexpr uint8_t DIVIDE_ERROR_VECTOR = 0x00;
 constexpr uint8_t OVERFLOW_VECTOR = 0x04;
 constexpr uint8_t CTRL_C_VECTOR = 0x23;
@@ -95,11 +92,11 @@ uint16_t DosMachine::dosVersion() {
 }
 
 // In a .COM program the data segment is the PSP's, so the tail is at its own offset.
-const uint8_t* DosMachine::commandTail() { return reinterpret_cast<const uint8_t*>(PSP_COMMAND_TAIL); }
+const uint8_t* DosMachine::commandTail() { return reinterpret_cast<const uint8_t*>(dos::PSP_COMMAND_TAIL); }
 
 // The environment lies in a segment of its own and is read where it lies.
 uint8_t DosMachine::environmentByte(uint16_t offset) {
-  uint16_t segment = dos::peekFarWord(dos::codeSegment(), PSP_ENVIRONMENT_SEGMENT);
+  uint16_t segment = dos::peekFarWord(dos::codeSegment(), dos::PSP_ENVIRONMENT_SEGMENT);
   if (segment == 0 || offset >= ENVIRONMENT_SIZE_MAX) return 0;
   return dos::peekFar(segment, offset);
 }

@@ -10,16 +10,29 @@
 # inode on a large file system), and a name is not found.
 set(HOST_DEFINITIONS _FILE_OFFSET_BITS=64)
 if(TIERFIX_SANITIZE)
-  set(SANITIZE_OPTIONS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  set(INSTRUMENT_OPTIONS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+endif()
+# gcov's counters, without optimization so that a line counts as written; the program writes
+# them on each of its ends (coverage/write_counts.cpp).
+set(COVERAGE_SOURCES)
+if(TIERFIX_COVERAGE)
+  list(APPEND INSTRUMENT_OPTIONS --coverage -O0)
+  set(COVERAGE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/coverage/write_counts.cpp)
+  set(COVERAGE_LINK_OPTIONS --coverage -Wl,--wrap=_exit,--wrap=raise)
+  # The program's code compiled as the unit tests compile the same sources (with exceptions,
+  # which sim's end needs): gcovr joins the branches of a line from both by their order,
+  # which would else differ.
+  set(COVERAGE_PROGRAM_OPTIONS -fexceptions -frtti)
 endif()
 
-add_executable(tierfix ${SHARED_SOURCES} ${HOST_PLATFORM_SOURCES} platform/host/main.cpp)
+add_executable(tierfix ${SHARED_SOURCES} ${HOST_PLATFORM_SOURCES} platform/host/main.cpp ${COVERAGE_SOURCES})
 target_include_directories(tierfix PRIVATE ${CMAKE_SOURCE_DIR})
-target_compile_options(tierfix PRIVATE ${WARNINGS} ${SHARED_CODE_OPTIONS} -O2 ${SANITIZE_OPTIONS})
+target_compile_options(tierfix PRIVATE ${WARNINGS} ${SHARED_CODE_OPTIONS} -O2 ${INSTRUMENT_OPTIONS} ${COVERAGE_PROGRAM_OPTIONS})
 set_target_properties(tierfix PROPERTIES POSITION_INDEPENDENT_CODE OFF)
 target_compile_definitions(tierfix PRIVATE ${HOST_DEFINITIONS})
+target_link_options(tierfix PRIVATE ${COVERAGE_LINK_OPTIONS})
 if(TIERFIX_SANITIZE)
-  target_link_options(tierfix PRIVATE ${SANITIZE_OPTIONS})
+  target_link_options(tierfix PRIVATE ${INSTRUMENT_OPTIONS})
 else()
   # Unused functions and data left out: fewer pages to fault in at start-up.
   target_compile_options(tierfix PRIVATE -ffunction-sections -fdata-sections)

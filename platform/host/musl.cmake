@@ -41,8 +41,8 @@ set(musl_lib ${TIERFIX_MUSL_ROOT}/usr/lib/${TIERFIX_MUSL_TRIPLET})
 set(musl_specs ${musl_lib}/musl-gcc.specs)
 
 set(TIERFIX_LIBC glibc)
-if(TIERFIX_SANITIZE)
-  # The sanitizers' run-time libraries need glibc; that build is for the tests only.
+if(TIERFIX_SANITIZE OR TIERFIX_COVERAGE)
+  # The sanitizers' and gcov's run-time libraries need glibc; those builds are for the tests only.
 elseif(EXISTS ${musl_specs} AND EXISTS ${musl_lib}/libc.a)
   set(TIERFIX_LIBC musl)
   if(TIERFIX_MUSL_ROOT)

@@ -37,7 +37,7 @@ void holdClosedStandardHandles() {
     // Without a null device the root folder holds the place: reads and writes on it fail.
     if (held < 0) held = open("/", O_RDONLY | O_DIRECTORY);
     if (held < 0) _exit(255);  // nothing can hold it, and the save file must never be it
-    if (held != fd) {
+    if (held != fd) {  // never: those below fd are open by now, so open gives fd itself
       dup2(held, fd);
       close(held);
     }

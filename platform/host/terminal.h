@@ -21,8 +21,8 @@ struct Terminal {
   bool drawn = false;  // driven with VT sequences; otherwise plain lines
   int input = -1;      // where the terminal's answers are read
   int columns = 0;
-  int width = 80;          // W
-  int rows = 25;           // H
+  int width = 80;          // the console's lineWidth
+  int rows = 25;           // the console's screenRows
   int terminalRows = 0;
   // The terminal's row that is the tool's first: above 0 on a terminal taller than 255
   // rows, and after a stop wherever the shell left the cursor.

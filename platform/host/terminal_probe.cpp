@@ -56,8 +56,8 @@ int openAnswerChannel() {
 bool inForeground() { return tcgetpgrp(STANDARD_OUTPUT) == getpgrp(); }
 
 // The terminal can be drawn on when it knows VT sequences, the program is in the
-// foreground, it has room for W columns and a print window of two rows or more (a scroll
-// region needs two), and it says where its cursor is (1-based `row` and `column`).
+// foreground, it has room for lineWidth columns and a print window of two rows or more (a
+// scroll region needs two), and it says where its cursor is (1-based `row` and `column`).
 bool canDraw(const winsize& ws, int& row, int& column) {
   const char* type = getenv("TERM");
   if (type == nullptr || type[0] == 0 || strcmp(type, "dumb") == 0) return false;

@@ -18,7 +18,7 @@ VideoMode HostMachine::videoMode() {
   return m;
 }
 
-// The terminal's rows are H: the 25, 43 and 50 rows of the PC's adapters do not apply.
+// The terminal's rows are screenRows: the 25, 43 and 50 rows of the PC's adapters do not apply.
 uint8_t HostMachine::textRows() {
   probeTerminal();
   return uint8_t(terminal.rows);
@@ -83,7 +83,7 @@ void HostMachine::setCursorRecord(uint8_t, uint8_t row, uint8_t column) {
   moveCursor(out, row, column);
 }
 
-// The scroll region moves whole rows, also beyond W on a terminal wider than 80 columns.
+// The scroll region moves whole rows, also beyond lineWidth on a terminal wider than 80 columns.
 // Plain lines scroll by a line end.
 void HostMachine::scrollUp(uint8_t top, uint8_t bottom, uint8_t, uint8_t fillAttribute) {
   Output out;
@@ -102,7 +102,7 @@ void HostMachine::scrollUp(uint8_t top, uint8_t bottom, uint8_t, uint8_t fillAtt
 }
 
 void HostMachine::setTextMode(uint8_t, uint8_t) {
-  if (!terminal.drawn) return;
+  if (!terminal.drawn) return;  // always: the mode is the terminal's own size, never switched
   Output out;
   claimScreen(out);
   setAttribute(out, 7);

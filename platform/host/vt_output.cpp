@@ -57,6 +57,7 @@ void setAttribute(Output& out, uint8_t attribute) {
     out.add("\x1b[0m");
     return;
   }
+  // Not reached from the tool: the services write and fill with attribute 7 alone.
   auto ansi = [](int pc) { return (pc & 1) << 2 | (pc & 2) | (pc & 4) >> 2; };
   out.add("\x1b[0;");
   if ((attribute & 0x08) != 0) out.add("1;");
@@ -106,7 +107,7 @@ void keepRowOnTerminal(Output& out, int row) {
   terminal.row = terminal.column = -1;
 }
 
-// From the first drawing on, the scroll region is the print window: rows 1 to H-1.
+// From the first drawing on, the scroll region is the print window: rows 1 to screenRows - 1.
 void claimScreen(Output& out) {
   terminal.claimed = true;
   if (terminal.regionTop < 0) setScrollRegion(out, 0, terminal.rows - 2);

@@ -23,15 +23,8 @@ EM_JS(int, pcWrite, (int handle, const void* bytes, int length), {
 namespace platform {
 
 DosAnswer WebMachine::answer(int valueOrError) {
-  DosAnswer a;
-  if (valueOrError < 0) {
-    a.failed = true;
-    a.error = static_cast<uint16_t>(-valueOrError);
-    extendedError_ = a.error;
-  } else {
-    a.value = static_cast<uint16_t>(valueOrError);
-  }
-  return a;
+  if (valueOrError < 0) return os_answer::refused(static_cast<uint16_t>(-valueOrError));
+  return os_answer::succeeded(static_cast<uint16_t>(valueOrError));
 }
 
 DosAnswer WebMachine::driveFreeSpace(uint8_t drive) {

@@ -44,7 +44,6 @@ class WebMachine final : public OsMachine {
   DosAnswer movePointer(uint16_t handle, uint32_t offset) override;
   DosAnswer readHandle(uint16_t handle, void* bytes, uint16_t length) override;
   DosAnswer writeHandle(uint16_t handle, const void* bytes, uint16_t length) override;
-  uint16_t extendedError() override { return extendedError_; }
   void resetDiskBuffers() override {}
 
   VideoMode videoMode() override;
@@ -63,8 +62,6 @@ class WebMachine final : public OsMachine {
 
  private:
   DosAnswer answer(int valueOrError);
-
-  uint16_t extendedError_ = 0;
 };
 
 }  // namespace platform

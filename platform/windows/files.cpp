@@ -32,6 +32,11 @@ constexpr uint16_t FIRST_FILE_HANDLE = 5;
 constexpr uint16_t FILE_TABLE_SIZE = 250;
 constexpr DWORD NO_SUCH_DEVICE = 433;  // ERROR_NO_SUCH_DEVICE, which mingw-w64's headers lack
 
+static_assert(conversion_flag::USE_GLYPHS == MB_USEGLYPHCHARS &&
+              conversion_flag::REFUSE_INVALID_TO_WIDE == MB_ERR_INVALID_CHARS &&
+              conversion_flag::REFUSE_INVALID_TO_BYTES == WC_ERR_INVALID_CHARS &&
+              conversion_flag::NO_BEST_FIT == WC_NO_BEST_FIT_CHARS && CODE_PAGE_UTF8 == CP_UTF8);
+
 struct OpenFile {
   HANDLE handle = INVALID_HANDLE_VALUE;
   bool written = false;
@@ -94,7 +99,8 @@ DosAnswer handleFor(HANDLE h) {
 
 // A DOS path in the program's code page as UTF-16; false when it does not convert.
 bool widePath(const char* path, wchar_t (&wide)[MAX_PATH]) {
-  return MultiByteToWideChar(byteCodePage(), MB_ERR_INVALID_CHARS, path, -1, wide, MAX_PATH) != 0;
+  UINT page = byteCodePage();
+  return MultiByteToWideChar(page, conversionFlags(page, Conversion::exactToWide), path, -1, wide, MAX_PATH) != 0;
 }
 
 // Other programs may read the save file while it is open here, not write it.
@@ -107,7 +113,7 @@ HANDLE openWith(const wchar_t* path, uint8_t accessMode, DWORD disposition) {
 
 bool driveRoot(uint8_t drive, wchar_t (&root)[4]) {
   if (drive < 1 || drive > 26) return false;
-  root[0] = wchar_t(L'A' + drive - 1);
+  root[0] = wchar_t(drive + DRIVE_LETTER_OFFSET);
   root[1] = L':';
   root[2] = L'\\';
   root[3] = 0;
@@ -156,12 +162,37 @@ NameForm WindowsMachine::nameForm() {
   return byteCodePage() == CP_UTF8 ? NameForm::keptWholeUtf8 : NameForm::keptWhole;
 }
 
+// The lead bytes that the system names for the code page, as ranges (a single-byte code page,
+// and UTF-8, have none). GB18030's are those of its two-byte characters, which the system
+// does not name; one of its four-byte characters (a digit after the lead byte) is refused.
+const uint8_t* WindowsMachine::leadByteRanges() {
+  static uint8_t ranges[258];
+  static bool known = false;
+  if (!known) {
+    known = true;
+    UINT page = byteCodePage();
+    size_t at = 0;
+    for (unsigned byte = 1; byte <= 0xFF; ++byte) {
+      bool lead = page == CODE_PAGE_GB18030 ? byte >= 0x81 && byte <= 0xFE : IsDBCSLeadByteEx(page, BYTE(byte));
+      if (!lead) continue;
+      if (at > 0 && ranges[at - 1] == byte - 1) {
+        ranges[at - 1] = uint8_t(byte);
+      } else {
+        ranges[at++] = uint8_t(byte);
+        ranges[at++] = uint8_t(byte);
+      }
+    }
+    ranges[at] = ranges[at + 1] = 0;
+  }
+  return ranges;
+}
+
 uint8_t WindowsMachine::currentDrive() {
   wchar_t folder[MAX_PATH];
   DWORD n = GetCurrentDirectoryW(MAX_PATH, folder);
   if (n >= 2 && folder[1] == L':') {
     wchar_t letter = folder[0] >= L'a' && folder[0] <= L'z' ? wchar_t(folder[0] - 32) : folder[0];
-    if (letter >= L'A' && letter <= L'Z') return uint8_t(letter - L'A' + 1);
+    if (letter >= L'A' && letter <= L'Z') return uint8_t(letter - DRIVE_LETTER_OFFSET);
   }
   return 0;  // a network path: no drive letter, and so an invalid drive
 }

@@ -57,11 +57,6 @@ UINT byteCodePage() {
 }
 
 namespace {
-// Code pages whose conversions take no flags at all (Windows documents these).
-bool takesNoFlags(UINT page) {
-  return page == CP_UTF7 || page == 42 || (page >= 50220 && page <= 50229) || (page >= 57002 && page <= 57011);
-}
-
 // Set once the system has refused WC_ERR_INVALID_CHARS, as Windows before Vista does.
 bool invalidCharsFlagRefused = false;
 
@@ -69,11 +64,10 @@ bool invalidCharsFlagRefused = false;
 // cannot hold it exactly. No best fit (UTF-8 and GB18030 take only the flag that refuses
 // what they cannot encode, where the system has it), and the bytes must convert back to the
 // same character, which also finds a default character put in its place, or what UTF-8 or
-// GB18030 encoded without the flag. The default-character arguments stay null, as UTF-7 and
-// UTF-8 require.
+// GB18030 encoded without the flag. The default-character arguments stay null, as UTF-7,
+// UTF-8 and GB18030 require.
 int exactCharacter(UINT page, const wchar_t* character, int units, char (&bytes)[8]) {
-  DWORD toBytes = takesNoFlags(page) ? 0 : page == CP_UTF8 || page == 54936 ? WC_ERR_INVALID_CHARS
-                                                                            : WC_NO_BEST_FIT_CHARS;
+  DWORD toBytes = conversionFlags(page, Conversion::exactToBytes);
   if (toBytes == WC_ERR_INVALID_CHARS && invalidCharsFlagRefused) toBytes = 0;
   int n = WideCharToMultiByte(page, toBytes, character, units, bytes, sizeof(bytes), nullptr, nullptr);
   if (n <= 0 && toBytes == WC_ERR_INVALID_CHARS && GetLastError() == ERROR_INVALID_FLAGS) {
@@ -82,7 +76,7 @@ int exactCharacter(UINT page, const wchar_t* character, int units, char (&bytes)
   }
   if (n <= 0) return 0;
   wchar_t back[8];
-  int m = MultiByteToWideChar(page, takesNoFlags(page) ? 0 : MB_ERR_INVALID_CHARS, bytes, n, back, 8);
+  int m = MultiByteToWideChar(page, conversionFlags(page, Conversion::exactToWide), bytes, n, back, 8);
   if (m != units) return 0;
   for (int i = 0; i < units; ++i) {
     if (back[i] != character[i]) return 0;

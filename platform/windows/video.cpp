@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: MIT
 
 // The PC screen on Windows: the console's screen buffer, seen through its window. Rows and
-// columns count from the window's top left corner; W and H come from the window's size.
+// columns count from the window's top left corner; lineWidth and screenRows come from the
+// window's size.
 // Cells take the PC's attributes as they are: the console's colour bits are the PC's.
 //
 // The buffer is mostly taller than the window, and the rows above the window are the
@@ -95,7 +96,7 @@ VideoMode WindowsMachine::videoMode() {
   return m;
 }
 
-// The window's rows are H: the 25, 43 and 50 rows of the PC's adapters do not apply.
+// The window's rows are screenRows: the 25, 43 and 50 rows of the PC's adapters do not apply.
 uint8_t WindowsMachine::textRows() {
   probeConsole();
   return console.isScreen ? uint8_t(console.rows) : 0;
@@ -193,7 +194,8 @@ void WindowsMachine::setTextMode(uint8_t, uint8_t) {
   }
 }
 
-// The characters are shown with the glyphs of the program's code page, control codes included.
+// The characters are shown with the glyphs of the program's code page, control codes included
+// where the code page's conversion takes the flag for them (UTF-8's and GB18030's do not).
 void WindowsMachine::writeCells(uint8_t, uint8_t row, uint8_t column, const uint8_t* characters,
                                 uint16_t count, uint8_t attribute) {
   if (!console.isScreen || column >= console.columns) return;
@@ -201,9 +203,11 @@ void WindowsMachine::writeCells(uint8_t, uint8_t row, uint8_t column, const uint
   int n = count;
   if (n > console.columns - column) n = console.columns - column;
   if (n > 256) n = 256;
+  UINT page = byteCodePage();
+  DWORD flags = conversionFlags(page, Conversion::glyphsToWide);
   for (int i = 0; i < n; ++i) {
     wchar_t wide = L'?';
-    MultiByteToWideChar(byteCodePage(), MB_USEGLYPHCHARS, reinterpret_cast<const char*>(characters + i), 1, &wide, 1);
+    MultiByteToWideChar(page, flags, reinterpret_cast<const char*>(characters + i), 1, &wide, 1);
     cells[i].Char.UnicodeChar = wide;
     cells[i].Attributes = attribute;
   }

@@ -9,6 +9,7 @@
 #define NOMINMAX
 #include <windows.h>
 
+#include "platform/windows/code_pages.h"
 #include "platform/windows/windows_machine.h"
 
 namespace platform {

@@ -7,47 +7,9 @@
 #     emulation of x86): windows32/tierfix.exe
 #   64-bit (x86-64): x64 Windows only: tierfix.exe
 # With the tests, each sub-build builds the Windows helper programs of the tests too
-# (tests/CMakeLists.txt).
+# (tests/targets/windows/helpers.cmake); platform/windows/program.cmake is what a sub-build
+# builds, this file what the main build does.
 
-if(WIN32)
-  # --- In the sub-build. The main build passes TIERFIX_WINDOWS_OUTPUT (where tierfix.exe
-  # goes) and TIERFIX_WINDOWS_HELPERS (where the helper programs go).
-  # Static: the program needs no DLL beyond the system's (KERNEL32 and msvcrt).
-  set(WINDOWS_LINK_OPTIONS -static -Wl,--gc-sections)
-  if(CMAKE_SYSTEM_PROCESSOR STREQUAL i686)
-    # The header names the oldest Windows that may load the program: XP (5.1), where the
-    # linker would name a later one.
-    list(APPEND WINDOWS_LINK_OPTIONS
-      -Wl,--major-os-version,5,--minor-os-version,1,--major-subsystem-version,5,--minor-subsystem-version,1)
-  endif()
-
-  add_executable(tierfix ${SHARED_SOURCES} ${WINDOWS_PLATFORM_SOURCES})
-  target_include_directories(tierfix PRIVATE ${CMAKE_SOURCE_DIR})
-  # No -fdata-sections: mingw-w64 then gives each zero-filled variable a .data$ section of
-  # its own, stored in the file, where .bss takes the text space and the environment block
-  # for nothing.
-  target_compile_options(tierfix PRIVATE ${WARNINGS} ${SHARED_CODE_OPTIONS} -O2 -ffunction-sections)
-  target_link_options(tierfix PRIVATE ${WINDOWS_LINK_OPTIONS})
-  # Linked with its symbols here (the report-address test reads them); tierfix.exe is the
-  # same image stripped of them, its code and addresses unchanged.
-  file(MAKE_DIRECTORY ${TIERFIX_WINDOWS_OUTPUT})
-  add_custom_command(TARGET tierfix POST_BUILD
-    COMMAND ${CMAKE_STRIP} -o ${TIERFIX_WINDOWS_OUTPUT}/tierfix.exe $<TARGET_FILE:tierfix>
-    VERBATIM)
-
-  # A helper program of the tests, NAME.exe in TIERFIX_WINDOWS_HELPERS, from the sources
-  # that follow (one defines wmain).
-  function(tierfix_windows_helper name)
-    add_executable(${name} ${ARGN})
-    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-    target_compile_options(${name} PRIVATE ${WARNINGS} -O2)
-    target_link_options(${name} PRIVATE ${WINDOWS_LINK_OPTIONS} -s -municode)
-    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TIERFIX_WINDOWS_HELPERS})
-  endfunction()
-  return()
-endif()
-
-# --- In the main build.
 if(NOT TIERFIX_WINDOWS)
   return()
 endif()

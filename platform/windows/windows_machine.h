@@ -41,6 +41,7 @@ class WindowsMachine final : public OsMachine {
 
   uint8_t currentDrive() override;
   NameForm nameForm() override;
+  const uint8_t* leadByteRanges() override;
   DosAnswer driveFreeSpace(uint8_t drive) override;
   DosAnswer currentDirectory(uint8_t drive, DirectoryText& directory) override;
   DosAnswer openFile(const char* path, uint8_t accessMode) override;

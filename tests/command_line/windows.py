@@ -21,9 +21,10 @@ import shutil
 import sys
 import tempfile
 
-from tests.e2e.cases import SAVE, SAVE_NAME, USAGE, Case, accepted, raised
+from tests.e2e.cases import SAVE, SAVE_NAME, USAGE, Case, accepted, patch_output, raised
 from tests.e2e.check import problems
 from tests.harness.files import lay_out, read_folder
+from tests.harness.saves import SAVE_LEVEL, patched
 from tests.harness.tmux import Tmux, serving
 from tests.harness.waiting import LIMIT
 from tests.targets.windows.wine import Wine, run_in_pane, run_with_helper, windows_path
@@ -41,6 +42,14 @@ def look_alike_refused(name, typed, look_alike) -> Case:
     """A name with a character that the code page cannot hold: Bad file name. The file whose
     name the best fit would make stays as it is, and no file appears."""
     return Case(name, typed.encode(), raised("Bad file name"), status=255, files={look_alike: SAVE})
+
+
+def twin_untouched(name, typed, file, twin) -> Case:
+    """A name typed under a double-byte code page, beside the entry that upper-casing its trail
+    byte would name (テ is 83 65, and 83 45 is ウ): the typed one is patched, the twin keeps its bytes."""
+    other = patched(SAVE, 9)
+    return Case(name, typed.encode(), patch_output(SAVE_LEVEL, 5), files={file: SAVE, twin: other},
+                after={file: patched(SAVE, 5), twin: other})
 
 
 CASES = [
@@ -64,6 +73,18 @@ CASES = [
                raised("Path not found"), status=255, files={"ROVAKEΣ.Σ/ROVAKE00.GAM": SAVE}), 65001),
     Typed(Case("folder_of_nine_characters_under_65001", " ROVAKEΣΣΣ/ROVAKE00.GAM 5".encode(),
                raised("Path not found"), status=255, files={"ROVAKEΣΣ.Σ/ROVAKE00.GAM": SAVE}), 65001),
+    # The default console code pages of Japanese, Simplified and Traditional Chinese Windows:
+    # a trail byte is part of its character, never a letter to upper-case, a separator or a
+    # forbidden character.
+    Typed(twin_untouched("trail_byte_keeps_its_case_under_932", " ROVAKEテ.GAM 5", "ROVAKEテ.GAM", "ROVAKEウ.GAM"), 932),
+    Typed(twin_untouched("trail_byte_keeps_its_case_under_936", " ROVAKE檔.GAM 5", "ROVAKE檔.GAM", "ROVAKE橬.GAM"), 936),
+    Typed(twin_untouched("trail_byte_keeps_its_case_under_950", " ROVAKE存.GAM 5", "ROVAKE存.GAM", "ROVAKE吁.GAM"), 950),
+    # ソ is 83 5C: one name of fifteen characters, not a folder "ROVAKE" and its ROVAKE00.GAM.
+    Typed(Case("trail_backslash_is_no_separator_under_932", " ROVAKEソROVAKE00.GAM 6".encode(),
+               raised("Bad file name"), status=255, files={SAVE_NAME: SAVE}), 932),
+    # Trail bytes 7C (|), 5B ([) and 5D (]) are no forbidden characters.
+    Typed(accepted("trail_bar_under_932", " ROVAKEポ.GAM 5".encode(), 5, file="ROVAKEポ.GAM"), 932),
+    Typed(accepted("trail_brackets_under_932", " ROVAKEーゾ.GAM 5".encode(), 5, file="ROVAKEーゾ.GAM"), 932),
     # A quote inside the program's name opens a quoted part that the blank does not end.
     Typed(accepted("program_path_with_quotes_inside", b" ROVAKE00.GAM 5", 5), batch=True),
 ]

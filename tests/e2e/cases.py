@@ -25,8 +25,10 @@ Standard output is always redirected to a file, so the cases see the standard-ou
 No other file may appear in the folder, and nothing may be written to standard error.
 
 Helpers: USAGE (the usage text), report(message) (the Pattern of a run-time error report),
-patched(before, level) (a save file after the patch), and the case builders usage(),
-accepted() and failure(), which put the sample save file in place.
+patched(before, level) (a save file after the patch), and the case builders: usage(),
+accepted() and failure(), which put the sample save file in place, patch() (a patch of a
+given save), dos_fault() (a DOS call made to fail) and closed_handle() (a standard handle
+closed before the run).
 """
 
 import dataclasses

@@ -121,7 +121,8 @@ exit $status
 
 def file_size_limit(limit: int) -> Method:
     def command(r: Run):
-        return (["prlimit", f"--fsize={limit}"] + r.program(), r.folder, r.file)
+        # The hard limit stays unlimited: the coverage build lifts its own to write its counts.
+        return (["prlimit", f"--fsize={limit}:unlimited"] + r.program(), r.folder, r.file)
     return Method(("prlimit",), command, kind="size_limit", argument=limit)
 
 
@@ -215,6 +216,13 @@ FAULTS = [
           then(FULL_PATCH, "Device I/O error"), 255, WORD_AFTER),
     Fault("close_io_error", strace("close:error=EIO"), SAVE, 69,
           then(FULL_PATCH, "Device I/O error"), 255, WORD_AFTER),
+    # A sync that finds no room for what was written (a quota, or space given out later
+    # than the write) is a device failure as EIO is.
+    Fault("sync_no_space", strace("fsync:error=EDQUOT"), SAVE, 69,
+          then(FULL_PATCH, "Device I/O error"), 255, WORD_AFTER),
+    # Errors outside the table are a general failure of the call.
+    Fault("read_invalid", strace("read:error=EINVAL"), SAVE, 69, report("Path/File access error"), 255, SAVE),
+    Fault("read_unknown_error", strace("read:error=EOVERFLOW"), SAVE, 69, report("Path/File access error"), 255, SAVE),
     Fault("open_not_ready", strace(f"{OPENS}:error=ENXIO"), SAVE, 69, report("Disk not ready"), 255, SAVE),
     Fault("open_unknown_media", strace(f"{OPENS}:error=EMEDIUMTYPE"), SAVE, 69,
           report("Disk-media error"), 255, SAVE),

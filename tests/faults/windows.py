@@ -66,6 +66,8 @@ WINE_OUTPUT = {
     "write_file_too_big": then(level_was(3), "Device I/O error"),
     "size_limit_below_the_word": then(level_was(-1), "Device I/O error"),
     "open_unknown_media": report("Device I/O error"),
+    # Nor has EOVERFLOW.
+    "read_unknown_error": report("Device I/O error"),
     # EROFS is STATUS_ACCESS_DENIED (Windows gives ERROR_WRITE_PROTECT): on a read-only
     # mount the file opens for reading only, as a read-only file does, and the write is
     # refused; the create, and an open refused for every access, are refused at once.

@@ -4,12 +4,13 @@
 """Writes the fuzzers' seed inputs into a folder: the command tails of the end-to-end table
 (tests/e2e/cases.py), their level texts and names, and a few hand-picked corners.
 
-    make_seeds.py OUT     # OUT/number, OUT/command_line, OUT/full_path
+    make_seeds.py OUT     # OUT/number, OUT/command_line, OUT/full_path, OUT/typed_name
 """
 import hashlib
 import pathlib
 import sys
 
+import tests.command_line.windows as windows_line
 from tests.e2e.cases import CASES
 
 HERE = pathlib.Path(__file__).resolve().parent
@@ -55,6 +56,11 @@ FULL_PATH = [
 ]
 
 
+# The typed-name harness's number for each code page it knows.
+TYPED_NAME_CODE_PAGES = {850: 0, 932: 1, 936: 2, 949: 3, 950: 4, 1361: 5}
+CODECS = {850: "cp850", 932: "cp932", 936: "gbk", 949: "cp949", 950: "cp950", 1361: "johab"}
+
+
 def split(tail):
     """The name and the level text, split as the tool splits its command line."""
     line = tail.lstrip(b" ")
@@ -88,6 +94,21 @@ def main():
     # the last two take names as DOS does, kept whole, and kept whole in UTF-8.
     facts = (b"\x03\x00", b"\x03\x25", b"\x01\x13", b"\x03\x40", b"\x03\x80")
     write(out / "full_path", [f + n for f in facts for n in names])
+    # The typed-name harness reads the code page and the current directory from one byte
+    # first: the names typed under a double-byte code page in the Windows cases, and the
+    # others under each code page.
+    typed_names = []
+    for typed in windows_line.CASES:
+        page = TYPED_NAME_CODE_PAGES.get(typed.code_page)
+        if page is None:
+            continue
+        try:
+            name, _ = split(typed.case.tail.decode("utf-8").encode(CODECS[typed.code_page]))
+        except UnicodeEncodeError:  # a character the code page cannot hold, refused before the path
+            continue
+        typed_names += [bytes([page | directory << 3]) + name for directory in range(4)]
+    typed_names += [bytes([page]) + n for page in TYPED_NAME_CODE_PAGES.values() for n in names]
+    write(out / "typed_name", typed_names)
 
 
 if __name__ == "__main__":

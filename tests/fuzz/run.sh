@@ -21,8 +21,8 @@ rm -rf "$out/seeds"
 (cd "$here/../.." && python3 -m tests.fuzz.make_seeds "$out/seeds")
 mkdir -p "$out/artifacts"
 
-declare -A max_len=([number_fuzz]=300 [command_line_fuzz]=127 [full_path_fuzz]=200)
-declare -A dict=([number_fuzz]=number.dict [command_line_fuzz]=number.dict [full_path_fuzz]=full_path.dict)
+declare -A max_len=([number_fuzz]=300 [command_line_fuzz]=127 [full_path_fuzz]=200 [typed_name_fuzz]=130)
+declare -A dict=([number_fuzz]=number.dict [command_line_fuzz]=number.dict [full_path_fuzz]=full_path.dict [typed_name_fuzz]=typed_name.dict)
 
 # One harness after the other: a single busy core leaves the rest of the test run (terminal
 # and DOSBox tests that wait for screens) the machine's other cores.

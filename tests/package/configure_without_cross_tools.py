@@ -32,7 +32,7 @@ from tests.package.configure_without_dos_headers import configure, targets, test
 ARCHES = {"arm64": "aarch64-linux-gnu", "armel": "arm-linux-gnueabi", "i386": "i686-linux-gnu"}
 CPUS = {"armel": ("arm1176", "cortex-a7")}
 # The check that refuses processors older than the program needs.
-CPU_CHECKS = ("cpu_check_armel",)
+CPU_CHECKS = ("processor_check_armel",)
 TESTS = ("unit_tests", "e2e", "faults", "report_address", "screen", "key_prompt")
 # GoogleTest's CMake files, for CMake to find without the system's folders.
 GTEST_CONFIG = next(iter(sorted(pathlib.Path("/usr/lib").glob("*/cmake/GTest"))), "")

@@ -25,7 +25,8 @@ from tests.harness.results import Tally
 
 LEFT_OUT = "TIERFIX.COM left out: install libc6-dev-i386 to build it"
 REQUIRED = "TIERFIX.COM cannot be built: install libc6-dev-i386"
-DOS_TESTS = ("e2e_dos", "screen_dos", "dos_critical_error")
+# The tests of TIERFIX.COM end in the DOS they run on.
+DOS_TARGETS = ("_dosbox", "_dosbox_x", "_freedos")
 
 
 def run(args, **more) -> subprocess.CompletedProcess:
@@ -77,7 +78,7 @@ def main() -> None:
         else:
             if "tierfix_com" in targets(build):
                 lines.append("the build still has the target tierfix_com")
-            kept = sorted(test_names(build) & set(DOS_TESTS))
+            kept = sorted(name for name in test_names(build) if name.endswith(DOS_TARGETS))
             if kept:
                 lines.append(f"tests that need TIERFIX.COM are still there: {kept}")
             built = run(["cmake", "--build", str(build), "--target", "tierfix", "-j4"])

@@ -10,7 +10,7 @@ Each copy must hold the block this script makes from the table for it: roff entr
 manual page, 79-column text for the read-mes (archive_text.cmake adds only the version and
 the line ends). On a difference it prints the block to paste. A message must be a text of
 the program's catalogue (services/error_report.cpp) whose number the services raise
-(services/error_report.h).
+(services/error_codes.h).
 """
 
 import pathlib
@@ -90,12 +90,13 @@ def manual_block(rows: list) -> str:
 
 
 def printed_messages(source: pathlib.Path) -> set:
-    """The catalogue's texts of the run-time error numbers that the services raise."""
-    raised = {int(number) for number in re.findall(r"RuntimeError \w+ = (\d+);",
-                                                   (source / "services/error_report.h").read_text())}
-    catalogue = re.findall(r'\{0x10([0-9A-F]{2}), "([^"]*)"\}',
+    """The catalogue's texts of the run-time error numbers that the services raise: the
+    entries named by a number's constant (services/error_codes.h); an entry of a number that
+    nothing raises is given by its id alone."""
+    raised = set(re.findall(r"RuntimeError (\w+) = \d+;", (source / "services/error_codes.h").read_text()))
+    catalogue = re.findall(r'\{inClass\(runtime_error::(\w+)\), "([^"]*)"\}',
                            (source / "services/error_report.cpp").read_text())
-    return {text for number, text in catalogue if int(number, 16) in raised}
+    return {text for name, text in catalogue if name in raised}
 
 
 def main() -> int:

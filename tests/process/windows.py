@@ -44,7 +44,11 @@ CASES = [
 ]
 ON_CONSOLE = [("console_events_show_the_cursor", ["console_events"]),
               # The console's code page made UTF-8 for the conversions: on a console.
-              ("conversions_before_vista", ["conversions_before_vista"])]
+              ("conversions_before_vista", ["conversions_before_vista"]),
+              # Each conversion refused as Windows refuses the flags it does not document for
+              # the code page (wine takes them): the screen under UTF-8 shows its characters.
+              ("conversions_as_documented", ["conversions_as_documented"]),
+              ("lead_bytes_under_932", ["lead_bytes_under_932"])]
 
 
 def run_all(tally, wine, _tierfix, program):

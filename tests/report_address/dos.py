@@ -2,13 +2,18 @@
 # SPDX-License-Identifier: MIT
 """The report's address on TIERFIX.COM: the cases of calls.py in one DOSBox run, against
 the disassembly of TIERFIX.elf beside it; the base must be the program's segment, the same
-in every run."""
+in every run.
+
+    python3 -m tests.report_address.dos TIERFIX.COM
+"""
 
 import pathlib
 import shutil
+import sys
 import tempfile
 
 from tests.harness.disassembly import by_offset, disassembly
+from tests.harness.results import report_problems
 from tests.harness.saves import SAVE, SAVE_NAME
 from tests.report_address.calls import CASES, site_problems
 from tests.targets.dos.engines import DOSBox
@@ -43,3 +48,13 @@ def dos_problems(com_file):
         return problems
     finally:
         shutil.rmtree(base_folder, ignore_errors=True)
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit("usage: python3 -m tests.report_address.dos TIERFIX.COM")
+    return report_problems(dos_problems(pathlib.Path(sys.argv[1]).resolve()))
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,18 +1,16 @@
 # SPDX-FileCopyrightText: 2026 The TIERFIX developers
 # SPDX-License-Identifier: MIT
 
-"""The address in the run-time error report, on both programs: it names the tool's own call
-into the failing service.
+"""The address in the run-time error report of the Linux program: it names the tool's own
+call into the failing service.
 
-    python3 -m tests.report_address.host TIERFIX [TIERFIX.COM]
+    python3 -m tests.report_address.host TIERFIX
 
 Each case makes a different call of the tool fail. The address "BASE:OFFSET" of its report
 must be the return point of that call: in the disassembly (objdump) of the program, the
 instruction before it is a call of the named service, inside the named function of the
-tool. The base stands for the tool's code: on Linux the program image's address above 64
-KiB (where the image lies at a fixed place), on DOS the program's segment, the same in every
-run. TIERFIX.COM is checked when it is given, in one DOSBox run, against TIERFIX.elf beside
-it (dos.py).
+tool. The base stands for the tool's code: the program image's address above 64 KiB (where
+the image lies at a fixed place). TIERFIX.COM's report is checked the same way by dos.py.
 
 For a build for another processor, TIERFIX_EMULATOR (see tests.targets.host.emulator) runs
 it and TIERFIX_BINUTILS is the prefix of its objdump and nm ("aarch64-linux-gnu-").
@@ -28,7 +26,6 @@ from tests.harness.results import report_problems
 from tests.harness.saves import SAVE, SAVE_NAME
 from tests.harness.waiting import LIMIT
 from tests.report_address.calls import CASES, site_problems
-from tests.report_address.dos import dos_problems
 from tests.targets.host import emulator
 
 EM_ARM = 40  # 32-bit ARM in the ELF header
@@ -56,12 +53,9 @@ def host_problems(program):
 
 
 def main():
-    if len(sys.argv) not in (2, 3):
-        sys.exit("usage: python3 -m tests.report_address.host TIERFIX [TIERFIX.COM]")
-    problems = host_problems(pathlib.Path(sys.argv[1]).resolve())
-    if len(sys.argv) == 3:
-        problems += dos_problems(pathlib.Path(sys.argv[2]).resolve())
-    return report_problems(problems)
+    if len(sys.argv) != 2:
+        sys.exit("usage: python3 -m tests.report_address.host TIERFIX")
+    return report_problems(host_problems(pathlib.Path(sys.argv[1]).resolve()))
 
 
 if __name__ == "__main__":

@@ -74,6 +74,12 @@ def cases(wine=False):
     out.append(Case("cursor_hidden_at_start", 80, 25, (2, 1), [], screen, final, before=hide))
     screen, final = usage_from_mid_row(25, 1)
     out.append(Case("standard_input_not_the_terminal", 80, 25, (1, 1), [], screen, final, redirect="</dev/null"))
+    # Standard output opened for writing only: the answers are read from the terminal opened
+    # once more.
+    # From the last row, where drawing keeps that row and plain lines would not.
+    if not wine:
+        screen, final = usage_from_last_row(25)
+        out.append(Case("output_opened_write_only", 80, 25, (25, 5), [], screen, final, redirect='>"$(tty)"'))
     # Redirected output leaves the screen as it was.
     for name, redirect in (("to_file", ">out.txt"), ("to_null", ">/dev/null"), ("to_pipe", "| cat >out.txt")):
         files = {"out.txt": USAGE_BYTES} if "out.txt" in redirect else {}
@@ -281,6 +287,10 @@ def run_case_once(tmux, case, program, base, script, name):
 POSITION_QUESTION, POSITION_ANSWER = b"\x1b[6n", b"\x1b[5;1R"
 ATTRIBUTES_QUESTION, ATTRIBUTES_ANSWER = b"\x1b[c", b"\x1b[?1;2c"
 QUESTIONS = re.escape(POSITION_QUESTION + ATTRIBUTES_QUESTION)
+# Both answers as a slow link brings them: in pieces, each read on its own, cut inside each
+# answer.
+ANSWER_PIECES = (b"\x1b[5;", b"1R\x1b[?1;", b"2c")
+PIECE_SECONDS = 0.1
 # An answer as late as over a slow remote link: past a wait made for a local terminal (a fifth
 # of a second), well within the program's.
 LATE_SECONDS = 0.8
@@ -290,7 +300,8 @@ KEY_AFTER_SECONDS = LATE_SECONDS + 1.0
 
 def pty_terminal_case(program, args=(), answers=(), delay=0.0, rows=25, key=False, folder=None):
     """The program on a pseudo-terminal of this test's own, which answers the questions in
-    `answers` ("position", "attributes") `delay` seconds after each is asked, in order. With
+    `answers` ("position", "attributes"; "pieces": both in ANSWER_PIECES) `delay` seconds after
+    each is asked, in order. With
     `key`, a key is typed once the key prompt has shown for KEY_AFTER_SECONDS. Gives the
     output, the exit status, whether the terminal's settings are as before, the bytes left
     in its input for the next program, and whether the program still waited when the key
@@ -330,6 +341,9 @@ def pty_terminal_case(program, args=(), answers=(), delay=0.0, rows=25, key=Fals
                     asked.add(at)
                     if name in answers:
                         due.append((time.monotonic() + delay, at, answer))
+                    if name == "position" and "pieces" in answers:
+                        for i, piece in enumerate(ANSWER_PIECES):
+                            due.append((time.monotonic() + delay + i * PIECE_SECONDS, at, piece))
                 at = output.find(question, at + 1)
         due.sort(key=lambda d: d[1])
         now = time.monotonic()
@@ -405,6 +419,7 @@ def pty_terminal_problems(program):
         ("attributes_alone", (), ("attributes",), 0, 25, False, False, QUESTIONS + PLAIN_USAGE, 0),
         # One that does not know the second question is drawn on all the same.
         ("position_alone", ("ROVAKE00.GAM", "5"), ("position",), 0, 25, False, True, QUESTIONS + drawn_patch, 0),
+        ("answers_in_pieces", ("ROVAKE00.GAM", "5"), ("pieces",), 0, 25, False, True, QUESTIONS + drawn_patch, 0),
         # Two rows leave no print window of two rows: plain lines.
         ("two_rows", (), ("position", "attributes"), 0, 2, False, False, PLAIN_USAGE, 0),
     ]

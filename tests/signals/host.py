@@ -195,12 +195,45 @@ def case_stopped_and_resumed(session, shell_line_end="ROVAKE00.GAM 5'"):
     if problems:
         return problems
     problems = stopped_by_ctrl_z(session, pid)
+    return patch_problems(session, problems + remaining_lines_problems(session, shell_line_end))
+
+
+def remaining_lines_problems(session, shell_line_end):
+    """The patch's remaining lines come together once, right below the shell's text."""
     shown = rows(session)
     at = [i for i in range(len(shown)) if shown[i:i + len(PATCH_LINES)] == PATCH_LINES]
     if len(at) != 1:
-        problems.append("the remaining lines are not shown together once")
-    elif not shown[at[0] - 1].endswith(shell_line_end):
-        problems.append("the remaining lines do not follow the shell's text")
+        return ["the remaining lines are not shown together once"]
+    if not shown[at[0] - 1].endswith(shell_line_end):
+        return ["the remaining lines do not follow the shell's text"]
+    return []
+
+
+def case_stopped_then_narrower(session):
+    # A terminal made narrower while the job was stopped no longer holds the screen that was
+    # drawn: after fg the remaining lines come as plain lines below the shell's text.
+    pid, problems = until_level_shown(session)
+    if problems:
+        return problems
+    session.keys("C-z")
+    problems = release(session, pid, signal.SIGTSTP)
+    if not problems and not wait_until(lambda: session.exists("stopped")):
+        problems = ["the job did not stop; pane:", *session.rows()]
+    if problems:
+        return problems
+    session.tmux("resize-window", "-t", session.name, "-x", "60")
+    if not wait_until(lambda: session.show("#{pane_width}") == "60"):
+        return ["the pane was not made narrower"]
+    problems = given_back_while_stopped(session)
+    # The settings looked for at the end: as at the start, 60 columns wide.
+    before = os.path.join(session.folder, "stty-before.txt")
+    with open(before, "rb") as f:
+        settings = f.read().replace(b"; columns 80;", b"; columns 60;")
+    with open(before, "wb") as f:
+        f.write(settings)
+    problems += end_problems(session, 0) or file_problems(session)
+    # The shell's line for the job wraps at 60 columns.
+    problems += remaining_lines_problems(session, "GAM 5'")
     return patch_problems(session, problems)
 
 
@@ -494,6 +527,7 @@ CASES = [
     ("ctrl_z_then_fg", case_stopped_and_resumed, "", stoppable(held_in_write), True),
     # The lines after fg reach the terminal's bottom: the print window scrolls there.
     ("ctrl_z_then_fg_from_last_row", case_stopped_and_resumed, ON_LAST_ROW, stoppable(held_in_write), True),
+    ("ctrl_z_then_fg_narrower", case_stopped_then_narrower, "", stoppable(held_in_write), True),
     # In the background the program draws no more: plain lines below bg's line for the job.
     ("ctrl_z_then_bg", lambda session: case_stopped_and_resumed(session, "ROVAKE00.GAM 5' &"), "",
      stoppable(held_in_write, "bg\nwait"), True),

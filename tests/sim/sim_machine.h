@@ -60,9 +60,13 @@ class SimMachine final : public platform::Machine {
   }
   platform::MemoryArea textSpaceArea() override { return {textSpace, textSpaceSize}; }
   bool stackRoom = true;
+  std::vector<bool> stackAnswers;  // scripted, each call pops the front; then stackRoom
   bool stackHasRoom(uint16_t bytes) override {
     events.push_back("stackHasRoom " + std::to_string(bytes));
-    return stackRoom;
+    if (stackAnswers.empty()) return stackRoom;
+    bool room = stackAnswers.front();
+    stackAnswers.erase(stackAnswers.begin());
+    return room;
   }
 
   platform::TrapHandler fpuFaultHandler = nullptr, trapHandler = nullptr;
@@ -99,6 +103,8 @@ class SimMachine final : public platform::Machine {
   uint8_t currentDrive() override { return drive; }
   platform::NameForm names = platform::NameForm::cutToEightThree;
   platform::NameForm nameForm() override { return names; }
+  std::vector<uint8_t> leadBytes = {0, 0};  // ranges as DOS gives them, ended by 0, 0
+  const uint8_t* leadByteRanges() override { return leadBytes.data(); }
   platform::DosAnswer driveFreeSpace(uint8_t d) override;
   platform::DosAnswer currentDirectory(uint8_t d, platform::DirectoryText& out) override;
   // Scripted answers: each call pops the front of its queue, or succeeds when empty.

@@ -112,6 +112,9 @@ TEST_F(ConsoleTest, ScreenRowsAndModeSwitchFollowTheAdapter) {
       {Adapter::cga, 0, 25, false},  // no character-generator information: 25 rows
       {Adapter::monochrome, 25, 25, false}, {Adapter::terminal, 30, 30, false},
       {Adapter::terminal, 120, 120, false},
+      // A terminal that tells no size counts as 25 rows; one of a single row too, which then
+      // differs from them.
+      {Adapter::terminal, 0, 25, false},    {Adapter::terminal, 1, 25, true},
   };
   for (const Case& c : cases) {
     m = &sim::freshMachine();
@@ -157,7 +160,7 @@ TEST_F(ConsoleTest, HiddenCursorComesBackAsTheAdaptersUnderline) {
       {3, Adapter::vga, 6, 7, 6, 7},      {3, Adapter::vga, 0, 7, 0, 7},      // block cursor kept
       {3, Adapter::vga, 7, 7, 7, 7},      {3, Adapter::vga, 0x20, 0, 6, 7},   // hidden
       {3, Adapter::vga, 7, 6, 6, 7},      {7, Adapter::monochrome, 0x20, 0, 11, 12},
-      {7, Adapter::vga, 0x2B, 0x0C, 11, 12},
+      {7, Adapter::vga, 0x2B, 0x0C, 11, 12},  {2, Adapter::monochrome, 0x20, 0, 11, 12},
   };
   for (const Case& c : cases) {
     m = &sim::freshMachine();
@@ -308,6 +311,14 @@ TEST_F(ConsoleTest, CursorOnTheLastRowScrollsFirstAndKeepsTheLastRow) {
   EXPECT_EQ(row(24), "");
   EXPECT_EQ(row(25), "C:\\>TIERFIX");
   EXPECT_EQ(printPosition(), (Position{24, 1}));
+}
+
+// A cursor that the adapter reports below the screen's rows is held on the last row.
+TEST_F(ConsoleTest, CursorBelowTheScreenCountsAsOnTheLastRow) {
+  screen(80, 25, 40, 11);
+  start();
+  EXPECT_EQ(printPosition(), (Position{24, 11}));
+  EXPECT_TRUE(consoleState().scrollPending);
 }
 
 TEST_F(ConsoleTest, WindowBottomScrollsOnLineEndsAndWrapsButNeverTheLastRow) {

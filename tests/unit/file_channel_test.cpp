@@ -17,6 +17,7 @@
 
 namespace {
 
+namespace err = runtime_error;
 using platform::DosAnswer;
 namespace access = platform::access_mode;
 
@@ -79,15 +80,15 @@ struct CheckCase {
 
 TEST(OpenBinary, ChecksInOrderAndNothingOpenedOnFailure) {
   const CheckCase cases[] = {
-      {"A;B", -1, 52},     // the channel range comes before the name
-      {"A;B", 256, 52},
-      {"", 1, 52},
-      {"A;B", 0, 64},      // the name comes before channel 0
-      {"B:X", 0, 68},
-      {"ROVAKE*.GAM", 0, 64},
-      {"ROVAKE*.GAM", 1, 64},
-      {"ROVAKE001.GAM", 1, 64},
-      {"ROVAKE00.GAM", 0, 52},
+      {"A;B", -1, err::BAD_FILE_NAME_OR_NUMBER},  // the channel range comes before the name
+      {"A;B", 256, err::BAD_FILE_NAME_OR_NUMBER},
+      {"", 1, err::BAD_FILE_NAME_OR_NUMBER},
+      {"A;B", 0, err::BAD_FILE_NAME},  // the name comes before channel 0
+      {"B:X", 0, err::DEVICE_UNAVAILABLE},
+      {"ROVAKE*.GAM", 0, err::BAD_FILE_NAME},
+      {"ROVAKE*.GAM", 1, err::BAD_FILE_NAME},
+      {"ROVAKE001.GAM", 1, err::BAD_FILE_NAME},
+      {"ROVAKE00.GAM", 0, err::BAD_FILE_NAME_OR_NUMBER},
   };
   for (const CheckCase& c : cases) {
     sim::SimMachine& m = freshMachine();
@@ -102,11 +103,11 @@ TEST(OpenBinary, ChecksInOrderAndNothingOpenedOnFailure) {
 // a folder is not found, the file is not found. The channel's own checks come first.
 TEST(OpenBinary, CutNameRefusedWhereNamesAreKeptWhole) {
   const CheckCase cases[] = {
-      {"ROVAKESAVES\\ROVAKE00.GAM", 1, 76},
-      {"ROVAKE.BACKUP\\ROVAKE00.GAM", 1, 76},
-      {"LONGNAMES", 1, 53},
-      {"LONGNAMES", 0, 52},
-      {"ROVAKE*.GAMES", 1, 64},
+      {"ROVAKESAVES\\ROVAKE00.GAM", 1, err::PATH_NOT_FOUND},
+      {"ROVAKE.BACKUP\\ROVAKE00.GAM", 1, err::PATH_NOT_FOUND},
+      {"LONGNAMES", 1, err::FILE_NOT_FOUND},
+      {"LONGNAMES", 0, err::BAD_FILE_NAME_OR_NUMBER},
+      {"ROVAKE*.GAMES", 1, err::BAD_FILE_NAME},
   };
   for (const CheckCase& c : cases) {
     sim::SimMachine& m = freshMachine();
@@ -137,7 +138,7 @@ TEST(OpenBinary, BindsTheChannelToTheFullPath) {
 TEST(OpenBinary, ChannelAlreadyOpenIsLeftAlone) {
   sim::SimMachine& m = freshMachine();
   ASSERT_EQ(open("A.GAM", 1), 0);
-  EXPECT_EQ(open("B.GAM", 1), 55);
+  EXPECT_EQ(open("B.GAM", 1), err::FILE_ALREADY_OPEN);
   EXPECT_EQ(m.openedPaths.size(), 1u);
   ASSERT_NE(openChannel(1), nullptr);
   EXPECT_EQ(openChannel(1)->systemHandle, 5);
@@ -149,7 +150,7 @@ TEST(OpenBinary, WhenTheRecordsRunOutTheHandleIsClosed) {
   int16_t channel = 1;
   while (open("A.GAM", channel) == 0) ++channel;
   EXPECT_EQ(channel, 21);
-  EXPECT_EQ(currentErrorCode(), 7);
+  EXPECT_EQ(currentErrorCode(), err::OUT_OF_MEMORY);
   EXPECT_EQ(openChannelCount(), 20);
   EXPECT_EQ(openChannel(21), nullptr);
   EXPECT_EQ(countOf(m, "closeHandle " + std::to_string(5 + 20)), 1);
@@ -173,27 +174,30 @@ TEST(OpenSequence, EveryAnswer) {
       {"read-write", {}, {}, {}, 0, 0, {access::READ_WRITE}, 0},
       {"write-only", {denied}, {}, {}, 0, 0, {2, 1}, 0},
       {"read-only", {denied, denied}, {}, {}, 0, 0, {2, 1, 0}, 0},
-      {"all denied", {denied, denied, denied}, {}, {}, 5, 75, {2, 1, 0}, 0},
-      {"all denied, sharing", {denied, denied, denied}, {}, {}, 32, 70, {2, 1, 0}, 0},
-      {"all denied, lock", {denied, denied, denied}, {}, {}, 33, 70, {2, 1, 0}, 0},
-      {"all denied, DOS 2", {denied, denied, denied}, {}, {}, 32, 75, {2, 1, 0}, 0, 0x0214},
-      {"path not found", {fails(3)}, {}, {}, 0, 76, {2}, 0},
-      {"too many open files", {fails(4)}, {}, {}, 0, 67, {2}, 0},
-      {"other answer", {fails(12)}, {}, {}, 0, 75, {2}, 0},
-      {"too many files on write-only", {denied, fails(4)}, {}, {}, 0, 67, {2, 1}, 0},
+      {"all denied", {denied, denied, denied}, {}, {}, 5, err::PATH_FILE_ACCESS_ERROR, {2, 1, 0}, 0},
+      {"all denied, sharing", {denied, denied, denied}, {}, {}, 32, err::PERMISSION_DENIED, {2, 1, 0}, 0},
+      {"all denied, lock", {denied, denied, denied}, {}, {}, 33, err::PERMISSION_DENIED, {2, 1, 0}, 0},
+      {"all denied, DOS 2", {denied, denied, denied}, {}, {}, 32, err::PATH_FILE_ACCESS_ERROR, {2, 1, 0}, 0, 0x0214},
+      {"path not found", {fails(3)}, {}, {}, 0, err::PATH_NOT_FOUND, {2}, 0},
+      {"too many open files", {fails(4)}, {}, {}, 0, err::TOO_MANY_FILES, {2}, 0},
+      {"other answer", {fails(12)}, {}, {}, 0, err::PATH_FILE_ACCESS_ERROR, {2}, 0},
+      {"too many files on write-only", {denied, fails(4)}, {}, {}, 0, err::TOO_MANY_FILES, {2, 1}, 0},
       {"created", {fails(2)}, {}, {}, 0, 0, {2, 2}, 1},
-      {"create: no directory entry", {fails(2)}, {denied}, {}, 82, 67, {2}, 1},
-      {"create: access denied", {fails(2)}, {denied}, {}, 5, 75, {2}, 1},
-      {"create: access denied, DOS 2", {fails(2)}, {denied}, {}, 5, 67, {2}, 1, 0x0214},
-      {"create: file not found", {fails(2)}, {fails(2)}, {}, 0, 53, {2}, 1},
-      {"create: path not found", {fails(2)}, {fails(3)}, {}, 0, 75, {2}, 1},
-      {"create: close refused", {fails(2)}, {}, {fails(6)}, 0, 75, {2}, 1},
-      {"create: close refused, sharing", {fails(2)}, {}, {fails(6)}, 32, 70, {2}, 1},
+      {"create: no directory entry", {fails(2)}, {denied}, {}, 82, err::TOO_MANY_FILES, {2}, 1},
+      {"create: access denied", {fails(2)}, {denied}, {}, 5, err::PATH_FILE_ACCESS_ERROR, {2}, 1},
+      {"create: access denied, DOS 2", {fails(2)}, {denied}, {}, 5, err::TOO_MANY_FILES, {2}, 1, 0x0214},
+      {"create: file not found", {fails(2)}, {fails(2)}, {}, 0, err::FILE_NOT_FOUND, {2}, 1},
+      {"create: path not found", {fails(2)}, {fails(3)}, {}, 0, err::PATH_FILE_ACCESS_ERROR, {2}, 1},
+      {"create: close refused", {fails(2)}, {}, {fails(6)}, 0, err::PATH_FILE_ACCESS_ERROR, {2}, 1},
+      {"create: close refused, sharing", {fails(2)}, {}, {fails(6)}, 32, err::PERMISSION_DENIED, {2}, 1},
       {"reopen write-only", {fails(2), denied}, {}, {}, 0, 0, {2, 2, 1}, 1},
-      {"reopen denied throughout", {fails(2), denied, denied, denied}, {}, {}, 0, 75, {2, 2, 1, 0}, 1},
-      {"reopen: file not found", {fails(2), fails(2)}, {}, {}, 0, 53, {2, 2}, 1},
-      {"reopen: path not found", {fails(2), fails(3)}, {}, {}, 0, 75, {2, 2}, 1},
+      {"reopen denied throughout", {fails(2), denied, denied, denied}, {}, {}, 0, err::PATH_FILE_ACCESS_ERROR, {2, 2, 1, 0}, 1},
+      {"reopen: file not found", {fails(2), fails(2)}, {}, {}, 0, err::FILE_NOT_FOUND, {2, 2}, 1},
+      {"reopen: path not found", {fails(2), fails(3)}, {}, {}, 0, err::PATH_FILE_ACCESS_ERROR, {2, 2}, 1},
       {"write-only, then created", {denied, fails(2)}, {}, {}, 0, 0, {2, 1, 1}, 1},
+      // The file went missing once only read-only access was left, and the one created
+      // cannot be opened either.
+      {"read-only, then created, reopen denied", {denied, denied, fails(2), denied}, {}, {}, 0, 75, {2, 1, 0, 0}, 1},
   };
   for (const OpenCase& c : cases) {
     sim::SimMachine& m = freshMachine();
@@ -233,9 +237,12 @@ struct FailureCase {
 
 TEST(HardwareFailure, Table) {
   const FailureCase cases[] = {
-      {0, true, 19, 70},  {1, true, 20, 68},  {9, false, 28, 27}, {10, false, 29, 25},
-      {2, true, 21, 71},  {2, false, 21, 24}, {7, true, 26, 72},  {7, false, 26, 57},
-      {12, true, 31, 57}, {3, true, 22, 57},  {2, true, 32, 70},  {12, false, 33, 70},
+      {0, true, 19, err::PERMISSION_DENIED}, {1, true, 20, err::DEVICE_UNAVAILABLE},
+      {9, false, 28, err::OUT_OF_PAPER}, {10, false, 29, err::DEVICE_FAULT},
+      {2, true, 21, err::DISK_NOT_READY}, {2, false, 21, err::DEVICE_TIMEOUT},
+      {7, true, 26, err::DISK_MEDIA_ERROR}, {7, false, 26, err::DEVICE_IO_ERROR},
+      {12, true, 31, err::DEVICE_IO_ERROR}, {3, true, 22, err::DEVICE_IO_ERROR},
+      {2, true, 32, err::PERMISSION_DENIED}, {12, false, 33, err::PERMISSION_DENIED},
   };
   for (const FailureCase& c : cases) {
     platform::CriticalError e{true, c.code, c.onDiskDrive};
@@ -248,14 +255,14 @@ TEST(HardwareFailure, WriteProtectedResetsTheDiskBuffersFirst) {
   sim::SimMachine& m = freshMachine();
   m.openAnswers = {critical(0)};
   m.extendedErrorCode = 19;
-  EXPECT_EQ(open("ROVAKE00.GAM"), 70);
+  EXPECT_EQ(open("ROVAKE00.GAM"), err::PERMISSION_DENIED);
   EXPECT_EQ(countOf(m, "resetDiskBuffers"), 1);
   EXPECT_EQ(m.openedModes.size(), 1u);  // the step is abandoned, no lesser access tried
 
   sim::SimMachine& shared = freshMachine();
   shared.openAnswers = {critical(0)};
   shared.extendedErrorCode = 32;
-  EXPECT_EQ(open("ROVAKE00.GAM"), 70);
+  EXPECT_EQ(open("ROVAKE00.GAM"), err::PERMISSION_DENIED);
   EXPECT_EQ(countOf(shared, "resetDiskBuffers"), 0);
 }
 
@@ -265,7 +272,7 @@ TEST(HardwareFailure, AnIgnoredFailureOnOldDosStillRaises) {
   DosAnswer ignored = ok(5);
   ignored.critical = {true, 2, true};
   m.openAnswers = {ignored};
-  EXPECT_EQ(open("ROVAKE00.GAM"), 71);
+  EXPECT_EQ(open("ROVAKE00.GAM"), err::DISK_NOT_READY);
   EXPECT_EQ(m.extendedErrorCalls, 0);
   EXPECT_EQ(openChannelCount(), 0);
 }
@@ -295,7 +302,7 @@ TEST(HardwareFailure, InEveryCallOfTheChannel) {
                 if (write) writeAt(1, LEVEL_POSITION, &word, 2);
                 else readAt(1, LEVEL_POSITION, &word, 2);
               }),
-              24)
+              err::DEVICE_TIMEOUT)
         << w.what;
     EXPECT_NE(openChannel(1), nullptr) << w.what;  // a transfer's channel stays bound
   }
@@ -305,7 +312,7 @@ TEST(HardwareFailure, WhileClosingTheCreatedFileItIsClosedAgain) {
   sim::SimMachine& m = freshMachine();
   m.openAnswers = {fails(2)};
   m.closeAnswers = {critical(12)};
-  EXPECT_EQ(open("ROVAKE00.GAM"), 57);
+  EXPECT_EQ(open("ROVAKE00.GAM"), err::DEVICE_IO_ERROR);
   EXPECT_EQ(countOf(m, "closeHandle 5"), 2);
   EXPECT_EQ(openChannelCount(), 0);
 }
@@ -314,7 +321,7 @@ TEST(HardwareFailure, WhileClosingAChannelItIsUnboundAndClosedAgain) {
   sim::SimMachine& m = freshMachine();
   ASSERT_EQ(open("ROVAKE00.GAM"), 0);
   m.closeAnswers = {critical(0)};
-  EXPECT_EQ(sim::raisedBy([] { closeChannel(1); }), 70);
+  EXPECT_EQ(sim::raisedBy([] { closeChannel(1); }), err::PERMISSION_DENIED);
   EXPECT_EQ(countOf(m, "closeHandle 5"), 2);
   EXPECT_EQ(openChannel(1), nullptr);
 }
@@ -358,7 +365,7 @@ TEST_F(Transfer, AfterAFailedTransferThePointerIsMovedAgain) {
   uint8_t bytes[2];
   ASSERT_EQ(sim::raisedBy([&] { readAt(1, 103, bytes, 2); }), 0);
   m->writeAnswers = {fails(5)};
-  EXPECT_EQ(sim::raisedBy([&] { writeAt(1, 105, bytes, 2); }), 75);
+  EXPECT_EQ(sim::raisedBy([&] { writeAt(1, 105, bytes, 2); }), err::PATH_FILE_ACCESS_ERROR);
   const FileChannel* ch = openChannel(1);
   ASSERT_NE(ch, nullptr);
   EXPECT_FALSE(ch->pointerInSync);
@@ -368,13 +375,13 @@ TEST_F(Transfer, AfterAFailedTransferThePointerIsMovedAgain) {
 
 TEST_F(Transfer, BadPositionsAndChannels) {
   uint8_t bytes[2];
-  EXPECT_EQ(sim::raisedBy([&] { readAt(1, 0, bytes, 2); }), 63);
-  EXPECT_EQ(sim::raisedBy([&] { writeAt(9, 0, bytes, 2); }), 63);  // before the channel is looked up
-  EXPECT_EQ(sim::raisedBy([&] { readAt(1, -5, bytes, 2); }), 63);
-  EXPECT_EQ(sim::raisedBy([&] { readAt(2, 1, bytes, 2); }), 52);
-  EXPECT_EQ(sim::raisedBy([&] { writeAt(0, 1, bytes, 2); }), 52);
+  EXPECT_EQ(sim::raisedBy([&] { readAt(1, 0, bytes, 2); }), err::BAD_RECORD_NUMBER);
+  EXPECT_EQ(sim::raisedBy([&] { writeAt(9, 0, bytes, 2); }), err::BAD_RECORD_NUMBER);  // before the channel is looked up
+  EXPECT_EQ(sim::raisedBy([&] { readAt(1, -5, bytes, 2); }), err::BAD_RECORD_NUMBER);
+  EXPECT_EQ(sim::raisedBy([&] { readAt(2, 1, bytes, 2); }), err::BAD_FILE_NAME_OR_NUMBER);
+  EXPECT_EQ(sim::raisedBy([&] { writeAt(0, 1, bytes, 2); }), err::BAD_FILE_NAME_OR_NUMBER);
   m->moveAnswers = {fails(1)};
-  EXPECT_EQ(sim::raisedBy([&] { readAt(1, 103, bytes, 2); }), 63);
+  EXPECT_EQ(sim::raisedBy([&] { readAt(1, 103, bytes, 2); }), err::BAD_RECORD_NUMBER);
   EXPECT_NE(openChannel(1), nullptr);
   EXPECT_EQ(m->file[102], 3);
 }
@@ -384,7 +391,7 @@ TEST_F(Transfer, NextOffsetStopsAtTheLargestPosition) {
   m->transfersMoveNoBytes = true;
   EXPECT_EQ(sim::raisedBy([&] { writeAt(1, 2147483647, bytes, 1); }), 0);
   EXPECT_EQ(openChannel(1)->nextOffset, 2147483647);
-  EXPECT_EQ(sim::raisedBy([&] { writeAt(1, 2147483647, bytes, 2); }), 63);
+  EXPECT_EQ(sim::raisedBy([&] { writeAt(1, 2147483647, bytes, 2); }), err::BAD_RECORD_NUMBER);
   EXPECT_EQ(sim::raisedBy([&] { readAt(1, 2147483646, bytes, 2); }), 0);
 }
 
@@ -413,9 +420,11 @@ TEST(Transfers, RefusedTransfersKeepTheChannel) {
     uint16_t version;
     RuntimeError raised;
   };
-  for (RefusalCase c : {RefusalCase{false, 5, 0x0616, 75}, RefusalCase{false, 33, 0x0616, 70},
-                        RefusalCase{true, 32, 0x0616, 70}, RefusalCase{true, 32, 0x0300, 70},
-                        RefusalCase{true, 32, 0x0214, 75}}) {
+  for (RefusalCase c : {RefusalCase{false, 5, 0x0616, err::PATH_FILE_ACCESS_ERROR},
+                        RefusalCase{false, 33, 0x0616, err::PERMISSION_DENIED},
+                        RefusalCase{true, 32, 0x0616, err::PERMISSION_DENIED},
+                        RefusalCase{true, 32, 0x0300, err::PERMISSION_DENIED},
+                        RefusalCase{true, 32, 0x0214, err::PATH_FILE_ACCESS_ERROR}}) {
     sim::SimMachine& m = machineWithSaveFile(c.version);
     m.extendedErrorCode = c.extendedError;
     (c.write ? m.writeAnswers : m.readAnswers) = {fails(5)};
@@ -435,7 +444,7 @@ TEST(Transfers, AFullDiskClosesTheChannelThenRaises) {
     sim::SimMachine& m = machineWithSaveFile();
     m.writeAnswers = {ok(stored)};
     int16_t word = 69;
-    EXPECT_EQ(sim::raisedBy([&] { writeAt(1, 103, &word, 2); }), 61);
+    EXPECT_EQ(sim::raisedBy([&] { writeAt(1, 103, &word, 2); }), err::DISK_FULL);
     EXPECT_EQ(openChannel(1), nullptr);
     EXPECT_EQ(countOf(m, "closeHandle 5"), 1);
   }
@@ -463,7 +472,7 @@ TEST(CloseChannel, ARefusedCloseUnbindsFirst) {
     ASSERT_EQ(open("ROVAKE00.GAM"), 0);
     m.closeAnswers = {fails(6)};
     m.extendedErrorCode = extended;
-    EXPECT_EQ(sim::raisedBy([] { closeChannel(1); }), extended == 33 ? 70 : 75);
+    EXPECT_EQ(sim::raisedBy([] { closeChannel(1); }), extended == 33 ? err::PERMISSION_DENIED : err::PATH_FILE_ACCESS_ERROR);
     EXPECT_EQ(openChannel(1), nullptr);
   }
 }
@@ -472,7 +481,7 @@ TEST(CloseAllChannels, ClosesInOpeningOrderAndGoesOnAfterAFailure) {
   sim::SimMachine& m = freshMachine();
   for (int16_t channel : {7, 3, 9}) ASSERT_EQ(open("ROVAKE00.GAM", channel), 0);
   m.closeAnswers = {ok(), fails(6)};
-  EXPECT_EQ(sim::raisedBy([] { closeAllChannels(); }), 75);
+  EXPECT_EQ(sim::raisedBy([] { closeAllChannels(); }), err::PATH_FILE_ACCESS_ERROR);
   EXPECT_EQ(openChannelCount(), 1);
   EXPECT_NE(openChannel(9), nullptr);
   EXPECT_EQ(sim::raisedBy([] { closeAllChannels(); }), 0);
@@ -487,7 +496,7 @@ TEST(CloseAllChannels, TheEndAfterARaiseClosesWhatIsStillOpen) {
   ASSERT_EQ(open("B.GAM", 2), 0);
   m.writeAnswers = {fails(5)};
   uint8_t bytes[2] = {};
-  EXPECT_EQ(sim::raisedBy([&] { writeAt(2, 1, bytes, 2); }), 75);
+  EXPECT_EQ(sim::raisedBy([&] { writeAt(2, 1, bytes, 2); }), err::PATH_FILE_ACCESS_ERROR);
   EXPECT_EQ(openChannelCount(), 0);
   EXPECT_EQ(eventsStartingWith(m, {"closeHandle"}), (std::vector<std::string>{"closeHandle 5", "closeHandle 6"}));
 }

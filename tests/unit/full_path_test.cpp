@@ -41,6 +41,8 @@ class FakeDrives final : public DriveFacts {
   }
   platform::NameForm names = platform::NameForm::cutToEightThree;
   platform::NameForm nameForm() override { return names; }
+  std::vector<uint8_t> leadBytes = {0, 0};
+  const uint8_t* leadByteRanges() override { return leadBytes.data(); }
 };
 
 struct PathCase {
@@ -216,6 +218,7 @@ TEST(FullPath, NamesKeptWhole) {
       {utf8, "ROVAKE\xe9\xe9" ".GAM", "C:\\ROVAKE\xe9\xe9.GAM", 0, 0},
       {utf8, "ROVAKE\xe9\xe9" "1", "C:\\ROVAKE\xe9\xe9.1", 0, 53},
       {utf8, "ABCDEFG\xce" "X", "C:\\ABCDEFG\xce.X", 0, 53},
+      {utf8, "ROVAKE\xf8\x80\x80", "C:\\ROVAKE\xf8\x80.\x80", 0, 53},  // 0xF5 and up begin nothing
       {utf8, "\xa3\xa3\xa3\xa3\xa3\xa3\xa3\xa3\xa3", "C:\\\xa3\xa3\xa3\xa3\xa3\xa3\xa3\xa3.\xa3", 0, 53},
       // DOS cuts and says nothing.
       {cut, "ROVAKESAVES\\ROVAKE00.GAM", "C:\\ROVAKESA.VES\\ROVAKE00.GAM", 0, 0},
@@ -225,6 +228,52 @@ TEST(FullPath, NamesKeptWhole) {
   for (const KeptWholeCase& c : cases) {
     FakeDrives drives;
     drives.names = c.form;
+    FullPathResult r = build(c.name, drives);
+    EXPECT_EQ(describe(r), describe(c.path, c.error)) << "name '" << c.name << "', form " << int(c.form);
+    EXPECT_EQ(r.cutNameAnswer, c.cutNameAnswer) << "name '" << c.name << "', form " << int(c.form);
+  }
+}
+
+// Code page 932: a trail byte may be a letter, a backslash, a bar or a bracket (テ 83 65,
+// ソ 83 5C, ポ 83 7C, 表 95 5C); it is part of its character and no rule reads it.
+TEST(FullPath, DoubleByteCharactersStayWhole) {
+  using platform::NameForm;
+  const NameForm cut = NameForm::cutToEightThree, whole = NameForm::keptWhole;
+  struct Case {
+    NameForm form;
+    const char* currentDirectory;
+    const char* name;
+    const char* path;  // nullptr when `error` is raised
+    RuntimeError error;
+    RuntimeError cutNameAnswer;
+  } cases[] = {
+      {whole, "", "rovake\x83\x65.gam", "C:\\ROVAKE\x83\x65.GAM", 0, 0},
+      {whole, "", "ROVAKE\x83\x7c.GAM", "C:\\ROVAKE\x83\x7c.GAM", 0, 0},
+      {whole, "", "ROVAKE\x83\x5b\x83\x5d.GAM", "C:\\ROVAKE\x83\x5b\x83\x5d.GAM", 0, 0},
+      {whole, "", "ROVAKE\x83\x5cROVAKE00.GAM", nullptr, 64, 0},  // one name of 15 characters
+      {whole, "", "\x95\x5c\\..\\ROVAKE00.GAM", "C:\\ROVAKE00.GAM", 0, 0},
+      {whole, "\x83\x5c", "ROVAKE00.GAM", "C:\\\x83\x5c\\ROVAKE00.GAM", 0, 0},
+      {whole, "\x83\x5c", "..\\ROVAKE00.GAM", "C:\\ROVAKE00.GAM", 0, 0},
+      // Where names are kept whole a double-byte character is one character of the eight.
+      {whole, "", "ROVAKE\x83\x65\x83\x65.GAM", "C:\\ROVAKE\x83\x65\x83\x65.GAM", 0, 0},
+      {whole, "", "ROVAKE\x83\x65\x83\x65\x83\x65.GAM", nullptr, 64, 0},
+      {whole, "", "ROVAKE\x83\x65\x83\x65\x83\x65\\X", "C:\\ROVAKE\x83\x65\x83\x65.\x83\x65\\X", 0, 76},
+      {whole, "", "A.\x83\x65\x83\x65\x83\x65\x83\x65", "C:\\A.\x83\x65\x83\x65\x83\x65", 0, 53},
+      // DOS's names hold bytes: the character takes two places and is never split.
+      {cut, "", "ROVAKE\x83\x65\x83\x65", "C:\\ROVAKE\x83\x65.\x83\x65", 0, 0},
+      {cut, "", "ABCDEFG\x83\x65", "C:\\ABCDEFG.\x83\x65", 0, 0},
+      {cut, "", "A.B\x83\x65", "C:\\A.B\x83\x65", 0, 0},
+      {cut, "", "A.BC\x83\x65", "C:\\A.BC", 0, 0},
+      // A lead byte with no trail byte is no character.
+      {whole, "", "ROVAKE\x83", nullptr, 64, 0},
+      {whole, "", "ROVAKE\x83.GAM", nullptr, 64, 0},
+      {whole, "", "\x83:X", nullptr, 64, 0},  // not a drive
+  };
+  for (const Case& c : cases) {
+    FakeDrives drives;
+    drives.names = c.form;
+    drives.leadBytes = {0x81, 0x9F, 0xE0, 0xFC, 0, 0};
+    drives.directoryOfC = c.currentDirectory;
     FullPathResult r = build(c.name, drives);
     EXPECT_EQ(describe(r), describe(c.path, c.error)) << "name '" << c.name << "', form " << int(c.form);
     EXPECT_EQ(r.cutNameAnswer, c.cutNameAnswer) << "name '" << c.name << "', form " << int(c.form);

@@ -4,6 +4,7 @@
 // The Linux machine's DOS file services on real files in a temporary working directory.
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -188,6 +189,26 @@ TEST_F(HostFiles, ClosingAClosedHandleFails) {
   EXPECT_TRUE(a.failed);
   EXPECT_EQ(a.error, 6);
   EXPECT_FALSE(a.critical.happened);
+}
+
+// Errors that the table does not name, and EINVAL outside a move, are a general failure.
+TEST_F(HostFiles, OtherErrorsAreAGeneralFailure) {
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
+  int counter = eventfd(0, 0);
+  ASSERT_GE(counter, 0);
+  char byte;
+  DosAnswer empty = host.readHandle(ends[0], &byte, 1);      // EAGAIN
+  DosAnswer tooShort = host.readHandle(counter, &byte, 1);   // EINVAL: a count takes 8 bytes
+  DosAnswer unseekable = host.movePointer(ends[0], 0);       // ESPIPE
+  for (const DosAnswer& a : {empty, tooShort, unseekable}) {
+    EXPECT_TRUE(a.failed);
+    EXPECT_EQ(a.error, platform::dos_error::GENERAL_FAILURE);
+    EXPECT_FALSE(a.critical.happened);
+  }
+  close(ends[0]);
+  close(ends[1]);
+  close(counter);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -47,6 +48,75 @@ TEST(HostProcessDeathTest, IntegerDivideFaultBecomesDivideTrap) {
       testing::ExitedWithCode(40 + static_cast<int>(platform::Trap::divideError)), "");
 }
 
+// Each floating-point exception code of SIGFPE becomes its trap, any other code the
+// floating-point support's own fault. The signal is queued to the process with the code,
+// as the kernel gives it for a fault.
+void queueFloatingPointSignal(int code) {
+  siginfo_t info = {};
+  info.si_signo = SIGFPE;
+  info.si_code = code;
+  info.si_addr = reinterpret_cast<void*>(0x1000);
+  syscall(SYS_rt_sigqueueinfo, getpid(), SIGFPE, &info);
+}
+
+TEST(HostProcessDeathTest, EachFloatingPointCodeBecomesItsTrap) {
+  using platform::Trap;
+  const struct {
+    int code;
+    Trap trap;
+  } cases[] = {
+      {FPE_INTDIV, Trap::divideError},       {FPE_INTOVF, Trap::overflow},
+      {FPE_FLTDIV, Trap::floatDivideByZero}, {FPE_FLTOVF, Trap::floatOverflow},
+      {FPE_FLTINV, Trap::floatInvalid},      {FPE_FLTUND, Trap::floatStackFault},
+      {FPE_FLTRES, Trap::floatStackFault},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EXIT(
+        {
+          platform::HostMachine m(1, arguments, noEnvironment);
+          m.takeOverTraps(exitWithTrap);
+          queueFloatingPointSignal(c.code);
+          _exit(2);
+        },
+        testing::ExitedWithCode(40 + static_cast<int>(c.trap)), "")
+        << "si_code " << c.code;
+  }
+}
+
+void returnFromTrap(platform::Trap, const void*) {}
+
+// Returning would run the faulting instruction again: a handler that comes back ends the run.
+TEST(HostProcessDeathTest, TrapHandlerThatReturnsEndsTheRun) {
+  EXPECT_EXIT(
+      {
+        platform::HostMachine m(1, arguments, noEnvironment);
+        m.takeOverTraps(returnFromTrap);
+        queueFloatingPointSignal(FPE_INTDIV);
+        _exit(2);
+      },
+      testing::ExitedWithCode(255), "");
+}
+
+// The old-style end has no return code: status 0, after the gathered output is written.
+TEST(HostProcessDeathTest, OldStyleEndWritesTheGatheredOutput) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  EXPECT_EXIT(
+      {
+        if (dup2(ends[1], 1) != 1) _exit(4);
+        platform::HostMachine m(1, arguments, noEnvironment);
+        m.writeByte(1, 'x');  // gathered until a line end
+        m.terminateOldStyle();
+      },
+      testing::ExitedWithCode(0), "");
+  close(ends[1]);
+  fcntl(ends[0], F_SETFL, O_NONBLOCK);  // nothing written fails the check, never waits
+  char byte = 0;
+  EXPECT_EQ(read(ends[0], &byte, 1), 1);
+  EXPECT_EQ(byte, 'x');
+  close(ends[0]);
+}
+
 TEST(HostProcessDeathTest, CtrlCChangesNothing) {
   EXPECT_EXIT(
       {
@@ -76,6 +146,8 @@ TEST(HostProcessDeathTest, LostStandardOutputIsNoFailure) {
           if (fd < 0 || dup2(fd, 1) != 1) _exit(4);
           platform::HostMachine m(1, arguments, noEnvironment);
           m.writeByte(1, 'x');
+          if (dup2(fd, 5) != 5) _exit(4);
+          m.writeByte(5, 'x');  // a handle of its own, written at once
           bool failed = m.takeCriticalError().happened;
           m.directConsoleOutput('y');
           _exit(failed ? 3 : 0);

@@ -106,7 +106,7 @@ TEST(NumberValue, radixForm) {
       // No digit, and the character that ends the number.
       {"&", 0},            {"&H", 0},             {"&HZ", 0},            {"&8", 0},
       {"&O8", 0},          {"&H-", 0},            {"&H+-1", 0},          {"&H 10", 0},
-      {"&H12 3", 0x12},    {"&H1G", 1},           {"&O19", 1},
+      {"&H12 3", 0x12},    {"&H1G", 1},           {"&H1g", 1},           {"&O19", 1},
       // Digits beyond 32 bits: the low 32 bits stay.
       {"&H123456789", 0x23456789},
       // Blanks, tabs and line feeds are skipped before "&"; a carriage return is not, and
@@ -211,6 +211,18 @@ TEST(NumberValue, rangeEndsAndDenormals) {
       {"-1.7976931348623155E+308", 0xFFEFFFFFFFFFFFFE},
       {"1E308", 0x7FE1CCF385EBC8A0},
       {"9999999999999999999E289", 0x7FE1CCF385EBC8A0},
+  };
+  for (const BitsCase& c : cases) expectBits(c.text, c.bits);
+}
+
+// A value whose 53 leading bits are all ones and that rounds up: the significand's carry
+// moves the value to the next power of two (a significand of 2^53 would spill into the
+// exponent field).
+TEST(NumberValue, RoundingUpCarriesIntoTheNextPowerOfTwo) {
+  const BitsCase cases[] = {
+      {"18014398509481983", 0x4350000000000000},  // 2^54 - 1, a tie that goes to the even 2^54
+      {"0.99999999999999999", 0x3FF0000000000000},
+      {"-3.9999999999999999", 0xC010000000000000},
   };
   for (const BitsCase& c : cases) expectBits(c.text, c.bits);
 }

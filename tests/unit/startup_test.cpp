@@ -282,6 +282,11 @@ TEST(StartUp, FailuresTakeTheStartUpForm) {
        {"growMemoryBlock", "giveBackTraps", "giveBackFloatingPoint", "terminate 255"}},
       {"no stack area", 0, 0, false, "Out of stack space",
        {"stackHasRoom 2048", "giveBackTraps", "giveBackFloatingPoint", "terminate 255"}},
+      // The last check comes after the console test: with both handles the console, the
+      // key prompt follows.
+      {"no room for the tool's area", 0, 0, true, "Out of stack space\r\nHit any key to return to system\r\n",
+       {"stackHasRoom 1536", "busyPause", "flushAndReadKey", "flushKeyboard", "setBreakChecking 1",
+        "giveBackTraps", "giveBackFloatingPoint", "terminate 255"}},
   };
   for (const Case& c : cases) {
     sim::SimMachine& m = beforeStartUp();
@@ -289,6 +294,7 @@ TEST(StartUp, FailuresTakeTheStartUpForm) {
     if (c.trimError != 0) m.trimAnswer = {true, c.trimError, 0, {}};
     if (c.growError != 0) m.growAnswer = {true, c.growError, 0, {}};
     m.stackRoom = c.stackRoom;
+    if (c.end.front() == "stackHasRoom 1536") m.stackAnswers = {true, false};
     readyDuringRun = false;
     Outcome r = run(normalEnd);
     EXPECT_EQ(r.status, 255) << c.name;
@@ -298,6 +304,33 @@ TEST(StartUp, FailuresTakeTheStartUpForm) {
     std::vector<std::string> s = steps(r.events);
     EXPECT_EQ(std::vector<std::string>(s.end() - c.end.size(), s.end()), c.end) << c.name;
   }
+}
+
+void returnAtOnce() {}
+
+// An entry that comes back ends the run as endProgram does.
+TEST(StartUp, ToolEntryThatReturnsEndsNormally) {
+  beforeStartUp().breakSetting = 1;
+  Outcome r = run(returnAtOnce);
+  EXPECT_EQ(r.status, 0);
+  const std::vector<std::string> end = {"setBreakChecking 1", "giveBackTraps", "giveBackFloatingPoint",
+                                        "terminate 0"};
+  EXPECT_EQ(endSteps(r.events), end);
+  EXPECT_EQ(r.direct, "");
+}
+
+void startUpFailureOnceTheVersionIsChecked() { failStartUp(message_id::DOS_TOO_OLD); }
+
+// Once the version is checked, a start-up failure gives back what start-up took over.
+TEST(StartUp, StartUpFailureAfterTheVersionCheckGivesBackWhatWasTaken) {
+  beforeStartUp();
+  Outcome r = run(startUpFailureOnceTheVersionIsChecked);
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.direct, "\r\nrun-time error R6004\r\n- DOS 2.10 or later required");
+  std::vector<std::string> end = endSteps(r.events);
+  ASSERT_GE(end.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(end.end() - 3, end.end()),
+            (std::vector<std::string>{"giveBackTraps", "giveBackFloatingPoint", "terminate 255"}));
 }
 
 }  // namespace

@@ -46,6 +46,8 @@ TEST(ToolEntry, CommandLinesThatShowTheUsageText) {
       " ROVAKE00.GAM\t5",
       " ROVAKE00.TXT 5",
       " SAVE00.GAM 5",
+      // No blank: the whole line is the level, and the name is empty.
+      " 5",
       // A zero byte ends the command line: what follows it, a valid command line included,
       // is never seen, so the name is taken for the level.
       " ROVAKE00.GAM\0ROVAKE00.GAM 5"s,

@@ -34,8 +34,6 @@ using platform::dos::Registers;
 
 namespace {
 
-constexpr uint16_t TAIL_COUNT = 0x80;
-constexpr uint16_t TAIL = 0x81;
 
 uint8_t tail[128];  // a copy: the PSP lies below the program's own data
 uint8_t tailLength = 0;
@@ -67,9 +65,9 @@ bool hexNumber(uint16_t& value) {
 
 extern "C" [[noreturn]] void dosMain() {
   uint16_t psp = platform::dos::codeSegment();
-  tailLength = platform::dos::peekFar(psp, TAIL_COUNT);
+  tailLength = platform::dos::peekFar(psp, platform::dos::PSP_TAIL_LENGTH);
   if (tailLength > 127) tailLength = 127;
-  for (uint8_t i = 0; i < tailLength; ++i) tail[i] = platform::dos::peekFar(psp, static_cast<uint16_t>(TAIL + i));
+  for (uint8_t i = 0; i < tailLength; ++i) tail[i] = platform::dos::peekFar(psp, static_cast<uint16_t>(platform::dos::PSP_COMMAND_TAIL + i));
   uint16_t function, count, value;
   if (!hexNumber(function) || !hexNumber(count)) endWith(1, "FAULT21: FN COUNT KIND VALUE\r\n");
   skipBlanks();

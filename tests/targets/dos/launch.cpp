@@ -58,7 +58,7 @@ void readTail() {
 }  // namespace
 
 extern "C" [[noreturn]] void dosMain() {
-  const uint8_t* at = reinterpret_cast<const uint8_t*>(OWN_TAIL);
+  const uint8_t* at = reinterpret_cast<const uint8_t*>(platform::dos::PSP_COMMAND_TAIL);
   at = nextWord(at, tailFile, sizeof(tailFile));
   nextWord(at, program, sizeof(program));
   if (tailFile[0] == 0 || program[0] == 0) fail("usage: LAUNCH <tail file> <program>");

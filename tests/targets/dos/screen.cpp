@@ -28,6 +28,8 @@
 
 using platform::dos::callDos;
 using platform::dos::callVideoBios;
+using platform::dos::PSP_COMMAND_TAIL;
+using platform::dos::PSP_TAIL_LENGTH;
 using platform::dos::peekFar;
 using platform::dos::peekFarWord;
 using platform::dos::pokeFarWord;
@@ -46,12 +48,12 @@ char words[8][32];
 int wordCount = 0;
 
 void splitTail() {
-  // The tail lies in the PSP, at offset 80h of the program's own segment.
+  // The tail lies in the PSP, in the program's own segment.
   uint16_t psp = platform::dos::codeSegment();
-  uint8_t length = peekFar(psp, 0x80);
+  uint8_t length = peekFar(psp, PSP_TAIL_LENGTH);
   int at = 0;
-  for (int i = 0; i < length && peekFar(psp, static_cast<uint16_t>(0x81 + i)) != 0x0D; ++i) {
-    char c = static_cast<char>(peekFar(psp, static_cast<uint16_t>(0x81 + i)));
+  for (int i = 0; i < length && peekFar(psp, static_cast<uint16_t>(PSP_COMMAND_TAIL + i)) != 0x0D; ++i) {
+    char c = static_cast<char>(peekFar(psp, static_cast<uint16_t>(PSP_COMMAND_TAIL + i)));
     if (c == ' ' || c == '\t') {
       if (at > 0) {
         words[wordCount++][at] = 0;

@@ -28,7 +28,6 @@ using namespace dos_test;
 
 namespace {
 
-constexpr uint16_t PSP_ENVIRONMENT_SEGMENT = 0x2C;
 constexpr uint16_t PSP_PARAGRAPHS = 0x10;
 constexpr uint16_t PATTERN = 0xA55A;
 constexpr uint8_t MEMORY_CHANGED = 253;
@@ -91,7 +90,7 @@ uint16_t fileParagraphs() {
 // The paragraphs that DOS takes from the hole for the program's copy of our environment:
 // its entries, the word before the program's name, the name, and a block header.
 uint16_t environmentCopyParagraphs() {
-  uint16_t segment = platform::dos::peekFarWord(dataSegment(), PSP_ENVIRONMENT_SEGMENT);
+  uint16_t segment = platform::dos::peekFarWord(dataSegment(), platform::dos::PSP_ENVIRONMENT_SEGMENT);
   uint16_t used = 0;
   while (platform::dos::peekFar(segment, used) != 0 || platform::dos::peekFar(segment, static_cast<uint16_t>(used + 1)) != 0) ++used;
   used += 2;
@@ -129,7 +128,7 @@ bool unchanged(uint16_t segment, uint16_t words) {
 }  // namespace
 
 extern "C" [[noreturn]] void dosMain() {
-  const uint8_t* at = reinterpret_cast<const uint8_t*>(OWN_TAIL);
+  const uint8_t* at = reinterpret_cast<const uint8_t*>(platform::dos::PSP_COMMAND_TAIL);
   at = nextWord(at, size, sizeof(size));
   at = nextWord(at, program, sizeof(program));
   bool aboveFile = size[0] == '+';

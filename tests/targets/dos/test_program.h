@@ -15,8 +15,6 @@ namespace dos_test {
 using platform::dos::callDos;
 using platform::dos::Registers;
 
-inline constexpr uint16_t OWN_TAIL = 0x81;  // the command tail in the program's own PSP
-
 inline uint16_t offsetOf(const void* p) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p)); }
 
 inline uint16_t dataSegment() {

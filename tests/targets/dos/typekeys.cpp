@@ -40,7 +40,7 @@ uint8_t tailLength = 0;
 uint8_t at = 0;
 
 uint8_t next() {
-  return at < tailLength ? peekFar(platform::dos::codeSegment(), static_cast<uint16_t>(0x81 + at)) : uint8_t{0x0D};
+  return at < tailLength ? peekFar(platform::dos::codeSegment(), static_cast<uint16_t>(platform::dos::PSP_COMMAND_TAIL + at)) : uint8_t{0x0D};
 }
 
 void skipBlanks() {
@@ -50,7 +50,7 @@ void skipBlanks() {
 }  // namespace
 
 extern "C" [[noreturn]] void dosMain() {
-  tailLength = peekFar(platform::dos::codeSegment(), 0x80);
+  tailLength = peekFar(platform::dos::codeSegment(), platform::dos::PSP_TAIL_LENGTH);
   skipBlanks();
   for (; next() != 0x0D && next() != ' '; ++at) {
     Registers r;

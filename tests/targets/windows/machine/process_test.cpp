@@ -4,13 +4,15 @@
 // The Windows machine's traps and conversions, on a real process under wine (tests/process/windows.py).
 //
 //     process_test.exe divide | raise N | given_back | waits_before_closing | console_events |
-//                      conversions_before_vista | stale_standard_handles
+//                      conversions_before_vista | stale_standard_handles |
+//                      conversions_as_documented | lead_bytes_under_932
 //
 // Ends with 0 when the case holds, else with a status that names what went wrong: 2 the
 // fault's address outside the dividing function, 40 + the trap's number another trap, 3 to 7 no trap,
 // 10 + the row of the decision's table that it answers otherwise, 20 to 24 a console event
 // answered otherwise (8: standard output is no console screen), 30 to 34 a conversion, 50 to
-// 54 a standard handle.
+// 54 a standard handle, 60 to 67 a conversion under UTF-8 as Windows answers it, 70 and 71
+// the lead bytes.
 #include "platform/windows/win32.h"
 
 namespace {
@@ -96,6 +98,102 @@ int conversionsBeforeVista() {
   return flagRefusals == 1 ? 0 : 34;
 }
 
+// The conversions as Windows answers them, where wine takes more: Microsoft documents that
+// UTF-8 and GB18030 take only the flag that refuses invalid input (and no default
+// character), that the code pages below take no flag at all, and that WC_ERR_INVALID_CHARS
+// is for UTF-8 and GB18030 alone. Anything else fails with ERROR_INVALID_FLAGS.
+bool isUtf8OrGb18030(UINT page) { return page == CP_UTF8 || page == 54936; }
+bool takesNoFlagAtAll(UINT page) {
+  const UINT pages[] = {42, 50220, 50221, 50222, 50225, 50227, 50229, 65000};
+  for (UINT p : pages) {
+    if (page == p) return true;
+  }
+  return page >= 57002 && page <= 57011;
+}
+
+decltype(&MultiByteToWideChar) systemBytesToWide;
+int refusals = 0;
+int WINAPI bytesToWideAsDocumented(UINT page, DWORD flags, LPCCH bytes, int length, LPWSTR wide, int room) {
+  DWORD allowed = takesNoFlagAtAll(page) ? 0 : isUtf8OrGb18030(page) ? MB_ERR_INVALID_CHARS
+                  : MB_PRECOMPOSED | MB_COMPOSITE | MB_USEGLYPHCHARS | MB_ERR_INVALID_CHARS;
+  if ((flags & ~allowed) != 0) {
+    ++refusals;
+    SetLastError(ERROR_INVALID_FLAGS);
+    return 0;
+  }
+  return systemBytesToWide(page, flags, bytes, length, wide, room);
+}
+
+int WINAPI wideToBytesAsDocumented(UINT page, DWORD flags, LPCWCH wide, int units, LPSTR bytes, int room,
+                                   LPCCH defaultCharacter, LPBOOL defaultUsed) {
+  bool refused = takesNoFlagAtAll(page) ? flags != 0
+                 : isUtf8OrGb18030(page) ? (flags & ~DWORD(WC_ERR_INVALID_CHARS)) != 0 ||
+                                               defaultCharacter != nullptr || defaultUsed != nullptr
+                                         : (flags & WC_ERR_INVALID_CHARS) != 0;
+  if (refused) {
+    ++refusals;
+    SetLastError(ERROR_INVALID_FLAGS);
+    return 0;
+  }
+  return systemWideToBytes(page, flags, wide, units, bytes, room, defaultCharacter, defaultUsed);
+}
+
+// Under UTF-8 with the conversions as documented: the screen shows what is drawn, a name
+// converts both ways, and no conversion was refused. 0 when so; 60 to 67 name what differs.
+int conversionsAsDocumented() {
+  if (!SetConsoleCP(CP_UTF8) || !SetConsoleOutputCP(CP_UTF8)) return 60;
+  systemBytesToWide = reinterpret_cast<decltype(&MultiByteToWideChar)>(
+      replaceImport("MultiByteToWideChar", reinterpret_cast<void*>(&bytesToWideAsDocumented)));
+  systemWideToBytes = reinterpret_cast<decltype(&WideCharToMultiByte)>(
+      replaceImport("WideCharToMultiByte", reinterpret_cast<void*>(&wideToBytesAsDocumented)));
+  if (systemBytesToWide == nullptr || systemWideToBytes == nullptr) return 61;
+  platform::WindowsMachine m;
+  if (!platform::standardOutputIsScreen()) return 8;
+  const char drawn[] = "Ready.";
+  m.writeCells(0, 0, 0, reinterpret_cast<const uint8_t*>(drawn), 6, 7);
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  wchar_t shown[6];
+  DWORD read = 0;
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (!GetConsoleScreenBufferInfo(out, &info) ||
+      !ReadConsoleOutputCharacterW(out, shown, 6, COORD{info.srWindow.Left, info.srWindow.Top}, &read) || read != 6) {
+    return 62;
+  }
+  for (int i = 0; i < 6; ++i) {
+    if (shown[i] != wchar_t(drawn[i])) return 63;
+  }
+  const wchar_t name[] = L"ROVAKE\x03A3";
+  char bytes[16];
+  if (platform::exactBytes(name, 7, bytes, sizeof(bytes)) != 8 || bytes[6] != '\xCE' || bytes[7] != '\xA3') return 64;
+  wchar_t folder[MAX_PATH];
+  DWORD n = GetTempPathW(MAX_PATH, folder);
+  char path[MAX_PATH + 16];
+  int length = n == 0 ? 0 : WideCharToMultiByte(CP_UTF8, 0, folder, -1, path, MAX_PATH, nullptr, nullptr);
+  if (length == 0) return 65;
+  lstrcatA(path, "ROVAKE\xCE\xA3.GAM");
+  platform::DosAnswer made = m.createFile(path);
+  if (made.failed) return 66;
+  m.closeHandle(made.value);
+  wchar_t wide[MAX_PATH + 16];
+  lstrcpyW(wide, folder);
+  lstrcatW(wide, L"ROVAKE\x03A3.GAM");
+  if (!DeleteFileW(wide)) return 66;
+  return refusals == 0 ? 0 : 67;
+}
+
+// Code page 932's lead bytes, 81-9F and E0-FC, in DOS's form. 0 when so, 70 when the console
+// cannot take the code page, 71 when the ranges differ.
+int leadBytesUnder932() {
+  if (!SetConsoleCP(932)) return 70;
+  platform::WindowsMachine m;
+  const uint8_t wanted[] = {0x81, 0x9F, 0xE0, 0xFC, 0, 0};
+  const uint8_t* ranges = m.leadByteRanges();
+  for (uint8_t b : wanted) {
+    if (*ranges++ != b) return 71;
+  }
+  return 0;
+}
+
 // Standard output whose value is no open handle any more (one that the starting program
 // closed), and no standard error at all: the machine gives both the null device before any
 // file is opened, so the save file, which the system may give the stale value, never becomes
@@ -134,6 +232,8 @@ int wmain(int argc, wchar_t** argv) {
   const wchar_t* which = argv[1];
   // Before the machine, which reads the command line in the code page.
   if (lstrcmpW(which, L"conversions_before_vista") == 0) return conversionsBeforeVista();
+  if (lstrcmpW(which, L"conversions_as_documented") == 0) return conversionsAsDocumented();
+  if (lstrcmpW(which, L"lead_bytes_under_932") == 0) return leadBytesUnder932();
   // Before the machine, which takes hold of the standard handles.
   if (lstrcmpW(which, L"stale_standard_handles") == 0) return staleStandardHandles();
   platform::WindowsMachine m;

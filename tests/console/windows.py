@@ -4,7 +4,7 @@
 """tierfix.exe on a console whose buffer is taller than its window, as Windows' consoles
 are: the rows above the window are the history of what cmd wrote before.
 
-    python3 -m tests.console.tall_console TIERFIX_EXE HELPER_FOLDER WINE_PREFIX
+    python3 -m tests.console.windows TIERFIX_EXE HELPER_FOLDER WINE_PREFIX
 
 tall_console.exe (tests/targets/windows/tall_console.cpp) makes a buffer of BUFFER_ROWS rows in a
 tmux pane's console, writes "(b)" into each history row b and the marker "<r>" into each
@@ -205,4 +205,4 @@ def run_all(tally, wine, program, helpers):
 
 
 if __name__ == "__main__":
-    sys.exit(run_with_helper(sys.argv[1:], "tests.console.tall_console", None, run_all))
+    sys.exit(run_with_helper(sys.argv[1:], "tests.console.windows", None, run_all))
