@@ -5,6 +5,9 @@
 // file:// URLs), as a phone and as a desktop: performance, accessibility, best practices and
 // SEO must each score 100. The performance score is made of timings, which depend on how busy
 // the machine is: those are printed, never asserted; the rest of each category must be full.
+// The robots.txt audit is left out: it fetches /robots.txt in the page's name, which the page's
+// policy refuses, as it refuses every request (the page asks for nothing by design). The server
+// must see no request but the page's own.
 //
 //   node lighthouse_page.js TIERFIX_HTML
 //
@@ -26,10 +29,13 @@ const RUN_MS = 180000;
 const TIMINGS = new Set(['first-contentful-paint', 'largest-contentful-paint', 'total-blocking-time',
   'speed-index', 'interactive', 'max-potential-fid']);
 
-// Serves the page at /tierfix.html and nothing else (404), as a plain web server would.
+// Serves the page at /tierfix.html and nothing else (404), as a plain web server would;
+// `server.seen` holds the paths asked for.
 function serve(pageFile) {
   const bytes = fs.readFileSync(pageFile);
+  const seen = [];
   const server = http.createServer((request, response) => {
+    seen.push(request.url);
     if (request.url.split('?')[0] === '/tierfix.html') {
       response.writeHead(200, {'Content-Type': 'text/html; charset=utf-8', 'Content-Length': bytes.length});
       response.end(bytes);
@@ -38,6 +44,7 @@ function serve(pageFile) {
       response.end('not found\n');
     }
   });
+  server.seen = seen;
   return new Promise(resolve => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
@@ -47,7 +54,7 @@ function audit(url, folder, form) {
     '--disable-component-update', '--disable-sync'];
   if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');
   const args = [LIGHTHOUSE, url, '--quiet', '--output=json', `--output-path=${report}`,
-    `--only-categories=${CATEGORIES.join(',')}`, `--chrome-path=${executable()}`, `--chrome-flags=${flags.join(' ')}`];
+    `--only-categories=${CATEGORIES.join(',')}`, '--skip-audits=robots-txt', `--chrome-path=${executable()}`, `--chrome-flags=${flags.join(' ')}`];
   if (form === 'desktop') args.push('--preset=desktop');
   return new Promise((resolve, reject) => {
     execFile(process.execPath, args, {timeout: RUN_MS, env: {...process.env, TMPDIR: folder}}, (error, stdout, stderr) => {
@@ -90,6 +97,14 @@ async function main() {
           console.log(`FAIL ${form} ${category} ${score}: ${described(result, untimed).join('; ')}`);
         }
       }
+      const others = server.seen.filter(url => url.split('?')[0] !== '/tierfix.html');
+      if (others.length) {
+        failed++;
+        console.log(`FAIL ${form}: requests beyond the page reached the server: ${others.join(', ')}`);
+      } else {
+        console.log(`PASS ${form}: no request beyond the page reached the server`);
+      }
+      server.seen.length = 0;
     }
   } finally {
     server.close();

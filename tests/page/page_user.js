@@ -14,7 +14,8 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const {openBrowser, canOf, ENGINES, REPO} = require('../targets/page/browser');
+const http = require('http');
+const {openBrowser, openPage, canOf, ENGINES, PHONES, REPO} = require('../targets/page/browser');
 
 const SAVE = fs.readFileSync(path.join(REPO, 'samples', 'ROVAKE00.GAM'));
 const LEVEL_OFFSET = 102;
@@ -67,7 +68,7 @@ async function chooseFile(page, folder, name, bytes) {
 async function choose(page, folder, name, bytes, shownAs = name.toUpperCase()) {
   await chooseFile(page, folder, name, bytes);
   await page.waitFor(n => [...document.querySelectorAll('#files tbody td:first-child')]
-    .some(td => td.textContent === n), shownAs);
+    .some(td => td.firstChild.textContent === n), shownAs);
 }
 
 // Drops files ({name: bytes}) on the page.
@@ -88,6 +89,9 @@ const insertLine = (page, text) => page.evaluate(text => {
 }, text);
 const lineAndNote = page => page.evaluate(() =>
   [document.querySelector('#command').value, document.getElementById('line-note').textContent]);
+// The question the page asks before files not saved are lost, or null.
+const asked = page => page.evaluate(() =>
+  (document.getElementById('ask').hidden ? null : document.getElementById('ask-question').textContent));
 const driveNote = page => page.evaluate(() => document.getElementById('drive-note').textContent);
 
 async function command(page, text) {
@@ -100,7 +104,7 @@ const listing = page => page.evaluate(() =>
 
 // The files the last run changed or made, with the mark their rows show.
 const marked = page => page.evaluate(() => [...document.querySelectorAll('#files tbody tr')]
-  .filter(r => r.cells[3].textContent).map(r => [r.cells[0].textContent, r.cells[3].textContent]));
+  .filter(r => r.cells[3].textContent).map(r => [r.cells[0].firstChild.textContent, r.cells[3].textContent]));
 
 // Clicks the download link in the row of `dosName` on drive C: and gives the file the user
 // gets, which must arrive as `name` (null: as the browser makes of a name it cannot save).
@@ -160,9 +164,9 @@ const needing = (ability, check) => Object.assign(check, {needs: ability});
 
 const CHECKS = {
   // A file in lower case: the drive shows it as DOS does, and keeps its name for the download.
-  async patch_chosen_file(page, folder, picture) {
-    await choose(page, folder, 'rovake00.gam', SAVE);
-    assertEqual(await listing(page), [['ROVAKE00.GAM', '200']], 'drive C:');
+  async patch_chosen_file(page, folder, {picture}) {
+    await choose(page, folder, 'rovake00.gam', SAVE, 'ROVAKE00.GAM');
+    assertEqual(await listing(page), [['ROVAKE00.GAM from “rovake00.gam”', '200']], 'drive C:');
     await command(page, 'rovake00.gam 69');
     await waitForStatus(page, 'Exit status 0');
     const screen = await readScreen(page);
@@ -236,7 +240,7 @@ const CHECKS = {
   async drop_files(page) {
     await drop(page, {'Rovake07.gam': Buffer.alloc(104), 'notés.txt': Buffer.alloc(3)});
     await page.waitFor(() => document.querySelectorAll('#files tbody tr').length === 2);
-    assertEqual(await listing(page), [['NOTéS.TXT', '3'], ['ROVAKE07.GAM', '104']], 'drive C:');
+    assertEqual(await listing(page), [['NOTéS.TXT from “notés.txt”', '3'], ['ROVAKE07.GAM from “Rovake07.gam”', '104']], 'drive C:');
     await command(page, 'ROVAKE07.GAM 2');
     await waitForStatus(page, 'Exit status 0');
     assertEqual(await marked(page), [['ROVAKE07.GAM', 'changed']], 'changed files');
@@ -279,9 +283,9 @@ const CHECKS = {
   async outcome_in_words(page, folder) {
     await choose(page, folder, 'ROVAKE00.GAM', SAVE);
     const runs = [
-      ['ROVAKE00.GAM 69', 'Exit status 0', /^Patched: ROVAKE00\.GAM now holds level 69, in place of level 3\. Download it .*keep a copy/,
+      ['ROVAKE00.GAM 69', 'Exit status 0', /^Patched: ROVAKE00\.GAM now holds level 69, in place of level 3\. Download it, .*keep a copy .*press Saved on its row\.$/,
         [['ROVAKE00.GAM', 'changed']]],
-      ['X', 'Exit status 0', /^Usage text shown: nothing was changed\. .* from 1 to 69\.$/, [['ROVAKE00.GAM', 'changed']]],
+      ['X', 'Exit status 0', /^Usage text shown: nothing was changed\. .* from 1 to 69 after the name\.$/, [['ROVAKE00.GAM', 'changed']]],
       ['TIERFIX ROVAKE00.GAM 5', 'Exit status 0', /^Usage text shown: .*type only the file's name and the level\.$/,
         [['ROVAKE00.GAM', 'changed']]],
       ['ROVAKE01.GAM 7', 'Exit status 0', /^Patched a new file: no file on drive C: was named ROVAKE01\.GAM, .*wrote level 7 into it\. Your save was not touched/,
@@ -384,7 +388,7 @@ const CHECKS = {
       ['ROVAKE€.GAM', 'ROVAKE~5.GAM from “ROVAKE€.GAM”', 6],  // not in code page 437
       ['ROVAKE\\1.GAM', 'ROVAKE~6.GAM from “ROVAKE\\1.GAM”', 7],
       ['ROVAKE_1.GAM', 'ROVAKE_1.GAM', 8],
-      ['rovakeé1.gam', 'ROVAKEé1.GAM', 9],  // é in code page 437
+      ['rovakeé1.gam', 'ROVAKEé1.GAM from “rovakeé1.gam”', 9],  // é in code page 437
     ];
     await drop(page, Object.fromEntries(files.map(([name, , level]) => [name, patched(SAVE, level)])));
     await page.waitFor(n => document.querySelectorAll('#files tbody tr').length === n, files.length);
@@ -457,19 +461,16 @@ const CHECKS = {
     assertEqual(await marked(page), [['ROVAKE00.GAM', 'changed']], 'the file patched');
   }),
 
-  // Nothing is lost unasked: while a file that a run made or changed is not downloaded, Start
-  // over asks first and leaving the page asks the browser's question; "new" stays on a file a
-  // run made until it is downloaded. The file added again with the bytes of its copy says
-  // nothing is lost, and no note stays once what it says no longer holds.
+  // Nothing is lost unasked: while a file that a run made or changed is not known to be saved,
+  // Start over, Remove and leaving the page ask first. A click on Download does not count (the
+  // browser says nothing of a save dialog cancelled): the row says "downloaded?" until the
+  // player's Saved. The file added again with the bytes of its copy says nothing is lost, and
+  // no note stays once what it says no longer holds.
   async nothing_lost_unasked(page, folder) {
     const leavingAsks = () => page.evaluate(() => {
       const leaving = new Event('beforeunload', {cancelable: true});
       window.dispatchEvent(leaving);
       return leaving.defaultPrevented;
-    });
-    const asked = () => page.evaluate(() => {
-      const ask = document.getElementById('start-over-ask');
-      return ask.hidden ? null : document.getElementById('start-over-question').textContent;
     });
     await choose(page, folder, 'ROVAKE00.GAM', SAVE);
     assertEqual(await leavingAsks(), false, 'leaving asks with no file changed');
@@ -481,23 +482,56 @@ const CHECKS = {
     assertEqual(await leavingAsks(), true, 'leaving asks');
     if (page.can.leavePrompt) assertEqual(await page.leaveAsks(), true, 'the browser asks before a reload');
     await page.click('#start-over');
-    assertEqual(await asked(), 'Not downloaded yet: ROVAKE00.GAM, ROVAKE01.GAM. Empty drive C: all the same?', 'Start over asks');
-    assertEqual(await focused(page), '#start-over-keep', 'focus on the question');
-    await page.click('#start-over-keep');
-    assertEqual([await asked(), (await listing(page)).length], [null, 2], 'the files kept');
+    assertEqual(await asked(page), 'Not saved yet, as far as the page knows: ROVAKE00.GAM, ROVAKE01.GAM. Empty drive C: all the same?',
+      'Start over asks');
+    assertEqual(await focused(page), '#ask-no', 'focus on the question');
+    await page.click('#ask-no');
+    assertEqual([await asked(page), (await listing(page)).length, await focused(page)], [null, 2, '#start-over'], 'the files kept');
+    // Downloaded, perhaps not saved: everything still asks.
+    await download(page, 'ROVAKE01.GAM');
+    assertEqual(await marked(page), [['ROVAKE00.GAM', 'changed'], ['ROVAKE01.GAM', 'new, downloaded? Saved']], 'marks after a download');
+    assertEqual(await leavingAsks(), true, 'leaving asks after the download');
+    await page.click('[aria-label="Remove ROVAKE01.GAM"]');
+    assertEqual(await asked(page), 'Not saved yet, as far as the page knows: ROVAKE01.GAM (downloaded?). Remove it all the same?',
+      'Remove asks');
+    await page.click('#ask-no');
+    assertEqual([(await listing(page)).length, await focused(page)], [2, 'Remove ROVAKE01.GAM'], 'the file kept');
+    await page.click('[aria-label="Saved ROVAKE01.GAM"]');
+    assertEqual([await marked(page), await focused(page)], [[['ROVAKE00.GAM', 'changed']], 'Download ROVAKE01.GAM'], 'marks once saved');
     await chooseFile(page, folder, 'ROVAKE00.GAM', patched(SAVE, 7));
     await page.waitFor(() => document.getElementById('drive-note').textContent);
-    assertEqual(await driveNote(page), 'ROVAKE00.GAM was added again: its copy on drive C: held the same bytes, so nothing is lost.',
+    assertEqual(await driveNote(page),
+      'ROVAKE00.GAM was added again: the file of that name on drive C: held the same bytes, so nothing is lost.',
       'the file added again as it is on the drive');
     if (!(await outcome(page)).startsWith('Patched: ROVAKE00.GAM now holds level 7')) throw new Error('outcome: ' + await outcome(page));
-    assertEqual(await marked(page), [['ROVAKE01.GAM', 'new']], 'marks once the user has the changed file');
+    assertEqual(await marked(page), [], 'marks once the user has the changed file');
     await page.click('[aria-label="Read-only ROVAKE00.GAM"]');
     assertEqual(await driveNote(page), '', 'the note after the read-only mark changed');
-    await download(page, 'ROVAKE01.GAM');
-    assertEqual([await marked(page), await leavingAsks()], [[], false], 'marks and leaving after the download');
+    await page.click('[aria-label="Remove ROVAKE01.GAM"]');
+    assertEqual([await asked(page), await listing(page)], [null, [['ROVAKE00.GAM', '200']]], 'Remove of a saved file');
     await page.click('#start-over');
-    assertEqual([await asked(), await listing(page)], [null, []], 'Start over with every file downloaded');
+    assertEqual([await asked(page), await listing(page)], [null, []], 'Start over with every file saved');
     if (page.can.leavePrompt) assertEqual(await page.leaveAsks(), false, 'the browser asks with nothing to lose');
+  },
+
+  // A file added in place of a copy with changes not saved (the same file again, or another
+  // folder's of the same name: the page cannot tell) asks first, in words true of both.
+  async adding_over_a_changed_copy_asks(page, folder) {
+    await choose(page, folder, 'ROVAKE00.GAM', SAVE);
+    await command(page, 'ROVAKE00.GAM 7');
+    await waitForStatus(page, 'Exit status 0');
+    await chooseFile(page, folder, 'ROVAKE00.GAM', patched(SAVE, 9));
+    await page.waitFor(() => !document.getElementById('ask').hidden);
+    assertEqual([await asked(page), await focused(page)], ['ROVAKE00.GAM: drive C: holds a file of that name with changes ' +
+      'not saved yet, as far as the page knows (ROVAKE00.GAM). Put the file you added in its place?', '#ask-no'], 'the question');
+    await page.click('#ask-no');
+    assertEqual((await page.evaluate(() => window.tierfix.files()))[0].bytes[LEVEL_OFFSET], 7, 'the changed copy kept');
+    await chooseFile(page, folder, 'ROVAKE00.GAM', patched(SAVE, 9));
+    await page.waitFor(() => !document.getElementById('ask').hidden);
+    await page.click('#ask-yes');
+    assertEqual([await driveNote(page), await marked(page)], ['ROVAKE00.GAM took the place of the file of that name on drive C:. ' +
+      'The changes a run had made to it are gone: run again to change this one.', []], 'after Replace it');
+    assertEqual((await page.evaluate(() => window.tierfix.files()))[0].bytes[LEVEL_OFFSET], 9, 'the file added');
   },
 
   // The same file chosen again, or dropped again, takes the place of its copy with the bytes
@@ -511,7 +545,7 @@ const CHECKS = {
       await page.evaluate(() => { document.getElementById('drive-note').textContent = ''; });
       await add(bytes);
       await page.waitFor(() => document.getElementById('drive-note').textContent);
-      assertEqual(await driveNote(page), 'ROVAKE00.GAM was added again in place of its copy on drive C:, still read-only.',
+      assertEqual(await driveNote(page), 'ROVAKE00.GAM took the place of the file of that name on drive C:, still read-only.',
         `note after the file was ${how} again`);
       assertEqual(await page.evaluate(() => document.querySelector('[aria-label="Read-only ROVAKE00.GAM"]').checked),
         true, `read-only after the file was ${how} again`);
@@ -522,15 +556,18 @@ const CHECKS = {
       await page.press('x');
       await waitForStatus(page, 'Exit status 255');
     }
-    // Added again after a patch: the patched copy is gone, and so is the word to download it.
+    // Added again after a patch: once the player says so, the patched copy is gone, and so is
+    // the word to download it.
     await page.click('[aria-label="Read-only ROVAKE00.GAM"]');
     await command(page, 'ROVAKE00.GAM 5');
     await waitForStatus(page, 'Exit status 0');
     await chooseFile(page, folder, 'ROVAKE00.GAM', SAVE);
+    await page.waitFor(() => !document.getElementById('ask').hidden);
+    await page.click('#ask-yes');
     await page.waitFor(() => document.getElementById('drive-note').textContent.includes('gone'));
     assertEqual([await driveNote(page), await outcome(page)],
-      ['ROVAKE00.GAM was added again in place of its copy on drive C:. ' +
-       'The copy that a run had changed is gone: run again to change this one.', ''],
+      ['ROVAKE00.GAM took the place of the file of that name on drive C:. ' +
+       'The changes a run had made to it are gone: run again to change this one.', ''],
       'note and outcome after the patched file was added again');
   },
 
@@ -692,15 +729,306 @@ const CHECKS = {
     }
   }),
 
+
+  // Over http the page asks for nothing but itself: no icon, no robots.txt, and a request its
+  // own script would make is refused by its policy, so no request reaches the server.
+  async no_request_over_http(page, folder, {open, pageFile}) {
+    const seen = [];
+    const bytes = fs.readFileSync(pageFile);
+    const server = http.createServer((request, response) => {
+      seen.push(request.url);
+      if (request.url === '/tierfix.html') {
+        response.writeHead(200, {'Content-Type': 'text/html; charset=utf-8'});
+        response.end(bytes);
+      } else {
+        response.writeHead(404);
+        response.end();
+      }
+    });
+    await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
+    try {
+      const base = `http://127.0.0.1:${server.address().port}`;
+      const served = await open(`${base}/tierfix.html`);
+      await choose(served, folder, 'ROVAKE00.GAM', SAVE);
+      await command(served, 'ROVAKE00.GAM 9');
+      await waitForStatus(served, 'Exit status 0');
+      await download(served, 'ROVAKE00.GAM');
+      const fetched = await served.evaluate(async urls => Promise.all(urls.map(url =>
+        fetch(url).then(() => `${url} reached`, () => `${url} refused`))), [`${base}/robots.txt`, 'http://127.0.0.2/robots.txt']);
+      assertEqual(fetched, [`${base}/robots.txt refused`, 'http://127.0.0.2/robots.txt refused'], 'requests from the page');
+      assertEqual([seen, await served.requests()], [['/tierfix.html'], []], 'requests the server and the browser saw');
+    } finally {
+      server.close();
+    }
+  },
+
+  // A browser the page cannot run in says so, and which feature it lacks, in place of
+  // controls that would do nothing: each feature taken away in turn before the page's script.
+  async browser_without_a_feature(page, folder, {open, pageFile}) {
+    const html = fs.readFileSync(pageFile, 'utf8');
+    const lacking = [  // [what the copy of the page does before its scripts, the feature the page names]
+      ['delete window.WebAssembly;', 'WebAssembly'],
+      ['delete Element.prototype.replaceChildren;', 'Element.replaceChildren'],
+      ['delete Blob.prototype.arrayBuffer;', 'Blob.arrayBuffer'],
+      ['delete Promise.allSettled;', 'Promise.allSettled'],
+      [null, "WebAssembly under the policy keyword 'wasm-unsafe-eval'"],  // a browser that does not know the keyword
+    ];
+    for (const [script, feature] of lacking) {
+      const copy = script === null ? html.replace(" 'wasm-unsafe-eval'", '')
+        : html.replace('<head>', `<head><script>${script}</script>`);
+      const file = path.join(folder, 'lacking.html');
+      fs.writeFileSync(file, copy);
+      const other = await open(file);
+      const shown = await other.waitFor(() => {
+        const note = document.getElementById('cannot-run');
+        return !note.hidden && [note.textContent, getComputedStyle(document.getElementById('command-form')).display];
+      }).catch(() => `no note without ${feature}`);
+      assertEqual(shown, [`This page cannot run in this browser: it lacks ${feature}. ` +
+        'It runs in Chrome and Edge 97 or later, Firefox 102 or later and Safari 16 or later.', 'none'], `without ${feature}`);
+    }
+    assertEqual(await page.evaluate(() => document.getElementById('cannot-run').hidden), true, 'the page itself runs');
+  },
+
+  // With JavaScript off the page says so and shows no control.
+  javascript_off: needing('noScript', async (page, folder, {open, pageFile}) => {
+    const other = await open(pageFile, {noScript: true});
+    assertEqual(await other.evaluate(() => [document.querySelector('main noscript').textContent.trim().split('\n')[0],
+      getComputedStyle(document.getElementById('command-form')).display,
+      getComputedStyle(document.querySelector('.drive')).display]),
+    ['This page needs JavaScript, which this browser has turned off: turn it on for this', 'none', 'none'], 'the page');
+  }),
+
+  // What a screen reader meets: the error comes with the key prompt in the status; the live
+  // notes are in the tree before their text arrives; the screen reads as its text, each row
+  // without its trailing blanks, while it shows all 80 cells.
+  async read_by_a_screen_reader(page) {
+    const notes = await page.evaluate(() => ['drive-note', 'line-note'].map(id => {
+      const note = document.getElementById(id), box = note.getBoundingClientRect();
+      return [id, note.textContent, getComputedStyle(note).display !== 'none', box.width <= 1 && box.height <= 1];
+    }));
+    assertEqual(notes, [['drive-note', '', true, true], ['line-note', '', true, true]], 'empty live notes: in the tree, unseen');
+    await command(page, 'ROVAKE00.GAM 40000');
+    await waitForStatus(page, 'Waiting for a key');
+    assertEqual(await outcome(page), 'Error: Overflow. The level must be a number from 1 to 69. Press any key, or tap the screen.',
+      'the status at the key prompt');
+    const read = await page.evaluate(() => [...document.querySelectorAll('#screen > div')].map(row =>
+      [...row.querySelectorAll('span')].filter(span => !span.closest('[aria-hidden=true]')).map(span => span.textContent).join('')));
+    const shown = await readScreen(page);
+    assertEqual(read, shown.rows, 'the rows as they are read');
+    assertEqual(Math.min(...shown.widths), 80, 'the rows as they are shown');
+    await page.press('x');
+    await waitForStatus(page, 'Exit status 255');
+  },
+
+  // The usage text's status names the cause the line shows, in the order the tool checks it;
+  // a wildcard's "Bad file name" says why.
+  async usage_text_says_why(page) {
+    const lines = [
+      ['SAVE01.GAM 5', 'The name must begin with ROVAKE: SAVE01.GAM does not.'],
+      ['ROVAKE00.DAT 5', 'The name must end with .GAM: ROVAKE00.DAT does not.'],
+      ['ROVAKE00.GAM 70', 'The level must be a number from 1 to 69: "70" is not.'],
+      ['rovake00.gam abc', 'The level must be a number from 1 to 69: "abc" is not.'],
+      ['ROVAKE00', 'The name must end with .GAM: ROVAKE00 does not. The level is missing: type a blank and a level from 1 to 69 after the name.'],
+      ['ROVAKE00.GAM', 'The level is missing: type a blank and a level from 1 to 69 after the name.'],
+      ['C:\\ROVAKE00.GAM 5', 'Type the file\'s name alone, with no drive or folder in front: ROVAKE00.GAM.'],
+      ['SAVES/ROVAKE00.GAM 5', 'Type the file\'s name alone, with no drive or folder in front: ROVAKE00.GAM.'],
+      ['*.GAM 5', '*.GAM has a wildcard (* or ?), which names no one file: type the name as drive C: lists it.'],
+    ];
+    for (const [line, cause] of lines) {
+      await command(page, line);
+      await waitForStatus(page, 'Exit status 0');
+      assertEqual(await outcome(page), 'Usage text shown: nothing was changed. ' + cause, `after ${line}`);
+      await page.evaluate(() => { document.getElementById('exit-status').textContent = ''; });
+    }
+    await command(page, 'ROVAKE*.GAM 5');
+    await waitForStatus(page, 'Waiting for a key');
+    await page.press('x');
+    await waitForStatus(page, 'Exit status 255');
+    assertEqual(await outcome(page), 'Error: Bad file name. A name with a wildcard (* or ?) names no one file: ' +
+      'type the name as drive C: lists it. The report is on the screen. No file was changed.', 'after ROVAKE*.GAM 5');
+  },
+
+  // A row's Use name puts its DOS name and a blank after the prompt, with the focus at the
+  // end: the level is all that is left to type.
+  async use_name_from_a_row(page) {
+    await drop(page, {'ROVAKE00 (1).GAM': SAVE});
+    await page.waitFor(() => document.querySelectorAll('#files tbody tr').length === 1);
+    await page.type('#command', 'X', {replace: true});
+    await page.click('[aria-label="Use name ROVAKE~1.GAM"]');
+    assertEqual(await page.evaluate(() => {
+      const line = document.getElementById('command');
+      return [line.value, document.activeElement === line, line.selectionStart, line.selectionEnd];
+    }), ['ROVAKE~1.GAM ', true, 13, 13], 'the command line');
+    await page.type('#command', '9');
+    await page.press('Enter');
+    await waitForStatus(page, 'Exit status 0');
+    if (!(await outcome(page)).startsWith('Patched: ROVAKE~1.GAM now holds level 9')) throw new Error('outcome: ' + await outcome(page));
+  },
+
+  // Made names of saves keep ROVAKE and .GAM, one for each of 500 files of one name a browser
+  // numbered; case twins each show the user's name beside the DOS name, and each DOS name typed
+  // patches its own row's file.
+  async made_names_the_tool_takes(page) {
+    const numbered = Object.fromEntries(Array.from({length: 500}, (_, i) => [`ROVAKE00 (${i + 1}).GAM`, SAVE]));
+    await drop(page, numbered);
+    await page.waitFor(() => document.querySelectorAll('#files tbody tr').length === 500);
+    const names = (await listing(page)).map(([row]) => row.split(' ')[0]);
+    const unusable = names.filter(n => !/^ROVAKE..\.GAM$/.test(n));
+    assertEqual([unusable, new Set(names).size], [[], 500], 'made names the program takes, all different');
+    for (const userName of ['ROVAKE00 (10).GAM', 'ROVAKE00 (500).GAM']) {
+      const dosName = await page.evaluate(n => [...document.querySelectorAll('#files tbody tr')]
+        .find(r => r.cells[0].textContent.endsWith(`from “${n}”`)).cells[0].firstChild.textContent, userName);
+      await command(page, `${dosName} 9`);
+      await waitForStatus(page, 'Exit status 0');
+      const changed = (await page.evaluate(() => window.tierfix.pc.drive.files()
+        .filter(({node}) => node.state).map(({node}) => node.userName)));
+      assertEqual(changed, [userName], `the file patched under ${dosName}`);
+      await page.evaluate(() => window.tierfix.pc.drive.files().forEach(({node}) => { node.state = ''; }));
+    }
+    for (const order of [['rovake00.gam', 'ROVAKE00.GAM'], ['ROVAKE00.GAM', 'rovake00.gam']]) {
+      await page.evaluate(() => window.tierfix.reset());
+      await drop(page, Object.fromEntries(order.map(n => [n, patched(SAVE, n === 'ROVAKE00.GAM' ? 7 : 3)])));
+      await page.waitFor(() => document.querySelectorAll('#files tbody tr').length === 2);
+      assertEqual((await listing(page)).map(([row]) => row), ['ROVAKE00.GAM', 'ROVAKE~1.GAM from “rovake00.gam”'], `rows of ${order}`);
+      await command(page, 'ROVAKE00.GAM 9');
+      await waitForStatus(page, 'Exit status 0');
+      if (!(await outcome(page)).startsWith('Patched: ROVAKE00.GAM now holds level 9, in place of level 7.')) {
+        throw new Error(`${order}: ` + await outcome(page));
+      }
+    }
+  },
+
+  // A property, on names drawn as browsers give them (case twins, characters beyond ASCII and
+  // beyond code page 437, blanks, long names, the numbered copies of a second download): each
+  // row shows the user's name where its DOS name differs, and the DOS name typed patches that
+  // row's file and no other, or is refused and changes nothing. Drawn from a fixed seed, so a
+  // failure comes again.
+  async typed_dos_name_patches_its_row(page) {
+    let seed = 20270103;
+    const random = n => { seed = (seed * 1103515245 + 12345) % 2147483648; return seed % n; };
+    const pick = list => list[random(list.length)];
+    const PIECES = ['ROVAKE', 'rovake', 'Rovake', '00', '01', '7', ' (1)', ' (10)', '~1', 'é', 'ü', '€', 'テ', '😀', ' ', '.',
+      '-copy', 'x'.repeat(40), '_', '\u00a0', '+', ';', '[1]'];
+    const ENDINGS = ['.GAM', '.gam', '.Gam', '.GAM ', '.GAM.bak', '', '.txt'];
+    const SEEDS = ['ROVAKE00.GAM', 'rovake00.gam', 'Rovake00.GAM', 'ROVAKE00 (1).GAM', 'ROVAKE00 (10).GAM', 'ROVAKE~1.GAM'];
+    for (let round = 0; round < 4; round++) {
+      const names = new Set(round === 0 ? SEEDS : []);
+      while (names.size < 12) {
+        let name = '';
+        for (let i = 1 + random(4); i > 0; i--) name += pick(PIECES);
+        names.add(name + pick(ENDINGS));
+      }
+      const levels = [...names].map((_, i) => i + 20);
+      await page.evaluate(() => window.tierfix.reset());
+      await drop(page, Object.fromEntries([...names].map((n, i) => [n, patched(SAVE, levels[i])])));
+      await page.waitFor(n => document.querySelectorAll('#files tbody tr').length === n, names.size);
+      // Each row's DOS name as it shows it, which is what a player types.
+      const rows = await page.evaluate(() => {
+        const cells = [...document.querySelectorAll('#files tbody tr')].map(r => r.cells[0].firstChild.textContent);
+        return window.tierfix.pc.drive.files().map(({path, node}, i) => ({path, dosName: cells[i], userName: node.userName}));
+      });
+      const shown = (await listing(page)).map(([row]) => row);
+      assertEqual(shown, rows.map(({dosName, userName}) => userName === dosName ? dosName : `${dosName} from “${userName}”`),
+        `round ${round}: each row with the user's name where it differs`);
+      for (const {path: file, dosName, userName} of rows) {
+        const before = await page.evaluate(() => window.tierfix.files());
+        await insertLine(page, `${dosName} 5`);
+        await page.press('Enter');
+        await page.waitFor(() => /^Exit status /.test(document.getElementById('exit-status').textContent) ||
+          document.getElementById('exit-status').textContent === 'Waiting for a key');
+        if (await status(page) === 'Waiting for a key') await page.press('x');
+        await page.waitFor(() => /^Exit status /.test(document.getElementById('exit-status').textContent));
+        const after = await page.evaluate(() => window.tierfix.files());
+        const changed = after.filter(f => JSON.stringify(f) !== JSON.stringify(before.find(b => b.path === f.path))).map(f => f.path);
+        const takes = /^ROVAKE.*\.GAM$/.test(dosName);
+        assertEqual(changed, takes ? [file] : [], `round ${round}: ${dosName} 5 (the file "${userName}") changed`);
+        await page.evaluate(() => { document.getElementById('exit-status').textContent = ''; });
+      }
+    }
+  },
+
+  // Under prefers-reduced-motion the cursor does not blink.
+  still_cursor: needing('media', async page => {
+    await page.emulateMedia('prefers-reduced-motion', 'reduce');
+    assertEqual(await page.evaluate(() => getComputedStyle(document.querySelector('#screen .cursor')).animationName), 'none',
+      'the cursor\'s animation');
+  }),
+
+  // With the text spacing of WCAG 1.4.12 set by the user, every cell of a full row can still
+  // be seen: the screen scrolls, nothing is cut off.
+  async text_spacing(page) {
+    await insertLine(page, 'X'.repeat(78));
+    await page.press('Enter');
+    await waitForStatus(page, 'Exit status 0');
+    const cut = await page.evaluate(() => {
+      const style = document.head.appendChild(document.createElement('style'));
+      style.textContent = '* { line-height: 1.5 !important; letter-spacing: .12em !important; word-spacing: .16em !important; }' +
+        ' p { margin-bottom: 2em !important; }';
+      const screen = document.getElementById('screen');
+      const reach = getComputedStyle(screen).overflowX === 'hidden' ? screen.clientWidth : screen.scrollWidth;
+      const left = screen.getBoundingClientRect().left;
+      return [...screen.querySelectorAll('div')].filter(row => {
+        const last = row.lastElementChild.getBoundingClientRect();
+        return last.right - left > reach + 1;
+      }).length;
+    });
+    assertEqual(cut, 0, 'rows cut off');
+  },
+
+  // In a window 320 px wide nothing is wider than the page's view: the file chooser, the
+  // table, the controls.
+  async narrow_window_fits(page, folder) {
+    await page.resize(320, 640);
+    await choose(page, folder, 'ROVAKE00.GAM', SAVE);
+    const fit = await page.evaluate(() => {
+      const view = document.documentElement.clientWidth;
+      const wide = [...document.querySelectorAll('main *')].filter(e => e.getClientRects().length && e.getBoundingClientRect().right > view);
+      return {view, page: document.documentElement.scrollWidth,
+        wide: wide.map(e => `${e.id || e.tagName} ${Math.round(e.getBoundingClientRect().right)}`)};
+    });
+    if (fit.page > fit.view || fit.wide.length) throw new Error('wider than the view: ' + JSON.stringify(fit));
+  },
+
+  // On four phones, with Large text and 50 rows, the status line is in view after a run and
+  // at the key prompt, taller than the phone's screen though the screen is.
+  status_in_view_on_phones: onPhone('iPhone 13', async (page, folder, {open, pageFile}) => {
+    await page.evaluate(() => window.scrollTo(0, 0));
+    for (const phone of PHONES) {
+      const other = await open(pageFile, {phone});  // a page in front, where the taps go
+      await choose(other, folder, 'ROVAKE00.GAM', SAVE);
+      await other.tap('#large-text');
+      await other.select('[aria-label="Screen rows"]', '50');
+      for (const [line, waitFor] of [['ROVAKE00.GAM 40000', 'Waiting for a key'], ['ROVAKE00.GAM 5', 'Exit status 0']]) {
+        await other.evaluate(() => window.scrollTo(0, 0));
+        await tapCommand(other, line);
+        await waitForStatus(other, waitFor);
+        assertEqual((await onScreen(other, ['#status'])).out, [], `${phone}: the status after ${line}`);
+        if (waitFor === 'Waiting for a key') {
+          await other.press('x');
+          await waitForStatus(other, 'Exit status 255');
+          assertEqual((await onScreen(other, ['#status'])).out, [], `${phone}: the status after the key`);
+        }
+      }
+    }
+  }),
 };
 
-// Makes one check in a new page and a folder of its own; gives what went wrong, or null.
+// Makes one check in a new page and a folder of its own; gives what went wrong, or null. The
+// check gets `picture` and `open(file, options)`, which opens another page (of another file,
+// or an http: URL) that is closed after the check and whose requests and errors are the
+// check's own business.
 async function makeCheck(browser, pageFile, check, picture) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tierfix-page-'));
   let page = null;
+  const others = [];
+  const open = async (file, options) => {
+    const other = canOf(browser.engine).onePage ? await openPage(browser.engine, file, options) : await browser.openPage(file, options);
+    others.push(other);
+    return other;
+  };
   try {
     page = await browser.openPage(pageFile, {phone: check.phone});
-    await check(page, folder, picture);
+    await check(page, folder, {picture, open, pageFile});
     const requests = await page.requests();
     if (requests.length) throw new Error('the page made requests: ' + requests.join(', '));
     const errors = await page.errors();
@@ -709,6 +1037,7 @@ async function makeCheck(browser, pageFile, check, picture) {
   } catch (e) {
     return e.message;
   } finally {
+    for (const other of others) await other.close().catch(() => {});
     if (page) await page.close().catch(() => {});
     fs.rmSync(folder, {recursive: true, force: true});
   }
@@ -721,8 +1050,11 @@ async function main() {
     process.exit(2);
   }
   const browser = await openBrowser(engine);
-  let failed = 0, skipped = 0;
+  let passed = 0, failed = 0, skipped = 0;
+  // TIERFIX_PAGE_CHECKS, a regular expression, picks checks by name while one works on them.
+  const picked = new RegExp(process.env.TIERFIX_PAGE_CHECKS || '');
   for (const [name, check] of Object.entries(CHECKS)) {
+    if (!picked.test(name)) continue;
     if (check.needs && !canOf(engine)[check.needs]) {
       skipped++;
       console.log(`SKIP ${name}: ${engine} cannot ${check.phone ? 'emulate a phone' : check.needs}`);
@@ -734,6 +1066,7 @@ async function main() {
       const crashesBefore = browser.crashes();
       const problem = await makeCheck(browser, pageFile, check, picture);
       if (problem === null) {
+        passed++;
         console.log(`PASS ${name}`);
       } else if (attempt === 1 && browser.crashes() > crashesBefore) {
         console.log(`AGAIN ${name}: the browser's page process crashed (${problem})`);
@@ -746,7 +1079,7 @@ async function main() {
     }
   }
   await browser.close();
-  console.log(`${Object.keys(CHECKS).length - failed - skipped} passed, ${failed} failed, ${skipped} skipped`);
+  console.log(`${passed} passed, ${failed} failed, ${skipped} skipped`);
   process.exit(failed ? 1 : 0);
 }
 

@@ -42,7 +42,7 @@ async function waitUntil(fn) {
 
 // The phones an engine may emulate, by name: the viewport, touch and user agent of the
 // device (puppeteer's list of known devices holds them for Chromium).
-const PHONES = ['iPhone 13', 'iPhone SE'];
+const PHONES = ['iPhone SE', 'iPhone 13', 'Pixel 5', 'iPhone 14 Pro Max'];
 
 class Page {
   constructor(engine, url, driver) {
@@ -51,7 +51,8 @@ class Page {
     this.driver = driver;
   }
 
-  // What this engine can do beyond the calls every engine has: {phone, touch, dropPaths, leavePrompt}.
+  // What this engine can do beyond the calls every engine has: {phone, touch, dropPaths,
+  // leavePrompt, noScript, media}.
   get can() { return canOf(this.engine); }
 
   evaluate(fn, ...args) { return this.driver.evaluate(fn, args); }
@@ -87,6 +88,13 @@ class Page {
     return this.driver.leaveAsks();
   }
 
+  // Sets a CSS media feature as the user's settings would ('prefers-reduced-motion' to
+  // 'reduce'): only where `can.media`.
+  emulateMedia(name, value) {
+    if (!this.can.media) throw new Error(`${this.engine} cannot set media features`);
+    return this.driver.emulateMedia(name, value);
+  }
+
   // Picks the option of value `value` in a <select>, as a user's choice does: the value
   // changes, then input and change are sent.
   select(selector, value) {
@@ -116,6 +124,9 @@ class Page {
     return {name: got.name, bytes: Buffer.from(got.bytes)};
   }
 
+  // Sets the window's inner size to width x height CSS px.
+  resize(width, height) { return this.driver.resize(width, height); }
+
   // A PNG picture of the page, after the window's inner size is set to width x height.
   screenshot(file, {width = 860, height = 600} = {}) { return this.driver.screenshot(path.resolve(file), width, height); }
 
@@ -138,7 +149,9 @@ function engineModule(engine) {
 
 // What `engine` can do beyond the calls every engine has: {phone: it emulates PHONES,
 // touch: tap works, dropPaths: it drops files and folders from the disk, leavePrompt: it
-// shows a page's question before a reload}.
+// shows a page's question before a reload, noScript: it opens a page with JavaScript off,
+// media: it sets CSS media features, onePage: a browser holds one page at a time (WebKit's
+// driver one session)}.
 const canOf = engine => engineModule(engine).can;
 
 // A browser of `engine` started with an empty profile, for pages opened one after another.
@@ -146,13 +159,15 @@ async function openBrowser(engine) {
   const launched = await engineModule(engine).launch();
   return {
     engine,
-    // Opens `pageFile` in a new page (tab or window); `phone` names a device of PHONES to
-    // emulate, where the engine can (`can.phone`).
-    async openPage(pageFile, {phone = null} = {}) {
+    // Opens `pageFile` (a file, or an http: URL) in a new page (tab or window); `phone` names
+    // a device of PHONES to emulate, where the engine can (`can.phone`); `noScript` opens it
+    // with JavaScript turned off (`can.noScript`).
+    async openPage(pageFile, {phone = null, noScript = false} = {}) {
       if (phone && !PHONES.includes(phone)) throw new Error(`no phone ${phone}: one of ${PHONES.join(', ')}`);
       if (phone && !canOf(engine).phone) throw new Error(`${engine} cannot emulate a phone`);
-      const url = 'file://' + path.resolve(pageFile);
-      return new Page(engine, url, await launched.openPage(url, {phone}));
+      if (noScript && !canOf(engine).noScript) throw new Error(`${engine} cannot turn JavaScript off`);
+      const url = /^https?:/.test(pageFile) ? pageFile : 'file://' + path.resolve(pageFile);
+      return new Page(engine, url, await launched.openPage(url, {phone, noScript}));
     },
     close: () => launched.close(),
     // How many times the engine's page process has crashed so far, where the engine says.

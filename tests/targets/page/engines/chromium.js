@@ -38,10 +38,12 @@ async function launch() {
     throw e;
   }
   return {
-    async openPage(url, {phone}) {
+    async openPage(url, {phone, noScript}) {
       const page = await browser.newPage();
       const d = driver(page, downloads, '.crdownload');
       if (phone) await page.emulate(puppeteer.KnownDevices[phone]);
+      if (noScript) await page.setJavaScriptEnabled(false);
+      d.emulateMedia = (name, value) => page.emulateMediaFeatures([{name, value}]);
       // A drag from outside the browser, through the DevTools protocol, in the page's middle.
       d.dropPaths = async paths => {
         const session = await page.createCDPSession();
@@ -68,4 +70,4 @@ async function launch() {
   };
 }
 
-module.exports = {launch, executable, can: {phone: true, touch: true, dropPaths: true, leavePrompt: true}};
+module.exports = {launch, executable, can: {phone: true, touch: true, dropPaths: true, leavePrompt: true, noScript: true, media: true}};

@@ -40,4 +40,4 @@ async function launch() {
   };
 }
 
-module.exports = {launch, can: {phone: false, touch: false, dropPaths: false, leavePrompt: false}};
+module.exports = {launch, can: {phone: false, touch: false, dropPaths: false, leavePrompt: false, noScript: false, media: false}};

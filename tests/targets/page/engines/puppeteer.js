@@ -44,6 +44,7 @@ function driver(page, downloads, partial) {
       await page.click(selector);
       return arrivingFile(downloads, name => name.endsWith(partial), WAIT_MS);
     },
+    resize: (width, height) => page.setViewport({width, height}),
     async screenshot(file, width, height) {
       await page.setViewport({width, height});
       await page.screenshot({path: file, fullPage: true});

@@ -201,9 +201,12 @@ async function openSession(call, url, signal) {
       if (!got) throw new Error('nothing was downloaded');
       return got;
     },
-    async screenshot(file, width, height) {
+    async resize(width, height) {
       const [dx, dy] = await evaluate(() => [outerWidth - innerWidth, outerHeight - innerHeight], []);
       await session('POST', '/window/rect', {width: width + dx, height: height + dy});
+    },
+    async screenshot(file, width, height) {
+      await this.resize(width, height);
       fs.writeFileSync(file, Buffer.from(await session('GET', '/screenshot'), 'base64'));
     },
     requests: () => evaluate(() => performance.getEntriesByType('resource').map(e => e.name), []),
@@ -212,4 +215,4 @@ async function openSession(call, url, signal) {
   };
 }
 
-module.exports = {launch, can: {phone: false, touch: false, dropPaths: false, leavePrompt: false}};
+module.exports = {launch, can: {phone: false, touch: false, dropPaths: false, leavePrompt: false, noScript: false, media: false, onePage: true}};
