@@ -3,7 +3,7 @@
 # SPDX-License-Identifier: MIT
 
 """Whole-process benchmark of `tierfix ROVAKE00.GAM 5` on a 200-byte save file, against a
-minimal static C program that makes the same system calls, `dd conv=notrunc,fsync` writing the same
+minimal static C program that makes the same patch durable with the same output (the floor), `dd conv=notrunc,fsync` writing the same
 two bytes, and the same patch in Python. Reports medians, the ratio to the minimal program (the
 median of the ratios run by run, or round by round with hyperfine), peak memory, page faults,
 system calls and program sizes as a Markdown table, then the size of every program the build

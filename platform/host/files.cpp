@@ -105,13 +105,17 @@ bool appendTo(HostPath& p, const char* chars, size_t n) {
 
 char** typedWords = nullptr;
 
-// The spelling typed for a component of the full path: a part of a word of the command line,
-// between separators, that upper-cases to it; else the component itself.
+// Where a part of the command line ends: at a separator, and at a blank, which ends an
+// argument of the tool's (the host joins its own arguments into one tail).
+bool endsTypedPart(uint8_t c) { return isSeparator(c) || c == ' ' || c == '\t'; }
+
+// The spelling typed for a component of the full path: a part of a word of the command line
+// that upper-cases to it; else the component itself.
 const char* typedSpelling(const char* component, size_t n) {
   for (char** w = typedWords; w != nullptr && *w != nullptr; ++w) {
     for (const char* at = *w; *at != 0;) {
       const char* end = at;
-      while (*end != 0 && !isSeparator(uint8_t(*end))) ++end;
+      while (*end != 0 && !endsTypedPart(uint8_t(*end))) ++end;
       if (size_t(end - at) == n) {
         size_t i = 0;
         while (i < n && upperCase(uint8_t(at[i])) == uint8_t(component[i])) ++i;
@@ -322,7 +326,9 @@ DosAnswer HostMachine::openFile(const char* path, uint8_t accessMode) {
   if (fd != -ENOENT && fd != -ENOTDIR) return answerForOpen(typed, fd, Call::open);
   HostPath p;
   if (!hostPathOf(path, p, failure)) return failure;
-  return answerForOpen(p, openRetrying(p.text, openFlags(accessMode)), Call::open);
+  // The same path again would give the same answer.
+  if (strcmp(p.text, typed.text) != 0) fd = openRetrying(p.text, openFlags(accessMode));
+  return answerForOpen(p, fd, Call::open);
 }
 
 // Exclusive: a file that appeared since the open found none is opened, never truncated.
