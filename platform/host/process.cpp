@@ -156,9 +156,11 @@ void onFloatingPointSignal(int, siginfo_t* info, void*) {
     default:
       break;
   }
-  // After the traps are given back, the fault runs again under the action found.
+  // After the traps are given back, the signal goes to the action found, held back until
+  // this handler returns (a fault then runs again under that action too).
   if (!trapsTaken) {
     sigaction(SIGFPE, &foundFloatingPointAction, nullptr);
+    raise(SIGFPE);
     return;
   }
   // Returning would run the faulting instruction again; the handler ends the program.

@@ -86,7 +86,7 @@ TEST(HostProcessDeathTest, LostStandardOutputIsNoFailure) {
 }
 
 
-// Given back, a fault reaches the handler that was there before.
+// Given back, SIGFPE reaches the handler that was there before.
 TEST(HostProcess, TrapsGivenBackRestoreTheFoundHandler) {
   EXPECT_EXIT(
       {
@@ -97,8 +97,7 @@ TEST(HostProcess, TrapsGivenBackRestoreTheFoundHandler) {
         platform::HostMachine m(1, arguments, noEnvironment);
         m.takeOverTraps(exitWithTrap);
         m.giveBackTraps();
-        volatile int quotient = divideByZero();
-        (void)quotient;
+        raise(SIGFPE);
         _exit(0);
       },
       testing::ExitedWithCode(77), "");
