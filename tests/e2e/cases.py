@@ -67,6 +67,7 @@ ABILITIES = {
     "utf8_names": "names are UTF-8, counted against 8.3 in characters",
     "names_cut_to_8_3": "a longer name is cut to DOS's 8.3",
     "closed_handles": "the program can be started without a standard handle",
+    "unlistable_folders": "a folder can be entered but not listed (mode 333)",
     "dos_versions": "DOS can report another version to the program",
     "memory_blocks": "the program can be given a smaller memory block",
     "int21_faults": "a DOS call of the run can be made to fail (FAULT21.COM)",
@@ -353,6 +354,10 @@ CASES = [
     Case("folder_spelled_as_typed_among_case_twins", b" rovake1/ROVAKE00.GAM 8", patch_output(SAVE_LEVEL, 8),
          files={"rovake1/ROVAKE00.GAM": SAVE, "ROVAKE1/ROVAKE00.GAM": SAVE},
          after={"rovake1/ROVAKE00.GAM": patched(SAVE, 8)}, needs={"names_differing_in_case"}),
+    # A folder that cannot be listed: the name as typed is opened, no new one made beside it.
+    Case("name_as_typed_in_a_folder_that_cannot_be_listed", b" rovake00.gam 8", patch_output(SAVE_LEVEL, 8),
+         files={"rovake00.gam": SAVE}, after={"rovake00.gam": patched(SAVE, 8)},
+         needs={"unlistable_folders"}, setup="unlistable_folder"),
     Case("case_twins_none_as_typed_refused", b" ROVAKE00.GAM 8", raised("Path/File access error"), status=255,
          files={"rovake00.gam": SAVE, "Rovake00.Gam": SAVE, "rOVAKE00.GAM": SAVE},
          needs={"names_differing_in_case"}),
