@@ -89,10 +89,13 @@ DosAnswer answerForErrno(int e, Call call) {
   }
 }
 
+// Relative to the working directory, each component as long as DOS's (at most 128
+// characters, each of at most 4 bytes in UTF-8), so that the path touches one page of the
+// stack.
 struct HostPath {
-  char text[PATH_MAX];
   size_t length = 0;
   size_t folderLength = 0;  // the folder that holds the last component
+  char text[128 * 4 + 1];
 };
 
 bool appendTo(HostPath& p, const char* chars, size_t n) {
@@ -234,7 +237,7 @@ struct Position {
   bool kept = false;
   off_t at = 0;
 };
-Position positions[256];
+Position positions[64];
 
 Position* positionOf(uint16_t handle) {
   return handle < sizeof(positions) / sizeof(positions[0]) && positions[handle].kept ? &positions[handle] : nullptr;
@@ -381,12 +384,13 @@ struct Replaced {
 };
 Replaced replaced;
 
-// The last whole read of a regular file: a write over the same bytes puts those back,
-// with no read of its own.
+// The last whole read of a regular file, when short: a write over the same bytes puts
+// those back, with no read of its own.
 struct LastRead {
   int fd = -1;
   off_t at = 0;
   uint16_t count = 0;
+  uint8_t bytes[8];
 };
 LastRead lastRead;
 
@@ -404,6 +408,7 @@ ssize_t transfer(int fd, bool writing, void* bytes, size_t length, const Positio
 
 void noteReplaced(int fd, uint16_t length, const Position* kept) {
   if (kept != nullptr && lastRead.fd == fd && lastRead.at == kept->at && lastRead.count == length) {
+    memcpy(replaced.bytes, lastRead.bytes, length);
     replaced.known = true;
     replaced.at = kept->at;
     replaced.fileSize = kept->at + length;
@@ -458,9 +463,9 @@ DosAnswer HostMachine::readHandle(uint16_t handle, void* bytes, uint16_t length)
     if (kept != nullptr) kept->at += n;
   }
   lastRead = {};
-  if (kept != nullptr && got == length) {
-    lastRead = {handle, start, length};
-    memcpy(replaced.bytes, bytes, length);
+  if (kept != nullptr && got == length && length <= sizeof(lastRead.bytes)) {
+    lastRead = {handle, start, length, {}};
+    memcpy(lastRead.bytes, bytes, length);
   }
   return succeeded(got);
 }

@@ -219,8 +219,8 @@ namespace {
 CriticalError writeFailure;
 
 struct Gathered {
-  uint8_t bytes[4096];
   size_t length = 0;
+  uint8_t bytes[1024];
 };
 Gathered gathered;
 
