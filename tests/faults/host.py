@@ -76,7 +76,7 @@ class Method:
 
 
 def strace(inject: str) -> Method:
-    """strace injects `inject` ("pwrite64:error=ENOSPC", ...) into the save file's calls."""
+    """strace injects `inject` (f"{WRITES}:error=ENOSPC", ...) into the save file's calls."""
     def command(r: Run):
         log = r.folder.parent / "strace.log"
         # The program opens the save by a path relative to its folder, which strace resolves
@@ -180,15 +180,19 @@ class Fault:
 WORD_AFTER = patched(SAVE, 69)
 # The calls that open a file: glibc makes openat, musl open where the processor has it.
 OPENS = "open,openat"
+# The save's transfers: the Linux program reads and writes at a position it gives (pread64,
+# pwrite64), tierfix.exe under wine after a move (read, write).
+READS = "read,pread64"
+WRITES = "write,pwrite64"
 FULL_PATCH = patch_output(SAVE_LEVEL, 69)
 
 FAULTS = [
     # A full disk: the write stores nothing, the channel is closed, then "Disk full".
-    Fault("write_disk_full", strace("pwrite64:error=ENOSPC"), SAVE, 69,
+    Fault("write_disk_full", strace(f"{WRITES}:error=ENOSPC"), SAVE, 69,
           then(level_was(3), "Disk full"), 255, SAVE, closed_after_injection=True),
-    Fault("write_short_count", strace("pwrite64:retval=1"), SAVE, 69,
+    Fault("write_short_count", strace(f"{WRITES}:retval=1"), SAVE, 69,
           then(level_was(3), "Disk full"), 255, SAVE, closed_after_injection=True),
-    Fault("write_file_too_big", strace("pwrite64:error=EFBIG"), SAVE, 69,
+    Fault("write_file_too_big", strace(f"{WRITES}:error=EFBIG"), SAVE, 69,
           then(level_was(3), "Disk full"), 255, SAVE),
     Fault("full_tmpfs", in_mount_namespace(FULL_TMPFS, f"truncate -s 200 {SAVE_NAME}\n{FILL}"),
           bytes(200), 69, then(level_was(0), "Disk full"), 255, bytes(200)),
@@ -209,10 +213,10 @@ FAULTS = [
     Fault("size_limit_below_the_word", file_size_limit(100), b"\xff" * 200, 69,
           then(level_was(-1), "Disk full"), 255, b"\xff" * 200),
     # Device errors.
-    Fault("read_io_error", strace("pread64:error=EIO"), SAVE, 69, report("Device I/O error"), 255, SAVE),
-    Fault("read_back_io_error", strace("pread64:error=EIO:when=2"), SAVE, 69,
+    Fault("read_io_error", strace(f"{READS}:error=EIO"), SAVE, 69, report("Device I/O error"), 255, SAVE),
+    Fault("read_back_io_error", strace(f"{READS}:error=EIO:when=2"), SAVE, 69,
           then(level_was(3), "Device I/O error"), 255, WORD_AFTER),
-    Fault("write_io_error", strace("pwrite64:error=EIO"), SAVE, 69,
+    Fault("write_io_error", strace(f"{WRITES}:error=EIO"), SAVE, 69,
           then(level_was(3), "Device I/O error"), 255, SAVE),
     Fault("sync_io_error", strace("fsync:error=EIO"), SAVE, 69,
           then(FULL_PATCH, "Device I/O error"), 255, WORD_AFTER),
