@@ -108,26 +108,56 @@ bool appendTo(HostPath& p, const char* chars, size_t n) {
 
 char** typedWords = nullptr;
 
-// Where a part of the command line ends: at a separator, and at a blank, which ends an
-// argument of the tool's (the host joins its own arguments into one tail).
-bool endsTypedPart(uint8_t c) { return isSeparator(c) || c == ' ' || c == '\t'; }
+bool isBlank(uint8_t c) { return c == ' ' || c == '\t'; }
 
-// The spelling typed for a component of the full path: a part of a word of the command line
-// that upper-cases to it; else the component itself.
-const char* typedSpelling(const char* component, size_t n) {
+// A name as typed, its components as the full path lays them out (the drive left out, "."
+// dropped, ".." taking the component before it), into `out`; false where it does not fit.
+bool laidOut(const char* part, size_t n, char* out, size_t size) {
+  size_t at = n >= 2 && part[1] == ':' ? 2 : 0;
+  size_t length = 0;
+  while (at < n) {
+    size_t end = at;
+    while (end < n && !isSeparator(uint8_t(part[end]))) ++end;
+    size_t m = end - at;
+    if (m == 2 && part[at] == '.' && part[at + 1] == '.') {
+      while (length > 0 && out[length - 1] != '\\') --length;
+      if (length > 0) --length;
+    } else if (m > 0 && !(m == 1 && part[at] == '.')) {
+      if (length + (length > 0) + m >= size) return false;
+      if (length > 0) out[length++] = '\\';
+      memcpy(out + length, part + at, m);
+      length += m;
+    }
+    at = end + 1;
+  }
+  out[length] = 0;
+  return true;
+}
+
+bool sameAsLaidOut(const char* typed, const char* components) {
+  for (; *typed != 0 && *components != 0; ++typed, ++components) {
+    bool separators = *typed == '\\' && isSeparator(uint8_t(*components));
+    if (!separators && upperCase(uint8_t(*typed)) != uint8_t(*components)) return false;
+  }
+  return *typed == *components;
+}
+
+// The components of the full path (after "C:\\") as typed: the word of the command line,
+// between blanks, that the full path was made of, each component at the same place; else the
+// components themselves.
+void typedComponents(const char* components, char* out, size_t size) {
   for (char** w = typedWords; w != nullptr && *w != nullptr; ++w) {
     for (const char* at = *w; *at != 0;) {
       const char* end = at;
-      while (*end != 0 && !endsTypedPart(uint8_t(*end))) ++end;
-      if (size_t(end - at) == n) {
-        size_t i = 0;
-        while (i < n && upperCase(uint8_t(at[i])) == uint8_t(component[i])) ++i;
-        if (i == n) return at;
-      }
+      while (*end != 0 && !isBlank(uint8_t(*end))) ++end;
+      if (end > at && laidOut(at, size_t(end - at), out, size) && sameAsLaidOut(out, components)) return;
       at = *end == 0 ? end : end + 1;
     }
   }
-  return component;
+  size_t n = strlen(components);
+  if (n >= size) n = size - 1;
+  memcpy(out, components, n);
+  out[n] = 0;
 }
 
 bool sameIgnoringCase(const char* a, const char* b, size_t n) {
@@ -188,13 +218,16 @@ const char* componentsOf(const char* dosPath) {
 bool typedPathOf(const char* dosPath, HostPath& p) {
   const char* at = componentsOf(dosPath);
   if (at == nullptr) return false;
+  const char* first = at;
+  char typed[sizeof(p.text)];
+  typedComponents(first, typed, sizeof(typed));
   for (;;) {
     const char* end = at;
     while (*end != 0 && !isSeparator(uint8_t(*end))) ++end;
     size_t n = static_cast<size_t>(end - at);
     if (n == 0) return false;
     if (*end == 0) p.folderLength = p.length;
-    if ((p.length > 0 && !appendTo(p, "/", 1)) || !appendTo(p, typedSpelling(at, n), n)) return false;
+    if ((p.length > 0 && !appendTo(p, "/", 1)) || !appendTo(p, typed + (at - first), n)) return false;
     if (*end == 0) return true;
     at = end + 1;
   }
@@ -207,13 +240,16 @@ bool hostPathOf(const char* dosPath, HostPath& p, DosAnswer& failure) {
   failure = refused(dos_error::PATH_NOT_FOUND);
   const char* at = componentsOf(dosPath);
   if (at == nullptr) return false;
+  const char* first = at;
+  char typed[sizeof(p.text)];
+  typedComponents(first, typed, sizeof(typed));
   for (;;) {
     const char* end = at;
     while (*end != 0 && !isSeparator(uint8_t(*end))) ++end;
     size_t n = static_cast<size_t>(end - at);
     if (n == 0) return false;
     if (*end == 0) p.folderLength = p.length;
-    Found found = appendComponent(p, at, typedSpelling(at, n), n);
+    Found found = appendComponent(p, at, typed + (at - first), n);
     if (found == Found::twins && *end == 0) failure = refused(dos_error::ACCESS_DENIED);
     if (found == Found::twins) return false;
     if (*end == 0) return p.length > 0;

@@ -91,8 +91,8 @@ TEST_F(HostFiles, NamesMatchWithoutRegardToCaseExactFirst) {
 // (ext4 lists by hash).
 TEST_F(HostFiles, TheEntrySpelledAsTypedWinsAndCaseTwinsAreRefused) {
   for (const char* name : {"rovake00.gam", "Rovake00.gam", "only.gam"}) writeFile(name, name);
-  for (const char* folder : {"rovake1", "ROVAKE1"}) {
-    fs::create_directory(folder);
+  for (const char* folder : {"rovake1", "ROVAKE1", "rovake2/Rovake2", "rovake2/rovake2"}) {
+    fs::create_directories(folder);
     writeFile(std::string(folder) + "/ROVAKE00.GAM", folder);
   }
   struct Case {
@@ -109,6 +109,9 @@ TEST_F(HostFiles, TheEntrySpelledAsTypedWinsAndCaseTwinsAreRefused) {
       {"rovake1/ROVAKE00.GAM", "C:\\ROVAKE1\\ROVAKE00.GAM", "rovake1", 0},
       {"ROVAKE1\\rovake00.gam", "C:\\ROVAKE1\\ROVAKE00.GAM", "ROVAKE1", 0},
       {"Rovake1/ROVAKE00.GAM", "C:\\ROVAKE1\\ROVAKE00.GAM", nullptr, 3},
+      // Each component as typed at its place, also where two upper-case alike.
+      {"rovake2/Rovake2/ROVAKE00.GAM", "C:\\ROVAKE2\\ROVAKE2\\ROVAKE00.GAM", "rovake2/Rovake2", 0},
+      {"rovake1/../Rovake00.gam", "C:\\ROVAKE00.GAM", "Rovake00.gam", 0},
   };
   for (const Case& c : cases) {
     char* words[] = {const_cast<char*>(c.typed), nullptr};
