@@ -3,7 +3,7 @@
 # SPDX-License-Identifier: MIT
 
 """Whole-process benchmark of `tierfix ROVAKE00.GAM 5` on a 200-byte save file, against a
-minimal static C program that makes the same system calls, `dd conv=notrunc,fsync` writing the same
+minimal static C program that makes the same patch durable with the same output (the floor), `dd conv=notrunc,fsync` writing the same
 two bytes, and the same patch in Python. Reports medians, the ratio to the minimal program (the
 median of the ratios run by run, or round by round with hyperfine), peak memory, page faults,
 system calls and program sizes as a Markdown table, then the size of every program the build
@@ -317,15 +317,15 @@ def main():
         if printed[name] != printed["tierfix"]:
             raise SystemExit(f"{name} printed {printed[name]!r}, tierfix {printed['tierfix']!r}")
 
-    # The floor is only a floor while it makes tierfix's system calls.
+    # The floor makes the calls that the job needs, each of which tierfix makes too, in order.
     warning = None
     if shutil.which("strace"):
         ours, floor = (system_call_names(argv, scratch) for _, argv in cmds[:2])
-        if ours != floor:
-            at = next((i for i, (a, b) in enumerate(zip(ours, floor)) if a != b), min(len(ours), len(floor)))
-            warning = (f"**The minimal C program no longer makes tierfix's system calls** (they part at call "
-                       f"{at + 1}: {ours[at:at + 3]} against {floor[at:at + 3]}); bring bench/minimal_patch.c "
-                       f"up to date.")
+        left = iter(ours)
+        missing = [name for name in floor if name not in left]
+        if missing:
+            warning = (f"**tierfix no longer makes the floor's system calls in order** ({missing[0]} and after "
+                       f"missing among {ours}); see bench/minimal_patch.c.")
 
     if args.timer == "hyperfine":
         if not shutil.which("hyperfine"):

@@ -27,7 +27,6 @@ struct StartUpState {
   bool versionChecked = false;
   bool divideTrapSaved = false;
   bool trapsTaken = false;
-  bool inputIsConsole = false;
   bool outputIsConsole = false;
   bool breakSettingSaved = false;
   uint8_t breakSetting = 0;
@@ -111,10 +110,10 @@ void startUp(ToolEntry toolEntry) {
   setUpTextSpace(m.textSpaceArea());
   if (!m.stackHasRoom(SERVICES_STACK_AREA)) raiseRuntimeError(runtime_error::OUT_OF_STACK_SPACE);
 
-  // Which standard handles are the console decides between the screen and plain bytes.
+  // Whether standard output is the console decides between the screen and plain bytes;
+  // standard input is asked only where the key prompt may follow.
   state.outputIsConsole = handleIsConsole(STANDARD_OUTPUT);
   setOutputIsConsole(state.outputIsConsole);
-  state.inputIsConsole = handleIsConsole(STANDARD_INPUT);
 
   // Extended Ctrl-Break checking is off during the run and set back at its end.
   state.breakSetting = m.breakChecking();
@@ -164,7 +163,7 @@ void exitToSystem(uint8_t status) {
   // A memory condition leaves the console and the Ctrl-Break setting alone: the state
   // behind them may be what failed.
   if (code < message_id::FIRST_MEMORY_CONDITION) {
-    if (code != 0 && state.inputIsConsole && state.outputIsConsole) keyPrompt(m);
+    if (code != 0 && state.outputIsConsole && handleIsConsole(STANDARD_INPUT)) keyPrompt(m);
     closeConsole();
     if (state.breakSettingSaved) m.setBreakChecking(state.breakSetting);
   }

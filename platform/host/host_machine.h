@@ -5,6 +5,7 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 
 #include "platform/os_machine.h"
@@ -31,12 +32,24 @@ void followConsoleOutput(uint8_t character);
 bool drawingOnTerminal();
 
 // Bytes for standard output that are not drawn (a file, a pipe, plain lines) are gathered
-// and written a whole line at a time. What is gathered is written before every file
-// operation, every read of the console, every write of the screen operations and the end,
-// so that a reader sees the lines where it would, in the same order against the file's changes.
+// and written in one write before every file operation, every read of the console, every
+// write of the screen operations and the end, so that a reader sees the lines in the same
+// order against the file's changes.
 void flushStandardOutput();
 // Waits until `fd` can be read; false when it cannot be waited on.
 bool awaitInput(int fd);
+// fstat's answer for standard handle 0, 1 or 2, asked once; a handle closed at the start is
+// held by the null device first. Null when even that fails.
+const struct stat* standardHandleStatus(int fd);
+// Whether a standard handle is a character device other than a memory device (/dev/null):
+// only then can it be a terminal.
+bool mayBeTerminal(int fd);
+// `fd`, or a copy above 0, 1 and 2 when the open was given one of them (it was closed at the
+// start), which the null device then holds.
+int keptAboveStandardHandles(int fd);
+// The words of the command line as typed, before DOS's upper-casing, which the file
+// operations consult for each component's spelling.
+void keepTypedWords(char** words);
 // Whether a standard handle is a terminal, as the question of its size answered.
 bool isTerminal(int fd);
 

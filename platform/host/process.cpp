@@ -4,10 +4,10 @@
 // Process, memory, traps and console handles of the host.
 #include <errno.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -22,26 +22,28 @@ namespace {
 char environmentBlock[ENVIRONMENT_SIZE_MAX];
 uint8_t textSpace[65520];
 
-// Descriptors 0, 1 and 2 that the program was started without (`>&-`) get the null device
-// before any file is opened, as though redirected to it: the save file would otherwise be
-// given the lowest free descriptor, and every line written to standard output would go
-// into it.
-void holdClosedStandardHandles() {
-  // One look at all three: poll marks a descriptor that is not open POLLNVAL.
-  struct pollfd standard[3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
-  while (poll(standard, 3, 0) < 0 && errno == EINTR) {
+// The answers of fstat for the standard handles, asked once each: a handle's kind does not
+// change while the program runs.
+struct StandardHandle {
+  bool asked = false;
+  bool open = false;
+  struct stat st = {};
+};
+StandardHandle standardHandles[3];
+
+// A descriptor 0, 1 or 2 that the program was started without (`>&-`) gets the null device,
+// as though redirected to it: the save file would otherwise be given the lowest free
+// descriptor, and every line written to standard output would go into it. Without a null
+// device the root folder holds the place: reads and writes on it fail.
+bool holdClosedStandardHandle(int fd) {
+  int held = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+  if (held < 0) held = open("/", O_RDONLY | O_DIRECTORY);
+  if (held < 0) return false;
+  if (held != fd) {
+    dup2(held, fd);
+    close(held);
   }
-  for (int fd = 0; fd <= 2; ++fd) {
-    if ((standard[fd].revents & POLLNVAL) == 0) continue;
-    int held = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-    // Without a null device the root folder holds the place: reads and writes on it fail.
-    if (held < 0) held = open("/", O_RDONLY | O_DIRECTORY);
-    if (held < 0) _exit(255);  // nothing can hold it, and the save file must never be it
-    if (held != fd) {  // never: those below fd are open by now, so open gives fd itself
-      dup2(held, fd);
-      close(held);
-    }
-  }
+  return true;
 }
 
 // The environment as DOS lays it out: entries ended by zero bytes, an empty entry last.
@@ -58,8 +60,37 @@ void buildEnvironmentBlock(char** envp) {
 }
 }  // namespace
 
+const struct stat* standardHandleStatus(int fd) {
+  StandardHandle& h = standardHandles[fd];
+  if (!h.asked) {
+    h.asked = true;
+    h.open = fstat(fd, &h.st) == 0;
+    if (!h.open && errno == EBADF && holdClosedStandardHandle(fd)) h.open = fstat(fd, &h.st) == 0;
+  }
+  return h.open ? &h.st : nullptr;
+}
+
+// Character devices of major number 1 are the memory devices (/dev/null, /dev/zero, ...).
+bool mayBeTerminal(int fd) {
+  const struct stat* st = standardHandleStatus(fd);
+  return st != nullptr && S_ISCHR(st->st_mode) && major(st->st_rdev) != 1;
+}
+
+// The open's descriptor is never 0, 1 or 2: one of them was closed at the start, and it is
+// held as the start would have held it, the file moved above it. Asking the standard handles
+// only here spares every run that has all three the question.
+int keptAboveStandardHandles(int fd) {
+  if (fd < 0 || fd > 2) return fd;
+  int moved = fcntl(fd, F_DUPFD, 3);
+  int e = errno;
+  close(fd);
+  standardHandles[fd] = {};
+  for (int s = 0; s <= 2; ++s) standardHandleStatus(s);
+  if (moved < 0) errno = e;
+  return moved;
+}
+
 HostMachine::HostMachine(int argc, char** argv, char** envp) {
-  holdClosedStandardHandles();
   // The DOS command tail: a blank before each argument.
   uint8_t tail[COMMAND_TAIL_MAX + 1];
   size_t length = 0;
@@ -72,11 +103,8 @@ HostMachine::HostMachine(int argc, char** argv, char** envp) {
     for (const char* c = argv[i]; *c != 0; ++c) append(*c);
   }
   setCommandTail(tail, length);
+  keepTypedWords(argc > 1 ? argv + 1 : nullptr);
   buildEnvironmentBlock(envp);
-  // A closed pipe loses the output silently, as a full disk does; so does a file size
-  // limit, which then gives a short count or EFBIG instead of ending the program.
-  signal(SIGPIPE, SIG_IGN);
-  signal(SIGXFSZ, SIG_IGN);
 }
 
 uint8_t HostMachine::environmentByte(uint16_t offset) {
@@ -128,6 +156,13 @@ void onFloatingPointSignal(int, siginfo_t* info, void*) {
     default:
       break;
   }
+  // After the traps are given back, the signal goes to the action found, held back until
+  // this handler returns (a fault then runs again under that action too).
+  if (!trapsTaken) {
+    sigaction(SIGFPE, &foundFloatingPointAction, nullptr);
+    raise(SIGFPE);
+    return;
+  }
   // Returning would run the faulting instruction again; the handler ends the program.
   trapHandler(trap, info->si_addr);
   _exit(255);
@@ -139,9 +174,19 @@ void onFloatingPointSignal(int, siginfo_t* info, void*) {
 void HostMachine::setUpFloatingPoint(bool, TrapHandler) {}
 void HostMachine::giveBackFloatingPoint() {}
 
-// Ctrl-C on the terminal changes nothing while the program runs. The other signals that end
-// or stop it are handled once the terminal is taken (see setTerminalModes).
-void HostMachine::installBreakHandler() { signal(SIGINT, SIG_IGN); }
+// Signals that a run never acts on, held back in one call (a signal held back until the
+// end is dropped with the process): Ctrl-C on the terminal changes nothing while the
+// program runs, a closed pipe loses the output silently as a full disk does, and a file
+// size limit gives a write a short count instead of ending the program. The other
+// signals that end or stop it are handled once the terminal is taken (see setTerminalModes).
+void HostMachine::installBreakHandler() {
+  sigset_t unheeded;
+  sigemptyset(&unheeded);
+  sigaddset(&unheeded, SIGINT);
+  sigaddset(&unheeded, SIGPIPE);
+  sigaddset(&unheeded, SIGXFSZ);
+  sigprocmask(SIG_BLOCK, &unheeded, nullptr);
+}
 
 void HostMachine::takeOverTraps(TrapHandler onTrap) {
   trapHandler = onTrap;
@@ -152,15 +197,13 @@ void HostMachine::takeOverTraps(TrapHandler onTrap) {
   trapsTaken = sigaction(SIGFPE, &action, &foundFloatingPointAction) == 0;
 }
 
-void HostMachine::giveBackTraps() {
-  if (trapsTaken) sigaction(SIGFPE, &foundFloatingPointAction, nullptr);
-  trapsTaken = false;
-}
+// The program ends soon after: the handler gives the action back should a fault come.
+void HostMachine::giveBackTraps() { trapsTaken = false; }
 
 uint16_t HostMachine::deviceInfo(uint16_t handle) {
-  struct stat st;
-  if (fstat(handle, &st) != 0) return 0;
-  if (!S_ISCHR(st.st_mode)) return 0;
+  struct stat own;
+  const struct stat* st = handle <= 2 ? standardHandleStatus(handle) : fstat(handle, &own) == 0 ? &own : nullptr;
+  if (st == nullptr || !S_ISCHR(st->st_mode)) return 0;
   uint16_t info = device_info::IS_CHARACTER_DEVICE;
   // A terminal whose foreground this run is in: one that cannot be drawn on gets plain
   // lines, and the key prompt all the same. Outside the foreground (a background job, a
@@ -176,8 +219,8 @@ namespace {
 CriticalError writeFailure;
 
 struct Gathered {
-  uint8_t bytes[256];
   size_t length = 0;
+  uint8_t bytes[1024];
 };
 Gathered gathered;
 
@@ -198,7 +241,7 @@ void noteWriteFailure(int handle, int error) {
 }  // namespace
 
 // A failure loses the rest, as it loses the byte on DOS; a device fault is noted for the
-// services, which look after every byte they write: a line's end is written at once.
+// services, which look after every byte they write, or for the file operation that follows.
 void flushStandardOutput() {
   const uint8_t* bytes = gathered.bytes;
   size_t length = gathered.length;
@@ -218,7 +261,7 @@ void flushStandardOutput() {
 namespace {
 void gatherForStandardOutput(uint8_t byte) {
   gathered.bytes[gathered.length++] = byte;
-  if (byte == '\n' || gathered.length == sizeof(gathered.bytes)) flushStandardOutput();
+  if (gathered.length == sizeof(gathered.bytes)) flushStandardOutput();
 }
 }  // namespace
 

@@ -23,9 +23,9 @@ struct Modes {
 };
 Modes modes;
 
-// Every signal whose default ends the program, but SIGINT (ignored as Ctrl-C is), SIGPIPE
-// and SIGXFSZ (ignored: output refused is lost), SIGFPE (a trap) and SIGKILL (cannot be
-// caught).
+// Every signal whose default ends the program, but SIGINT, SIGPIPE and SIGXFSZ (held back
+// for the whole run: Ctrl-C does nothing, output refused is lost), SIGFPE (a trap) and SIGKILL
+// (cannot be caught).
 constexpr int ENDING_SIGNALS[] = {SIGHUP,  SIGQUIT, SIGILL,    SIGTRAP,   SIGABRT, SIGBUS,
                                   SIGSEGV, SIGUSR1, SIGUSR2,   SIGALRM,   SIGTERM, SIGXCPU,
                                   SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,    SIGSTKFLT, SIGPWR};

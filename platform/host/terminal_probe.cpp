@@ -34,6 +34,9 @@ bool askSize(int fd, winsize& ws) {
 // `fromOutput` tells whether standard output answered.
 winsize terminalSize(bool& fromOutput) {
   winsize ws{};
+  fromOutput = false;
+  // Output that cannot be a terminal (a file, a pipe, the null device) has no screen to fit.
+  if (!mayBeTerminal(STANDARD_OUTPUT)) return ws;
   const int handles[] = {1, 2, 0};
   for (int fd : handles) {
     if (askSize(fd, ws) && ws.ws_col != 0) {
@@ -50,7 +53,7 @@ winsize terminalSize(bool& fromOutput) {
 int openAnswerChannel() {
   if ((fcntl(STANDARD_OUTPUT, F_GETFL) & O_ACCMODE) == O_RDWR) return STANDARD_OUTPUT;
   const char* name = ttyname(STANDARD_OUTPUT);
-  return name == nullptr ? -1 : open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  return name == nullptr ? -1 : keptAboveStandardHandles(open(name, O_RDWR | O_NOCTTY | O_CLOEXEC));
 }
 
 bool inForeground() { return tcgetpgrp(STANDARD_OUTPUT) == getpgrp(); }
@@ -104,6 +107,7 @@ bool drawingOnTerminal() { return terminal.drawn; }
 
 bool isTerminal(int fd) {
   if (fd >= 0 && fd <= 2 && handleIsTerminal[fd] >= 0) return handleIsTerminal[fd] == 1;
+  if (fd >= 0 && fd <= 2 && !mayBeTerminal(fd)) return false;
   return isatty(fd);
 }
 

@@ -71,6 +71,7 @@ ABILITIES = {
     "closed_handles": "the program can be started without a standard handle",
     "current_folder_short_form": "the program can be started in a folder whose short form is longer than "
                                  "DOS's 64 characters",
+    "unlistable_folders": "a folder can be entered but not listed (mode 333)",
     "dos_versions": "DOS can report another version to the program",
     "memory_blocks": "the program can be given a smaller memory block",
     "int21_faults": "a DOS call of the run can be made to fail (FAULT21.COM)",
@@ -348,11 +349,22 @@ CASES = [
     # On the host, on Windows and on the page's drive the name matches the file without regard
     # to case; DOS names have no case.
     accepted("file_in_lower_case", b" ROVAKE00.GAM 8", 8, file="rovake00.gam", needs={"lower_case_files"}),
-    # Several names that differ in case alone, none of them exact: the first in byte order is
-    # patched and the others keep every byte. Only a Linux folder holds such names.
-    Case("first_of_names_differing_in_case", b" ROVAKE00.GAM 8", patch_output(SAVE_LEVEL, 8),
+    # Names that differ in case alone: the one spelled as typed is patched, for a file and for
+    # a folder; with none spelled as typed, which one was meant cannot be told, and none is
+    # opened or made. Only a Linux folder holds such names.
+    Case("name_spelled_as_typed_among_case_twins", b" rovake00.gam 8", patch_output(SAVE_LEVEL, 8),
+         files={"rovake00.gam": SAVE, "Rovake00.gam": SAVE, "ROVAKE00.GAM": SAVE},
+         after={"rovake00.gam": patched(SAVE, 8)}, needs={"names_differing_in_case"}),
+    Case("folder_spelled_as_typed_among_case_twins", b" rovake1/ROVAKE00.GAM 8", patch_output(SAVE_LEVEL, 8),
+         files={"rovake1/ROVAKE00.GAM": SAVE, "ROVAKE1/ROVAKE00.GAM": SAVE},
+         after={"rovake1/ROVAKE00.GAM": patched(SAVE, 8)}, needs={"names_differing_in_case"}),
+    # A folder that cannot be listed: the name as typed is opened, no new one made beside it.
+    Case("name_as_typed_in_a_folder_that_cannot_be_listed", b" rovake00.gam 8", patch_output(SAVE_LEVEL, 8),
+         files={"rovake00.gam": SAVE}, after={"rovake00.gam": patched(SAVE, 8)},
+         needs={"unlistable_folders"}, setup="unlistable_folder"),
+    Case("case_twins_none_as_typed_refused", b" ROVAKE00.GAM 8", raised("Path/File access error"), status=255,
          files={"rovake00.gam": SAVE, "Rovake00.Gam": SAVE, "rOVAKE00.GAM": SAVE},
-         after={"Rovake00.Gam": patched(SAVE, 8)}, needs={"names_differing_in_case"}),
+         needs={"names_differing_in_case"}),
     # A name that passes the tool's checks but no DOS name: nothing is opened or created.
     Case("name_of_nine_characters", b" ROVAKE001.GAM 5", raised("Bad file name"), status=255,
          files={SAVE_NAME: SAVE}),

@@ -76,17 +76,20 @@ class Method:
 
 
 def strace(inject: str) -> Method:
-    """strace injects `inject` ("write:error=ENOSPC", ...) into the save file's calls."""
+    """strace injects `inject` (f"{WRITES}:error=ENOSPC", ...) into the save file's calls."""
     def command(r: Run):
         log = r.folder.parent / "strace.log"
-        return (["strace", "-f", "-qq", "-o", str(log), "-P", str(r.file), "-e", "inject=" + inject]
+        # The program opens the save by a path relative to its folder, which strace resolves
+        # with a notice of its own unless told to keep quiet.
+        return (["strace", "-f", "--quiet=attach,personality,exit,path-resolution", "-o", str(log),
+                 "-P", os.path.relpath(r.file, r.folder), "-e", "inject=" + inject]
                 + r.program(), r.folder, r.file)
     return Method(("strace",), command, kind="strace", argument=inject)
 
 
 def strace_on_output(inject: str) -> Method:
     """strace injects `inject` into the writes of a run counted from its first; the Linux
-    program writes standard output a line a call and tierfix.exe a byte, so
+    program writes the standard output between two file operations in one call and tierfix.exe a byte, so
     "write:error=EIO:when=1" fails the first line or its first byte: either way nothing of it
     is shown."""
     def command(r: Run):
@@ -189,15 +192,19 @@ class Fault:
 WORD_AFTER = patched(SAVE, 69)
 # The calls that open a file: glibc makes openat, musl open where the processor has it.
 OPENS = "open,openat"
+# The save's transfers: the Linux program reads and writes at a position it gives (pread64,
+# pwrite64), tierfix.exe under wine after a move (read, write).
+READS = "read,pread64"
+WRITES = "write,pwrite64"
 FULL_PATCH = patch_output(SAVE_LEVEL, 69)
 
 FAULTS = [
     # A full disk: the write stores nothing, the channel is closed, then "Disk full".
-    Fault("write_disk_full", strace("write:error=ENOSPC"), SAVE, 69,
+    Fault("write_disk_full", strace(f"{WRITES}:error=ENOSPC"), SAVE, 69,
           then(level_was(3), "Disk full"), 255, SAVE, closed_after_injection=True),
-    Fault("write_short_count", strace("write:retval=1"), SAVE, 69,
+    Fault("write_short_count", strace(f"{WRITES}:retval=1"), SAVE, 69,
           then(level_was(3), "Disk full"), 255, SAVE, closed_after_injection=True),
-    Fault("write_file_too_big", strace("write:error=EFBIG"), SAVE, 69,
+    Fault("write_file_too_big", strace(f"{WRITES}:error=EFBIG"), SAVE, 69,
           then(level_was(3), "Disk full"), 255, SAVE),
     Fault("full_tmpfs", in_mount_namespace(FULL_TMPFS, f"truncate -s 200 {SAVE_NAME}\n{FILL}"),
           bytes(200), 69, then(level_was(0), "Disk full"), 255, bytes(200)),
@@ -218,10 +225,10 @@ FAULTS = [
     Fault("size_limit_below_the_word", file_size_limit(100), b"\xff" * 200, 69,
           then(level_was(-1), "Disk full"), 255, b"\xff" * 200),
     # Device errors.
-    Fault("read_io_error", strace("read:error=EIO"), SAVE, 69, report("Device I/O error"), 255, SAVE),
-    Fault("read_back_io_error", strace("read:error=EIO:when=2"), SAVE, 69,
+    Fault("read_io_error", strace(f"{READS}:error=EIO"), SAVE, 69, report("Device I/O error"), 255, SAVE),
+    Fault("read_back_io_error", strace(f"{READS}:error=EIO:when=2"), SAVE, 69,
           then(level_was(3), "Device I/O error"), 255, WORD_AFTER),
-    Fault("write_io_error", strace("write:error=EIO"), SAVE, 69,
+    Fault("write_io_error", strace(f"{WRITES}:error=EIO"), SAVE, 69,
           then(level_was(3), "Device I/O error"), 255, SAVE),
     Fault("sync_io_error", strace("fsync:error=EIO"), SAVE, 69,
           then(FULL_PATCH, "Device I/O error"), 255, WORD_AFTER),
@@ -237,7 +244,6 @@ FAULTS = [
     Fault("open_not_ready", strace(f"{OPENS}:error=ENXIO"), SAVE, 69, report("Disk not ready"), 255, SAVE),
     Fault("open_unknown_media", strace(f"{OPENS}:error=EMEDIUMTYPE"), SAVE, 69,
           report("Disk-media error"), 255, SAVE),
-    Fault("move_refused", strace("lseek:error=EINVAL"), SAVE, 69, report("Bad record number"), 255, SAVE),
     # A read-only file system: the open for writing meets a write-protected disk.
     Fault("read_only_file_system", in_mount_namespace(READ_ONLY_BIND), SAVE, 69,
           report("Permission denied"), 255, SAVE),

@@ -193,6 +193,9 @@ def windows_faults(wine: Wine) -> list:
         # (CREATE_NEW) does not truncate it, and it is patched as found.
         Fault("file_appears_before_create", appears_before_create(wine), None, 69, FULL_PATCH, 0,
               patched(SAVE, 69)),
+        # Wine moves in the file with lseek before each transfer (the Linux program gives the
+        # position with the transfer itself and moves with no call).
+        Fault("move_refused", strace("lseek:error=EINVAL"), SAVE, 69, report("Bad record number"), 255, SAVE),
     ]
 
 

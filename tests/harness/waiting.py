@@ -52,8 +52,8 @@ def steady(read, limit=None):
 
 # The system calls looked for, by their numbers on the x86-64 host for its 64-bit programs
 # (also the emulators of qemu-user) and its 32-bit ones.
-CALLS = {"read": {64: 0, 32: 3}, "write": {64: 1, 32: 4}, "fsync": {64: 74, 32: 118}, "poll": {64: 7, 32: 168},
-         "ppoll": {64: 271, 32: 309}}
+CALLS = {"read": {64: 0, 32: 3}, "write": {64: 1, 32: 4}, "pwrite64": {64: 18, 32: 181}, "fsync": {64: 74, 32: 118},
+         "poll": {64: 7, 32: 168}, "ppoll": {64: 271, 32: 309}}
 
 
 def in_call(pid: int, name: str, state: str):

@@ -40,6 +40,8 @@ from tests.screen.screens import LEVEL_WAS, SAVE, SAVE_NAME, patched
 # The write is held until release() lets it go on, or at most this long.
 WRITE_DELAY_US = int(LIMIT * 1_000_000)
 PATCH_LINES = ["Level is now :  5", " 5", "", "Ready."]
+# The write of the level word: at the position it gives.
+SAVE_WRITE = "pwrite64"
 
 
 def held_in_write(folder, args, program, prefix=()):
@@ -68,7 +70,7 @@ until [ -e resume ]; do sleep 0.02; done
 {resume}"""
 
 
-def attach(session, calls="write", on_save=True):
+def attach(session, calls=SAVE_WRITE, on_save=True):
     """Holds the program's `calls` on the save file (its write), or with `on_save` false
     injects `calls` (an injection of strace) into its writes, counted from its first; gives
     the program's pid, or None."""
@@ -107,7 +109,7 @@ def trace(session, pid, what):
     return [] if wait_until(traced) else ["strace could not attach to the program"]
 
 
-def held(pid, path, call="write"):
+def held(pid, path, call=SAVE_WRITE):
     """Whether the process is stopped by its tracer in the call `call` on the file `path`."""
     arguments = in_call(pid, call, "t")
     try:
@@ -140,7 +142,7 @@ def rows(session):
     return [row.rstrip() for row in session.rows()]
 
 
-def until_level_shown(session, calls="write"):
+def until_level_shown(session, calls=SAVE_WRITE):
     session.start()
     pid = attach(session, calls)
     if pid is None:

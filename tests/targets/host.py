@@ -36,7 +36,7 @@ from tests.harness.waiting import LIMIT
 # into a tail of any length (but always after a blank and without a zero byte), closed
 # standard handles, names in any case and of any length, in UTF-8.
 ABILITIES = {"long_tail", "no_folder_before_the_path", "empty_environment_value", "lower_case_files",
-             "names_differing_in_case", "long_names", "utf8_names", "closed_handles"}
+             "names_differing_in_case", "long_names", "utf8_names", "closed_handles", "unlistable_folders"}
 
 
 def emulator() -> list:
@@ -59,12 +59,18 @@ def read_only_files(case, folder: pathlib.Path) -> Arrangement:
     return Arrangement(read_only(folder, case.files), tuple(obeying_file_modes()))
 
 
+def unlistable_folder(case, folder: pathlib.Path) -> Arrangement:
+    """The working folder can be entered but not listed (mode 333)."""
+    folder.chmod(0o333)
+    return Arrangement(lambda: folder.chmod(0o755), tuple(obeying_file_modes()))
+
+
 def closed(redirection: str):
     """The program starts with a standard handle closed by the shell (`redirection`)."""
     return lambda case, folder: Arrangement(None, ("sh", "-c", f'exec "$@" {redirection}', "sh"))
 
 
-SETUPS = {"readonly": read_only_files, "closed_stdin": closed("0<&-"), "closed_stdout": closed("1>&-"),
+SETUPS = {"readonly": read_only_files, "unlistable_folder": unlistable_folder, "closed_stdin": closed("0<&-"), "closed_stdout": closed("1>&-"),
           "closed_stderr": closed("2>&-")}
 
 

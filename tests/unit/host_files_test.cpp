@@ -87,14 +87,47 @@ TEST_F(HostFiles, NamesMatchWithoutRegardToCaseExactFirst) {
   host.closeHandle(a.value);
 }
 
-// The folder's own order is no guide (ext4 lists by hash): the choice must not depend on it.
-TEST_F(HostFiles, OfSeveralInexactMatchesTheFirstInByteOrderIsOpened) {
-  const char* names[] = {"rovake00.gam", "rOVAKE00.GAM", "ROVAKE00.gaM", "Rovake00.Gam", "rovaKE00.GAM"};
-  for (const char* name : names) writeFile(name, name);
-  DosAnswer a = host.openFile("C:\\ROVAKE00.GAM", access::READ_ONLY);
-  ASSERT_FALSE(a.failed);
-  EXPECT_EQ(readAll(a.value), "ROVAKE00.gaM");
-  host.closeHandle(a.value);
+// The command line is upper-cased, but each component spelled as typed is the entry opened;
+// of entries that differ only in case, none is guessed. The folder's own order is no guide
+// (ext4 lists by hash).
+TEST_F(HostFiles, TheEntrySpelledAsTypedWinsAndCaseTwinsAreRefused) {
+  for (const char* name : {"rovake00.gam", "Rovake00.gam", "only.gam"}) writeFile(name, name);
+  for (const char* folder : {"rovake1", "ROVAKE1", "rovake2/Rovake2", "rovake2/rovake2"}) {
+    fs::create_directories(folder);
+    writeFile(std::string(folder) + "/ROVAKE00.GAM", folder);
+  }
+  struct Case {
+    const char* typed;
+    const char* path;
+    const char* opened;  // null: refused with `error`
+    uint16_t error;
+  };
+  const Case cases[] = {
+      {"rovake00.gam", "C:\\ROVAKE00.GAM", "rovake00.gam", 0},
+      {"Rovake00.gam", "C:\\ROVAKE00.GAM", "Rovake00.gam", 0},
+      {"ROVAKE00.GAM", "C:\\ROVAKE00.GAM", nullptr, 5},
+      {"ONLY.GAM", "C:\\ONLY.GAM", "only.gam", 0},
+      {"rovake1/ROVAKE00.GAM", "C:\\ROVAKE1\\ROVAKE00.GAM", "rovake1", 0},
+      {"ROVAKE1\\rovake00.gam", "C:\\ROVAKE1\\ROVAKE00.GAM", "ROVAKE1", 0},
+      {"Rovake1/ROVAKE00.GAM", "C:\\ROVAKE1\\ROVAKE00.GAM", nullptr, 3},
+      // Each component as typed at its place, also where two upper-case alike.
+      {"rovake2/Rovake2/ROVAKE00.GAM", "C:\\ROVAKE2\\ROVAKE2\\ROVAKE00.GAM", "rovake2/Rovake2", 0},
+      {"rovake1/../Rovake00.gam", "C:\\ROVAKE00.GAM", "Rovake00.gam", 0},
+  };
+  for (const Case& c : cases) {
+    char* words[] = {const_cast<char*>(c.typed), nullptr};
+    platform::keepTypedWords(words);
+    DosAnswer a = host.openFile(c.path, access::READ_ONLY);
+    platform::keepTypedWords(nullptr);
+    if (c.opened == nullptr) {
+      EXPECT_TRUE(a.failed) << c.typed;
+      EXPECT_EQ(a.error, c.error) << c.typed;
+      continue;
+    }
+    ASSERT_FALSE(a.failed) << c.typed;
+    EXPECT_EQ(readAll(a.value), c.opened) << c.typed;
+    host.closeHandle(a.value);
+  }
 }
 
 TEST_F(HostFiles, MissingFileOrFolder) {

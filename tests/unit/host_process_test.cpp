@@ -157,21 +157,22 @@ TEST(HostProcessDeathTest, LostStandardOutputIsNoFailure) {
   }
 }
 
-void foundHandler(int) {}
 
+// Given back, SIGFPE reaches the handler that was there before.
 TEST(HostProcess, TrapsGivenBackRestoreTheFoundHandler) {
-  struct sigaction mine = {}, before = {}, after = {};
-  mine.sa_handler = foundHandler;
-  sigemptyset(&mine.sa_mask);
-  sigaction(SIGFPE, &mine, &before);
-  platform::HostMachine m(1, arguments, noEnvironment);
-  m.takeOverTraps(exitWithTrap);
-  struct sigaction during = {};
-  sigaction(SIGFPE, nullptr, &during);
-  EXPECT_NE(during.sa_handler, foundHandler);
-  m.giveBackTraps();
-  sigaction(SIGFPE, &before, &after);
-  EXPECT_EQ(after.sa_handler, foundHandler);
+  EXPECT_EXIT(
+      {
+        struct sigaction mine = {};
+        mine.sa_handler = [](int) { _exit(77); };
+        sigemptyset(&mine.sa_mask);
+        sigaction(SIGFPE, &mine, nullptr);
+        platform::HostMachine m(1, arguments, noEnvironment);
+        m.takeOverTraps(exitWithTrap);
+        m.giveBackTraps();
+        raise(SIGFPE);
+        _exit(0);
+      },
+      testing::ExitedWithCode(77), "");
 }
 
 // An environment that fills DOS's block exactly (an entry, its zero, the empty entry that

@@ -105,7 +105,7 @@ TEST(StartUp, StepsInOrderThenNormalEnd) {
   const std::vector<std::string> expected = {
       "dosVersion",         "trimMemoryBlock",   "saveDivideTrap",     "setUpFloatingPoint software",
       "installBreakHandler", "takeOverTraps",    "videoMode",          "growMemoryBlock",    "stackHasRoom 2048",
-      "deviceInfo 1",       "deviceInfo 0",      "breakChecking",      "setBreakChecking 0",
+      "deviceInfo 1",       "breakChecking",      "setBreakChecking 0",
       "resetFloatingPoint", "stackHasRoom 1536", "setBreakChecking 1", "giveBackTraps",
       "giveBackFloatingPoint", "terminate 0"};
   EXPECT_EQ(steps(r.events), expected);
@@ -201,9 +201,11 @@ TEST(ProgramEnd, KeyPromptOnlyAfterAnErrorWithBothHandlesTheConsole) {
     std::string afterLocation = r.direct.substr(report.size() + 9);  // "XXXX:XXXX"
     std::vector<std::string> end = {"resetFloatingPoint", "setBreakChecking 1", "giveBackTraps",
                                     "giveBackFloatingPoint", "terminate 255"};
+    // Standard input is asked only where output is the console.
+    if ((c.output & 0x80) != 0 && (c.output & 0x03) != 0) end.insert(end.begin() + 1, "deviceInfo 0");
     if (c.prompt) {
       EXPECT_EQ(afterLocation, std::string("\r\n") + PROMPT);
-      end.insert(end.begin() + 1, {"busyPause", "flushAndReadKey", "flushKeyboard"});
+      end.insert(end.begin() + 2, {"busyPause", "flushAndReadKey", "flushKeyboard"});
     } else {
       EXPECT_EQ(afterLocation, "\r\n") << c.output << " " << c.input;
     }
@@ -224,7 +226,7 @@ TEST(ProgramEnd, ChannelsClosedBeforeTheKeyPrompt) {
   Outcome r = run(overflowWithFileOpen);
   EXPECT_EQ(r.status, 255);
   // The open asks for the DOS version; the raise resets the floating point, then the end.
-  const std::vector<std::string> end = {"dosVersion",         "resetFloatingPoint", "closeHandle 5",
+  const std::vector<std::string> end = {"dosVersion",         "resetFloatingPoint", "closeHandle 5",      "deviceInfo 0",
                                         "busyPause",          "flushAndReadKey",    "flushKeyboard",
                                         "setBreakChecking 1", "giveBackTraps",      "giveBackFloatingPoint",
                                         "terminate 255"};
