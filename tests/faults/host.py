@@ -239,8 +239,8 @@ FAULTS = [
     Fault("sync_no_space", strace("fsync:error=EDQUOT"), SAVE, 69,
           then(FULL_PATCH, "Device I/O error"), 255, WORD_AFTER),
     # Errors outside the table are a general failure of the call.
-    Fault("read_invalid", strace("read:error=EINVAL"), SAVE, 69, report("Path/File access error"), 255, SAVE),
-    Fault("read_unknown_error", strace("read:error=EOVERFLOW"), SAVE, 69, report("Path/File access error"), 255, SAVE),
+    Fault("read_invalid", strace(f"{READS}:error=EINVAL"), SAVE, 69, report("Path/File access error"), 255, SAVE),
+    Fault("read_unknown_error", strace(f"{READS}:error=EOVERFLOW"), SAVE, 69, report("Path/File access error"), 255, SAVE),
     Fault("open_not_ready", strace(f"{OPENS}:error=ENXIO"), SAVE, 69, report("Disk not ready"), 255, SAVE),
     Fault("open_unknown_media", strace(f"{OPENS}:error=EMEDIUMTYPE"), SAVE, 69,
           report("Disk-media error"), 255, SAVE),

@@ -145,6 +145,7 @@ TEST(HostProcessDeathTest, LostStandardOutputIsNoFailure) {
           }
           if (fd < 0 || dup2(fd, 1) != 1) _exit(4);
           platform::HostMachine m(1, arguments, noEnvironment);
+          m.installBreakHandler();
           m.writeByte(1, 'x');
           if (dup2(fd, 5) != 5) _exit(4);
           m.writeByte(5, 'x');  // a handle of its own, written at once

@@ -287,7 +287,7 @@ TEST(StartUp, FailuresTakeTheStartUpForm) {
       // The last check comes after the console test: with both handles the console, the
       // key prompt follows.
       {"no room for the tool's area", 0, 0, true, "Out of stack space\r\nHit any key to return to system\r\n",
-       {"stackHasRoom 1536", "busyPause", "flushAndReadKey", "flushKeyboard", "setBreakChecking 1",
+       {"stackHasRoom 1536", "deviceInfo 0", "busyPause", "flushAndReadKey", "flushKeyboard", "setBreakChecking 1",
         "giveBackTraps", "giveBackFloatingPoint", "terminate 255"}},
   };
   for (const Case& c : cases) {
