@@ -4,7 +4,7 @@
 # Writes the Debian package's copyright file, PACKAGING_BINARY_DIR/copyright, from
 # packaging/copyright for the program this build links. Included by packaging.cmake.
 
-# The copyright file names the C library the program holds (platform/host/musl.cmake), the
+# The copyright file names the C library the program holds (platform/linux/musl.cmake), the
 # code of other terms that musl has for some processors, and the maintainer's address. The
 # package test holds it to the objects of the program's link map.
 set(MAINTAINER "${TIERFIX_MAINTAINER}")

@@ -3,7 +3,7 @@
 
 # Run by CPack once it has made this build's packages (CPACK_POST_BUILD_SCRIPTS): makes the
 # Debian package of each other architecture with the CPack configuration of the sub-build
-# that builds its program (platform/host/host.cmake), and puts those and the archives, which
+# that builds its program (platform/linux/linux.cmake), and puts those and the archives, which
 # the build makes, beside this build's packages.
 foreach(package ${CPACK_TIERFIX_ARCH_PACKAGES})
   string(REPLACE "=" ";" package ${package})

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 
 # Install rules and the packages made by `cmake --build build --target package`: a Debian
-# package for this machine's architecture and one for each other of platform/host/host.cmake,
+# package for this machine's architecture and one for each other of platform/linux/linux.cmake,
 # and, which every build makes, an archive for DOS, the FreeDOS package TIERFIX.ZIP and, when
 # the 32-bit tierfix.exe is built, an archive for Windows. Included by the top-level
 # CMakeLists.txt once every program's target exists. The Debian copyright file is written by
@@ -20,7 +20,7 @@ set(TIERFIX_MAINTAINER "TIERFIX developers <tierfix@example.org>" CACHE STRING
 set(PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(PACKAGING_BINARY_DIR ${CMAKE_BINARY_DIR}/packaging)
 
-# A build for another processor (platform/host/host.cmake) builds no TIERFIX.COM of its own: its
+# A build for another processor (platform/linux/linux.cmake) builds no TIERFIX.COM of its own: its
 # Debian package holds the one of the main build.
 set(TIERFIX_PACKAGED_COM "" CACHE FILEPATH "TIERFIX.COM for the Debian package of a build that does not build it")
 set(PACKAGED_COM ${TIERFIX_PACKAGED_COM})
@@ -218,7 +218,7 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
 
-# A build for another processor names its architecture (platform/host/host.cmake).
+# A build for another processor names its architecture (platform/linux/linux.cmake).
 if(NOT TIERFIX_DEB_ARCHITECTURE)
   find_program(DPKG_PROGRAM dpkg)
   if(DPKG_PROGRAM)
@@ -248,7 +248,7 @@ set(CPACK_DEBIAN_FILE_NAME tierfix_${TIERFIX_VERSION}_${TIERFIX_DEB_ARCHITECTURE
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${TIERFIX_DEB_ARCHITECTURE})
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TIERFIX_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-# The sources whose code the static program holds (platform/host/musl.cmake): none of their
+# The sources whose code the static program holds (platform/linux/musl.cmake): none of their
 # licences asks for its source to be kept beside the package (the copyright file says why),
 # so they go into Static-Built-Using, not Built-Using. CPack has no setting for the field: it
 # follows Source's value on a line of its own.

@@ -3,7 +3,7 @@
 
 // The machine interface: what the run-time services ask of DOS, the BIOS and the
 // processor, in the machine's own terms (DOS answer codes, handles, video modes, cells).
-// Implementations: platform/host (Linux on every processor), platform/dos (real-mode DOS),
+// Implementations: platform/linux (Linux on every processor), platform/dos (real-mode DOS),
 // platform/windows, platform/web (the page), and tests/sim (the tests' in-memory PC).
 #pragma once
 

@@ -3,9 +3,9 @@
 # SPDX-License-Identifier: MIT
 
 # Which lines and branches of the Linux program the tests run: the program and the unit tests
-# built with gcov's counters, the unit tests and every host suite run one at a time (so that
+# built with gcov's counters, the unit tests and every Linux suite run one at a time (so that
 # no counts are lost to two runs writing at once), then gcovr's tables of lines for tool/,
-# services/, the shared platform code and the Linux machine (platform/host/), and the
+# services/, the shared platform code and the Linux machine (platform/linux/), and the
 # summary of lines and branches over all of them. A report, not a gate: it fails only when
 # a test does.
 #
@@ -27,9 +27,9 @@ ctest --test-dir "$build" --output-on-failure -E '\.' || status=1
 # prove are never taken are left out (the code has no exceptions but the unit tests' own).
 counts="$build/coverage.json"
 gcovr -r . --object-directory "$build" --filter 'tool/' --filter 'services/' --filter 'platform/' \
-  --exclude 'platform/host/coverage/' --exclude-throw-branches --exclude-unreachable-branches \
+  --exclude 'platform/linux/coverage/' --exclude-throw-branches --exclude-unreachable-branches \
   --json "$counts" "$build"
-for folder in tool/ services/ 'platform/[^/]*$' platform/host/; do
+for folder in tool/ services/ 'platform/[^/]*$' platform/linux/; do
   gcovr -r . -a "$counts" --filter "$folder" --txt
 done
 # The summary; the table of every file goes beside the counts. Never to /dev/null: gcovr

@@ -5,4 +5,4 @@
     python3 -m tests.<behaviour>.<runner> ARGUMENTS...
 
 harness/ holds what every runner shares, targets/ one adapter for each program the tests
-run (host, dos, windows, page), and each other folder the tests of one behaviour."""
+run (linux, dos, windows, page), and each other folder the tests of one behaviour."""

@@ -2,7 +2,7 @@
 # SPDX-FileCopyrightText: 2026 The TIERFIX developers
 # SPDX-License-Identifier: MIT
 
-# The host programs and every host test once more, built with AddressSanitizer and UBSan
+# The Linux programs and every Linux test once more, built with AddressSanitizer and UBSan
 # (the programs of other processors, which run under qemu-user, stay out).
 # Any sanitizer report ends the program that made it and so fails its test.
 #

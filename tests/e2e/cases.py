@@ -217,7 +217,7 @@ CASES = [
     accepted("leading_blank", b"  ROVAKE00.GAM 5", 5),
     accepted("trailing_blank", b" ROVAKE00.GAM 5 ", 5),
     accepted("two_blanks", b" ROVAKE00.GAM  69", 69),
-    # The host's command tail always begins with a blank; DOS and the page take any tail. On
+    # The Linux program's command tail always begins with a blank; DOS and the page take any tail. On
     # Windows what follows the quoted program name up to a blank is still the program's name,
     # as Windows splits it off, so the tail is " 5".
     accepted("no_blank_before_name", b"ROVAKE00.GAM 5", 5, needs={"tail_as_given"}),

@@ -3,7 +3,7 @@
 """Runs the end-to-end cases (cases.py) against one target, through its adapter in
 tests/targets, which runs the cases whose needs it has the abilities for:
 
-    python3 -m tests.e2e.run host TIERFIX_BINARY
+    python3 -m tests.e2e.run linux TIERFIX_BINARY
     python3 -m tests.e2e.run dos ENGINE COM_FILE|PACKAGE [HELPER_FOLDER]   (dosbox, dosbox_x, freedos)
     python3 -m tests.e2e.run windows TIERFIX_EXE HELPER_FOLDER WINE_PREFIX
     python3 -m tests.e2e.run page ENGINE TIERFIX_HTML                       (chromium, firefox, webkit)
@@ -15,7 +15,7 @@ failed (77 where the DOS engine cannot run here).
 import importlib
 import sys
 
-ADAPTERS = {"host": "tests.targets.host", "dos": "tests.targets.dos.run_cases",
+ADAPTERS = {"linux": "tests.targets.linux", "dos": "tests.targets.dos.run_cases",
             "windows": "tests.targets.windows.run_cases", "page": "tests.targets.page.run_cases"}
 
 

@@ -1,7 +1,7 @@
 # SPDX-FileCopyrightText: 2026 The TIERFIX developers
 # SPDX-License-Identifier: MIT
 
-"""The fault cases of the Linux program (host.py) against tierfix.exe
+"""The fault cases of the Linux program (linux.py) against tierfix.exe
 under wine.
 
     python3 -m tests.faults.windows TIERFIX_EXE HELPER_FOLDER WINE_PREFIX
@@ -36,7 +36,7 @@ import tempfile
 import time
 
 from tests.e2e.cases import SAVE, level_was, patched, report
-from tests.faults.host import FAULTS, FULL_PATCH, OPENS, Fault, Method, Run, run_table, strace, then
+from tests.faults.linux import FAULTS, FULL_PATCH, OPENS, Fault, Method, Run, run_table, strace, then
 from tests.harness.saves import REPO
 from tests.harness.waiting import LIMIT
 from tests.targets.windows.wine import I386, Wine, pe_machine, running, until_started, windows_path

@@ -19,7 +19,7 @@ from tests.harness.files import obeying_file_modes
 from tests.harness.results import Tally
 from tests.harness.saves import SAVE, SAVE_NAME
 from tests.harness.waiting import blocked_reading, wait_until
-from tests.targets.host import emulator
+from tests.targets.linux import emulator
 
 # A case whose run the machinery under the program failed to start is made this many times
 # in all.

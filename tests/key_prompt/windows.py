@@ -6,7 +6,7 @@ terminal (tmux).
 
     python3 -m tests.key_prompt.windows TIERFIX_EXE HELPER_FOLDER WINE_PREFIX
 
-The cases of tests/key_prompt/host.py, with the program started through launch.exe
+The cases of tests/key_prompt/linux.py, with the program started through launch.exe
 so that its standard input and output are wine's console on the terminal. Wine keeps the
 terminal in raw mode for as long as it runs, so the key wait cannot be seen in the terminal's
 settings: a key is typed once the prompt shows and a moment has passed, and typed again
@@ -30,7 +30,7 @@ import sys
 import time
 
 from tests.harness.saves import SAVE_NAME
-from tests.key_prompt import host as terminal
+from tests.key_prompt import linux as terminal
 from tests.screen.screens import patch_lines
 from tests.targets.windows.wine import Wine, failed_to_start, running, windows_path
 

@@ -3,7 +3,7 @@
 
 """The address in tierfix.exe's run-time error report, under wine: each call site of the
 tool reports its own address, and the code base stays the same for every run (the checks of
-host.py, on the Windows program).
+linux.py, on the Windows program).
 
     python3 -m tests.report_address.windows TIERFIX_EXE TIERFIX_EXE_WITH_SYMBOLS HELPER_FOLDER WINE_PREFIX
 

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 
 """The screens both programs are expected to show: the screen-test runners on tmux
-(tests/screen/host.py) and in DOSBox (tests/screen/dos.py) start from a screen
+(tests/screen/linux.py) and in DOSBox (tests/screen/dos.py) start from a screen
 whose row r begins with the marker "<r>", put the cursor somewhere and run the program.
 
 A screen is a dict {row: text without trailing blanks, or a pattern the row must match

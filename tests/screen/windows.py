@@ -11,7 +11,7 @@ that starts blank and with the cursor at the top left, whatever the terminal sho
 case clears the terminal, and screen.exe (tests/targets/windows/screen.cpp) draws the marker "<r>"
 at the start of every row r into the console, puts the cursor somewhere and runs the program
 on that console. The pane, the cursor, the terminal settings and the files are then checked
-as for the Linux program (tests/screen/host.py), against the same screens.
+as for the Linux program (tests/screen/linux.py), against the same screens.
 """
 
 import pathlib
@@ -19,7 +19,7 @@ import shlex
 import sys
 import tempfile
 
-from tests.screen.host import SCRIPT_END, cases, run_screen_cases
+from tests.screen.linux import SCRIPT_END, cases, run_screen_cases
 from tests.targets.windows.wine import Wine, failed_to_start, run_with_helper, windows_path
 
 

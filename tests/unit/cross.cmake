@@ -1,7 +1,7 @@
 # SPDX-FileCopyrightText: 2026 The TIERFIX developers
 # SPDX-License-Identifier: MIT
 
-# The unit tests in a build for another processor (platform/host/host.cmake), which the main
+# The unit tests in a build for another processor (platform/linux/linux.cmake), which the main
 # build runs under qemu-user as tests/unit_tests of the sub-build's folder, with GoogleTest
 # built from its source by the cross compiler.
 set(INSTALL_GTEST OFF)

@@ -46,7 +46,7 @@
 #include <unistd.h>
 
 #include "platform/dos_names.h"
-#include "platform/host/host_machine.h"
+#include "platform/linux/linux_machine.h"
 
 namespace platform {
 
@@ -347,16 +347,16 @@ bool outputWritten(OsMachine& m, DosAnswer& failure) {
 
 void keepTypedWords(char** words) { typedWords = words; }
 
-DosAnswer HostMachine::driveFreeSpace(uint8_t drive) {
+DosAnswer LinuxMachine::driveFreeSpace(uint8_t drive) {
   return drive == DRIVE_C ? DosAnswer{} : refused(dos_error::INVALID_DRIVE);
 }
 
-DosAnswer HostMachine::currentDirectory(uint8_t drive, DirectoryText& directory) {
+DosAnswer LinuxMachine::currentDirectory(uint8_t drive, DirectoryText& directory) {
   directory[0] = 0;
   return drive == DRIVE_C ? DosAnswer{} : refused(dos_error::INVALID_DRIVE);
 }
 
-DosAnswer HostMachine::openFile(const char* path, uint8_t accessMode) {
+DosAnswer LinuxMachine::openFile(const char* path, uint8_t accessMode) {
   DosAnswer failure;
   if (!outputWritten(*this, failure)) return failure;
   HostPath typed;
@@ -371,7 +371,7 @@ DosAnswer HostMachine::openFile(const char* path, uint8_t accessMode) {
 }
 
 // Exclusive: a file that appeared since the open found none is opened, never truncated.
-DosAnswer HostMachine::createFile(const char* path) {
+DosAnswer LinuxMachine::createFile(const char* path) {
   DosAnswer failure;
   if (!outputWritten(*this, failure)) return failure;
   HostPath p;
@@ -384,7 +384,7 @@ DosAnswer HostMachine::createFile(const char* path) {
 
 // The written bytes are made durable before the handle goes; a failure of either step is
 // the close's failure, and the descriptor is released in any case.
-DosAnswer HostMachine::closeHandle(uint16_t handle) {
+DosAnswer LinuxMachine::closeHandle(uint16_t handle) {
   DosAnswer failure;
   if (!outputWritten(*this, failure)) return failure;
   int fd = handle;
@@ -398,7 +398,7 @@ DosAnswer HostMachine::closeHandle(uint16_t handle) {
   return {};
 }
 
-DosAnswer HostMachine::movePointer(uint16_t handle, uint32_t offset) {
+DosAnswer LinuxMachine::movePointer(uint16_t handle, uint32_t offset) {
   DosAnswer failure;
   if (!outputWritten(*this, failure)) return failure;
   if (Position* kept = positionOf(handle)) {
@@ -485,7 +485,7 @@ bool putBack(int fd, uint16_t stored) {
 }  // namespace
 
 // Reads until the bytes are there or the file ends, so a short count means the end.
-DosAnswer HostMachine::readHandle(uint16_t handle, void* bytes, uint16_t length) {
+DosAnswer LinuxMachine::readHandle(uint16_t handle, void* bytes, uint16_t length) {
   DosAnswer failure;
   if (!outputWritten(*this, failure)) return failure;
   Position* kept = positionOf(handle);
@@ -510,7 +510,7 @@ DosAnswer HostMachine::readHandle(uint16_t handle, void* bytes, uint16_t length)
 // retried, so a partial write is reported rather than completed out of place. The part that
 // went through is put back first (a file size limit can fall between the two bytes of a
 // word): the file then holds its old bytes, and the write counts as none.
-DosAnswer HostMachine::writeHandle(uint16_t handle, const void* bytes, uint16_t length) {
+DosAnswer LinuxMachine::writeHandle(uint16_t handle, const void* bytes, uint16_t length) {
   DosAnswer failure;
   if (!outputWritten(*this, failure)) return failure;
   Position* kept = positionOf(handle);
@@ -525,7 +525,7 @@ DosAnswer HostMachine::writeHandle(uint16_t handle, const void* bytes, uint16_t 
 }
 
 // DOS writes its disk buffers out; the host writes every file system's.
-void HostMachine::resetDiskBuffers() {
+void LinuxMachine::resetDiskBuffers() {
   flushStandardOutput();
   sync();
 }

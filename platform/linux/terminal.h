@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The TIERFIX developers
 // SPDX-License-Identifier: MIT
 
-// The terminal on standard output as the host's screen: what is known of its state, and the
+// The terminal on standard output as the Linux machine's screen: what is known of its state, and the
 // VT output that drives it. Shared by the files that probe it (terminal_probe.cpp), ask it
 // where its cursor is (cursor_question.cpp), write to it (vt_output.cpp), follow the output
 // and the stops around the screen operations (output_and_stops.cpp), and make the machine's
@@ -10,7 +10,7 @@
 
 #include <stddef.h>
 
-#include "platform/host/host_machine.h"
+#include "platform/linux/linux_machine.h"
 
 namespace platform {
 

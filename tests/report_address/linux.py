@@ -4,7 +4,7 @@
 """The address in the run-time error report of the Linux program: it names the tool's own
 call into the failing service.
 
-    python3 -m tests.report_address.host TIERFIX
+    python3 -m tests.report_address.linux TIERFIX
 
 Each case makes a different call of the tool fail. The address "BASE:OFFSET" of its report
 must be the return point of that call: in the disassembly (objdump) of the program, the
@@ -12,7 +12,7 @@ instruction before it is a call of the named service, inside the named function 
 tool. The base stands for the tool's code: the program image's address above 64 KiB (where
 the image lies at a fixed place). TIERFIX.COM's report is checked the same way by dos.py.
 
-For a build for another processor, TIERFIX_EMULATOR (see tests.targets.host.emulator) runs
+For a build for another processor, TIERFIX_EMULATOR (see tests.targets.linux.emulator) runs
 it and TIERFIX_BINUTILS is the prefix of its objdump and nm ("aarch64-linux-gnu-").
 """
 
@@ -26,7 +26,7 @@ from tests.harness.results import report_problems
 from tests.harness.saves import SAVE, SAVE_NAME
 from tests.harness.waiting import LIMIT
 from tests.report_address.calls import CASES, site_problems
-from tests.targets.host import emulator
+from tests.targets.linux import emulator
 
 EM_ARM = 40  # 32-bit ARM in the ELF header
 
@@ -54,7 +54,7 @@ def host_problems(program):
 
 def main():
     if len(sys.argv) != 2:
-        sys.exit("usage: python3 -m tests.report_address.host TIERFIX")
+        sys.exit("usage: python3 -m tests.report_address.linux TIERFIX")
     return report_problems(host_problems(pathlib.Path(sys.argv[1]).resolve()))
 
 

@@ -9,7 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "platform/host/terminal.h"
+#include "platform/linux/terminal.h"
 
 namespace platform {
 

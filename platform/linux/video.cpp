@@ -6,11 +6,11 @@
 // (the services' rows, or a report that DOS-style console output scrolls) reaches the last row.
 // A terminal that cannot be drawn on (TERM=dumb, no answer to the cursor question, in the
 // background) is still the console: the same operations reach it as plain lines.
-#include "platform/host/terminal.h"
+#include "platform/linux/terminal.h"
 
 namespace platform {
 
-VideoMode HostMachine::videoMode() {
+VideoMode LinuxMachine::videoMode() {
   probeTerminal();
   VideoMode m;
   m.mode = 3;
@@ -19,12 +19,12 @@ VideoMode HostMachine::videoMode() {
 }
 
 // The terminal's rows are screenRows: the 25, 43 and 50 rows of the PC's adapters do not apply.
-uint8_t HostMachine::textRows() {
+uint8_t LinuxMachine::textRows() {
   probeTerminal();
   return uint8_t(terminal.rows);
 }
 
-Cursor HostMachine::cursor(uint8_t) {
+Cursor LinuxMachine::cursor(uint8_t) {
   probeTerminal();
   Cursor c;
   if (terminal.drawn) {
@@ -34,7 +34,7 @@ Cursor HostMachine::cursor(uint8_t) {
   return c;
 }
 
-void HostMachine::setCursorPosition(uint8_t, uint8_t row, uint8_t column) {
+void LinuxMachine::setCursorPosition(uint8_t, uint8_t row, uint8_t column) {
   terminal.printRow = row;
   terminal.printColumn = column;
   if (!terminal.drawn) return;  // plain lines leave the cursor where they end
@@ -53,14 +53,14 @@ void HostMachine::setCursorPosition(uint8_t, uint8_t row, uint8_t column) {
 }
 
 // The terminal's own cursor style is kept: showing the cursor is all a shape can do here.
-void HostMachine::setCursorShape(uint8_t, uint8_t) {
+void LinuxMachine::setCursorShape(uint8_t, uint8_t) {
   if (!terminal.drawn) return;
   Output out;
   out.add("\x1b[?25h");
   terminal.cursorHidden = false;
 }
 
-void HostMachine::hideCursor() {
+void LinuxMachine::hideCursor() {
   if (!terminal.drawn) return;
   Output out;
   claimScreen(out);
@@ -70,7 +70,7 @@ void HostMachine::hideCursor() {
 
 // The terminal has one cursor: the record of its position is the cursor itself, and output
 // that follows starts there.
-void HostMachine::setCursorRecord(uint8_t, uint8_t row, uint8_t column) {
+void LinuxMachine::setCursorRecord(uint8_t, uint8_t row, uint8_t column) {
   terminal.printRow = row;
   terminal.printColumn = column;
   Output out;
@@ -85,7 +85,7 @@ void HostMachine::setCursorRecord(uint8_t, uint8_t row, uint8_t column) {
 
 // The scroll region moves whole rows, also beyond lineWidth on a terminal wider than 80 columns.
 // Plain lines scroll by a line end.
-void HostMachine::scrollUp(uint8_t top, uint8_t bottom, uint8_t, uint8_t fillAttribute) {
+void LinuxMachine::scrollUp(uint8_t top, uint8_t bottom, uint8_t, uint8_t fillAttribute) {
   Output out;
   if (!terminal.drawn) {
     out.add("\r\n");
@@ -101,7 +101,7 @@ void HostMachine::scrollUp(uint8_t top, uint8_t bottom, uint8_t, uint8_t fillAtt
   out.add("\x1b" "D");  // index: at the region's bottom the region scrolls up one row
 }
 
-void HostMachine::setTextMode(uint8_t, uint8_t) {
+void LinuxMachine::setTextMode(uint8_t, uint8_t) {
   if (!terminal.drawn) return;  // always: the mode is the terminal's own size, never switched
   Output out;
   claimScreen(out);
@@ -110,7 +110,7 @@ void HostMachine::setTextMode(uint8_t, uint8_t) {
   terminal.row = terminal.column = -1;
 }
 
-void HostMachine::writeCells(uint8_t, uint8_t row, uint8_t column, const uint8_t* characters,
+void LinuxMachine::writeCells(uint8_t, uint8_t row, uint8_t column, const uint8_t* characters,
                              uint16_t count, uint8_t attribute) {
   Output out;
   if (terminal.drawn) {
@@ -131,7 +131,7 @@ void HostMachine::writeCells(uint8_t, uint8_t row, uint8_t column, const uint8_t
   if (terminal.column < 0) terminal.row = -1;
 }
 
-void HostMachine::releaseScreen() {
+void LinuxMachine::releaseScreen() {
   if (!terminal.drawn) return;
   Output out;
   setAttribute(out, 7);

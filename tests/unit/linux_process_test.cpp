@@ -18,7 +18,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/host/host_machine.h"
+#include "platform/linux/linux_machine.h"
 
 namespace {
 
@@ -36,10 +36,10 @@ void exitWithTrap(platform::Trap trap, const void* faultAddress) {
   _exit(faultAddress == nullptr ? 1 : 40 + static_cast<int>(trap));
 }
 
-TEST(HostProcessDeathTest, IntegerDivideFaultBecomesDivideTrap) {
+TEST(LinuxProcessDeathTest, IntegerDivideFaultBecomesDivideTrap) {
   EXPECT_EXIT(
       {
-        platform::HostMachine m(1, arguments, noEnvironment);
+        platform::LinuxMachine m(1, arguments, noEnvironment);
         m.takeOverTraps(exitWithTrap);
         volatile int quotient = divideByZero();
         (void)quotient;
@@ -59,7 +59,7 @@ void queueFloatingPointSignal(int code) {
   syscall(SYS_rt_sigqueueinfo, getpid(), SIGFPE, &info);
 }
 
-TEST(HostProcessDeathTest, EachFloatingPointCodeBecomesItsTrap) {
+TEST(LinuxProcessDeathTest, EachFloatingPointCodeBecomesItsTrap) {
   using platform::Trap;
   const struct {
     int code;
@@ -73,7 +73,7 @@ TEST(HostProcessDeathTest, EachFloatingPointCodeBecomesItsTrap) {
   for (const auto& c : cases) {
     EXPECT_EXIT(
         {
-          platform::HostMachine m(1, arguments, noEnvironment);
+          platform::LinuxMachine m(1, arguments, noEnvironment);
           m.takeOverTraps(exitWithTrap);
           queueFloatingPointSignal(c.code);
           _exit(2);
@@ -86,10 +86,10 @@ TEST(HostProcessDeathTest, EachFloatingPointCodeBecomesItsTrap) {
 void returnFromTrap(platform::Trap, const void*) {}
 
 // Returning would run the faulting instruction again: a handler that comes back ends the run.
-TEST(HostProcessDeathTest, TrapHandlerThatReturnsEndsTheRun) {
+TEST(LinuxProcessDeathTest, TrapHandlerThatReturnsEndsTheRun) {
   EXPECT_EXIT(
       {
-        platform::HostMachine m(1, arguments, noEnvironment);
+        platform::LinuxMachine m(1, arguments, noEnvironment);
         m.takeOverTraps(returnFromTrap);
         queueFloatingPointSignal(FPE_INTDIV);
         _exit(2);
@@ -98,13 +98,13 @@ TEST(HostProcessDeathTest, TrapHandlerThatReturnsEndsTheRun) {
 }
 
 // The old-style end has no return code: status 0, after the gathered output is written.
-TEST(HostProcessDeathTest, OldStyleEndWritesTheGatheredOutput) {
+TEST(LinuxProcessDeathTest, OldStyleEndWritesTheGatheredOutput) {
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
   EXPECT_EXIT(
       {
         if (dup2(ends[1], 1) != 1) _exit(4);
-        platform::HostMachine m(1, arguments, noEnvironment);
+        platform::LinuxMachine m(1, arguments, noEnvironment);
         m.writeByte(1, 'x');  // gathered until a line end
         m.terminateOldStyle();
       },
@@ -117,10 +117,10 @@ TEST(HostProcessDeathTest, OldStyleEndWritesTheGatheredOutput) {
   close(ends[0]);
 }
 
-TEST(HostProcessDeathTest, CtrlCChangesNothing) {
+TEST(LinuxProcessDeathTest, CtrlCChangesNothing) {
   EXPECT_EXIT(
       {
-        platform::HostMachine m(1, arguments, noEnvironment);
+        platform::LinuxMachine m(1, arguments, noEnvironment);
         m.installBreakHandler();
         raise(SIGINT);
         _exit(0);
@@ -130,7 +130,7 @@ TEST(HostProcessDeathTest, CtrlCChangesNothing) {
 
 // Standard output that takes no bytes, a closed pipe or a full device, loses them without a
 // word: the program neither dies of SIGPIPE nor meets a hardware failure.
-TEST(HostProcessDeathTest, LostStandardOutputIsNoFailure) {
+TEST(LinuxProcessDeathTest, LostStandardOutputIsNoFailure) {
   for (const char* target : {"closed pipe", "/dev/full"}) {
     EXPECT_EXIT(
         {
@@ -144,7 +144,7 @@ TEST(HostProcessDeathTest, LostStandardOutputIsNoFailure) {
             fd = open(target, O_WRONLY);
           }
           if (fd < 0 || dup2(fd, 1) != 1) _exit(4);
-          platform::HostMachine m(1, arguments, noEnvironment);
+          platform::LinuxMachine m(1, arguments, noEnvironment);
           m.installBreakHandler();
           m.writeByte(1, 'x');
           if (dup2(fd, 5) != 5) _exit(4);
@@ -160,14 +160,14 @@ TEST(HostProcessDeathTest, LostStandardOutputIsNoFailure) {
 
 
 // Given back, SIGFPE reaches the handler that was there before.
-TEST(HostProcess, TrapsGivenBackRestoreTheFoundHandler) {
+TEST(LinuxProcess, TrapsGivenBackRestoreTheFoundHandler) {
   EXPECT_EXIT(
       {
         struct sigaction mine = {};
         mine.sa_handler = [](int) { _exit(77); };
         sigemptyset(&mine.sa_mask);
         sigaction(SIGFPE, &mine, nullptr);
-        platform::HostMachine m(1, arguments, noEnvironment);
+        platform::LinuxMachine m(1, arguments, noEnvironment);
         m.takeOverTraps(exitWithTrap);
         m.giveBackTraps();
         raise(SIGFPE);
@@ -179,10 +179,10 @@ TEST(HostProcess, TrapsGivenBackRestoreTheFoundHandler) {
 // An environment that fills DOS's block exactly (an entry, its zero, the empty entry that
 // ends the block) is kept whole; one byte more is left out. The sanitizer build sees a write
 // past the block.
-TEST(HostProcess, EnvironmentFillingTheBlockExactly) {
+TEST(LinuxProcess, EnvironmentFillingTheBlockExactly) {
   std::string entry = "A=" + std::string(platform::ENVIRONMENT_SIZE_MAX - 4, 'x');
   char* environment[] = {entry.data(), nullptr};
-  platform::HostMachine filled(1, arguments, environment);
+  platform::LinuxMachine filled(1, arguments, environment);
   EXPECT_EQ(filled.environmentByte(0), 'A');
   EXPECT_EQ(filled.environmentByte(platform::ENVIRONMENT_SIZE_MAX - 3), 'x');
   EXPECT_EQ(filled.environmentByte(platform::ENVIRONMENT_SIZE_MAX - 2), 0);
@@ -190,7 +190,7 @@ TEST(HostProcess, EnvironmentFillingTheBlockExactly) {
 
   entry += 'x';
   environment[0] = entry.data();
-  platform::HostMachine over(1, arguments, environment);
+  platform::LinuxMachine over(1, arguments, environment);
   EXPECT_EQ(over.environmentByte(0), 0);
 }
 
@@ -242,7 +242,7 @@ class KeyWait : public testing::Test {
     child_ = fork();
     if (child_ == 0) {
       dup2(slave_, 0);
-      platform::HostMachine m(1, arguments, noEnvironment);
+      platform::LinuxMachine m(1, arguments, noEnvironment);
       m.installBreakHandler();  // as start-up does: the signals that end the run
       m.flushAndReadKey();
       int left = 0;

@@ -4,7 +4,7 @@
 """The Linux program as a target (also another processor's build under qemu-user): how it
 is started, and the end-to-end cases run against it.
 
-    python3 -m tests.e2e.run host TIERFIX_BINARY
+    python3 -m tests.e2e.run linux TIERFIX_BINARY
 
 TIERFIX_EMULATOR, when set, is put in front of the program (see emulator()).
 
@@ -78,7 +78,7 @@ def arguments_for(tail: bytes) -> list:
     if tail == b"":
         return []
     if not tail.startswith(b" ") or b"\0" in tail:
-        raise ValueError("this tail cannot be given on the host (see tests/targets/host.py)")
+        raise ValueError("this tail cannot be given on the host (see tests/targets/linux.py)")
     return [tail[1:]]
 
 
@@ -125,7 +125,7 @@ ARGUMENT_FORMS = [
 
 def run_cases(arguments: list) -> int:
     if len(arguments) != 1:
-        return "usage: python3 -m tests.e2e.run host TIERFIX_BINARY"
+        return "usage: python3 -m tests.e2e.run linux TIERFIX_BINARY"
     binary = os.path.abspath(arguments[0])
     tally = Tally()
     for case in cases_for(ABILITIES):

@@ -8,7 +8,7 @@
 # numbers on 32-bit processors too (nothing changes on 64-bit ones): else readdir and stat
 # fail with EOVERFLOW where a number does not fit 32 bits (a directory entry's offset or an
 # inode on a large file system), and a name is not found.
-set(HOST_DEFINITIONS _FILE_OFFSET_BITS=64)
+set(LINUX_DEFINITIONS _FILE_OFFSET_BITS=64)
 if(TIERFIX_SANITIZE)
   set(INSTRUMENT_OPTIONS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 endif()
@@ -25,11 +25,11 @@ if(TIERFIX_COVERAGE)
   set(COVERAGE_PROGRAM_OPTIONS -fexceptions -frtti)
 endif()
 
-add_executable(tierfix ${SHARED_SOURCES} ${HOST_PLATFORM_SOURCES} platform/host/main.cpp ${COVERAGE_SOURCES})
+add_executable(tierfix ${SHARED_SOURCES} ${LINUX_PLATFORM_SOURCES} platform/linux/main.cpp ${COVERAGE_SOURCES})
 target_include_directories(tierfix PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(tierfix PRIVATE ${WARNINGS} ${SHARED_CODE_OPTIONS} -O2 ${INSTRUMENT_OPTIONS} ${COVERAGE_PROGRAM_OPTIONS})
 set_target_properties(tierfix PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-target_compile_definitions(tierfix PRIVATE ${HOST_DEFINITIONS})
+target_compile_definitions(tierfix PRIVATE ${LINUX_DEFINITIONS})
 target_link_options(tierfix PRIVATE ${COVERAGE_LINK_OPTIONS})
 if(TIERFIX_SANITIZE)
   target_link_options(tierfix PRIVATE ${INSTRUMENT_OPTIONS})
@@ -43,12 +43,12 @@ include(${CMAKE_CURRENT_LIST_DIR}/musl.cmake)
 # On 32-bit ARM the program starts with a check that the processor has the instructions it
 # is built for (ARMv5TE, toolchains/arm-linux-gnueabi.cmake).
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^arm")
-  target_sources(tierfix PRIVATE platform/host/arm_processor_check.S)
+  target_sources(tierfix PRIVATE platform/linux/arm_processor_check.S)
   target_link_options(tierfix PRIVATE -Wl,--entry=tierfixStart)
 endif()
 # On 32-bit PCs, that it has cmov (i686, toolchains/i686-linux-gnu.cmake).
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^i[3-6]86$")
-  target_sources(tierfix PRIVATE platform/host/i386_processor_check.S)
+  target_sources(tierfix PRIVATE platform/linux/i386_processor_check.S)
   target_link_options(tierfix PRIVATE -Wl,--entry=tierfixStart)
 endif()
 
@@ -137,9 +137,9 @@ foreach(fields arm64:aarch64-linux-gnu:aarch64:cortex-a53:arm64
   find_program(TIERFIX_ARCH_${arch}_QEMU qemu-${qemu}-static)
 endforeach()
 # An ARMv4T (the TI925T of old phones) and an ARMv4 (StrongARM): without ARMv5TE's
-# instructions (platform/host/arm_processor_check.S).
+# instructions (platform/linux/arm_processor_check.S).
 set(TIERFIX_ARCH_armel_OLDER_CPUS ti925t sa1110)
 set(TIERFIX_ARCH_armel_REQUIRES ARMv5TE)
-# A Pentium and a 486: without cmov (platform/host/i386_processor_check.S).
+# A Pentium and a 486: without cmov (platform/linux/i386_processor_check.S).
 set(TIERFIX_ARCH_i386_OLDER_CPUS pentium 486)
 set(TIERFIX_ARCH_i386_REQUIRES "Pentium Pro")

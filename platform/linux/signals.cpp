@@ -8,7 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/host/host_machine.h"
+#include "platform/linux/linux_machine.h"
 
 namespace platform {
 

@@ -18,8 +18,8 @@ program asleep in its read of it, past the flush of typed-ahead keys. (Where tha
 cannot be seen, as under wine, a key is typed again should it have met the moment before
 the flush.) Every wait is for such a condition, up to the limit of tests/harness/waiting.py.
 
-Usage: python3 -m tests.key_prompt.host path/to/tierfix
-TIERFIX_EMULATOR, when set, is put in front of the program (see tests.targets.host.emulator).
+Usage: python3 -m tests.key_prompt.linux path/to/tierfix
+TIERFIX_EMULATOR, when set, is put in front of the program (see tests.targets.linux.emulator).
 Prints SKIP and ends with status 0 when tmux is not installed.
 """
 
@@ -35,7 +35,7 @@ from tests.harness.saves import SAVE, SAVE_NAME, patched
 from tests.harness.results import program_argument
 from tests.harness.tmux import Session, run_sessions
 from tests.harness.waiting import in_call, wait_until
-from tests.targets.host import emulator
+from tests.targets.linux import emulator
 
 PROMPT = "Hit any key to return to system"
 OVERFLOW = re.compile(r"Overflow in module TIERFIX  at address [0-9A-F]{4}:[0-9A-F]{4}")
@@ -333,7 +333,7 @@ CASES = [
     # Regression: the cursor question read and threw away keys typed ahead.
     ("keys_typed_ahead_of_a_patch", case_keys_typed_ahead_of_a_patch, "", "patch"),
     # Regression: keys typed ahead, a dumb terminal or one that did not answer the cursor
-    # question (tests/screen/host.py) took the report's prompt away.
+    # question (tests/screen/linux.py) took the report's prompt away.
     ("keys_typed_ahead_of_a_report", case_keys_typed_ahead_of_a_report, "", None),
     ("dumb_terminal", case_key_ends_the_wait, "", None, "export TERM=dumb"),
     ("ctrl_c_is_a_key", case_ctrl_c_is_a_key, "", None),
@@ -360,7 +360,7 @@ LINUX_CASES = [
 
 
 def main():
-    program = program_argument("python3 -m tests.key_prompt.host path/to/tierfix", ["tmux"])
+    program = program_argument("python3 -m tests.key_prompt.linux path/to/tierfix", ["tmux"])
     def make_session(base, case):
         start = case[5] if len(case) > 5 else None
         command_for = None if start is None else lambda folder, args: start(program, args)

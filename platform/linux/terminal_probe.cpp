@@ -10,7 +10,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "platform/host/terminal.h"
+#include "platform/linux/terminal.h"
 
 namespace platform {
 

@@ -8,7 +8,7 @@ nothing after. A report comes whole, before the end. Such a run, which never tak
 terminal, changes the handling of no signal but those every run needs, and the whole patch
 takes at most CALLS_MAX system calls.
 
-Usage: python3 -m tests.output_order.host path/to/tierfix
+Usage: python3 -m tests.output_order.linux path/to/tierfix
 Prints SKIP and ends with status 0 when strace is not installed.
 """
 
@@ -141,7 +141,7 @@ def report_problems(program):
 
 
 def main():
-    program = program_argument("python3 -m tests.output_order.host path/to/tierfix", ["strace"])
+    program = program_argument("python3 -m tests.output_order.linux path/to/tierfix", ["strace"])
     tally = Tally()
     tally.add("patch_to_a_file", problems_of(program, False))
     tally.add("patch_to_a_pipe", problems_of(program, True))

@@ -5,7 +5,7 @@
 #include <errno.h>
 #include <unistd.h>
 
-#include "platform/host/terminal.h"
+#include "platform/linux/terminal.h"
 
 namespace platform {
 

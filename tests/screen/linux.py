@@ -7,8 +7,8 @@ Each case draws a marker "<r>" at the start of every row r, puts the cursor some
 runs the program and captures the pane: its rows, the cursor (position and visibility),
 the scroll region and the terminal settings (`stty -a`) before and after.
 
-Usage: python3 -m tests.screen.host path/to/tierfix
-TIERFIX_EMULATOR, when set, is put in front of the program (see tests.targets.host.emulator).
+Usage: python3 -m tests.screen.linux path/to/tierfix
+TIERFIX_EMULATOR, when set, is put in front of the program (see tests.targets.linux.emulator).
 """
 
 import fcntl
@@ -34,7 +34,7 @@ from tests.screen.screens import (KEY_PROMPT, LEVEL_WAS, SAVE, SAVE_NAME, USAGE_
                                   report, report_from_last_row, report_from_mid_row, screen_problems,
                                   usage_as_bytes_from_last_row, usage_from_last_row, usage_from_mid_row,
                                   write_refused_after_column_70, write_refused_through_dos_from_last_row)
-from tests.targets.host import emulator
+from tests.targets.linux import emulator
 
 
 @dataclass
@@ -546,7 +546,7 @@ def run_screen_cases(cases, program, base, tally, script=case_script, not_starte
 
 
 def main():
-    program = program_argument("python3 -m tests.screen.host path/to/tierfix", ["tmux"], missing_status=1)
+    program = program_argument("python3 -m tests.screen.linux path/to/tierfix", ["tmux"], missing_status=1)
     tally = Tally()
     with tempfile.TemporaryDirectory(prefix="tierfix-tmux-") as base:
         run_screen_cases(cases(), program, base, tally)

@@ -6,7 +6,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "platform/host/terminal.h"
+#include "platform/linux/terminal.h"
 
 namespace platform {
 

@@ -9,7 +9,7 @@ only under the upper-case name, where no entry of the name was found. The first 
 the cases that once patched another entry; then a fixed number of drawn ones, within a time
 bound.
 
-Usage: python3 -m tests.fuzz.host_names path/to/tierfix [RUNS]
+Usage: python3 -m tests.fuzz.linux_names path/to/tierfix [RUNS]
 TIERFIX_EMULATOR (a qemu-user command) runs another processor's build.
 """
 
@@ -23,7 +23,7 @@ import time
 from tests.e2e.cases import SAVE, patched
 from tests.harness.results import Tally
 from tests.harness.waiting import LIMIT
-from tests.targets.host import emulator
+from tests.targets.linux import emulator
 
 LEVEL = 8
 TIME_BOUND = 120  # seconds for the drawn folders, after the seeds
@@ -161,7 +161,7 @@ def drawn(rng: random.Random):
 
 def main():
     if len(sys.argv) not in (2, 3):
-        sys.exit("usage: python3 -m tests.fuzz.host_names path/to/tierfix [RUNS]")
+        sys.exit("usage: python3 -m tests.fuzz.linux_names path/to/tierfix [RUNS]")
     program = os.path.abspath(sys.argv[1])
     runs = int(sys.argv[2]) if len(sys.argv) == 3 else 150
     tally = Tally()

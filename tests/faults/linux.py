@@ -4,9 +4,9 @@
 """Fault injection on the Linux program: each case makes a system call of a real run fail,
 or a real device misbehave, and checks the output, the exit status and the save file.
 
-    python3 -m tests.faults.host TIERFIX_BINARY
+    python3 -m tests.faults.linux TIERFIX_BINARY
 
-TIERFIX_EMULATOR, when set, is put in front of the program (see tests.targets.host.emulator). strace
+TIERFIX_EMULATOR, when set, is put in front of the program (see tests.targets.linux.emulator). strace
 then traces the emulator, whose calls on the save file are the program's, made one for one.
 
 The program is not changed for this. The methods:
@@ -37,7 +37,7 @@ from tests.e2e.cases import (LEVEL_OFFSET, SAVE, SAVE_LEVEL, SAVE_NAME, Output, 
                              patch_output, patched, report, show)
 from tests.harness.results import Tally, program_argument
 from tests.harness.waiting import LIMIT
-from tests.targets.host import emulator
+from tests.targets.linux import emulator
 
 SKIPPED = 77
 
@@ -403,7 +403,7 @@ def run_table(binary: str, faults, cannot=None, retried=None) -> int:
 
 
 def main() -> None:
-    sys.exit(run_table(program_argument("python3 -m tests.faults.host TIERFIX_BINARY"), FAULTS + LINUX_FAULTS))
+    sys.exit(run_table(program_argument("python3 -m tests.faults.linux TIERFIX_BINARY"), FAULTS + LINUX_FAULTS))
 
 
 if __name__ == "__main__":

@@ -5,7 +5,7 @@ ARMv5TE, the 32-bit PC program's Pentium Pro), under qemu-user: the start-up mes
 naming the oldest it runs on, and status 255 instead of an illegal instruction, and the
 save file untouched; and, to compare, on the oldest processor it runs on, the patch as usual.
 
-    python3 -m tests.processor_check.host PROGRAM QEMU OLD_CPU,... OLDEST_CPU REQUIRED
+    python3 -m tests.processor_check.linux PROGRAM QEMU OLD_CPU,... OLDEST_CPU REQUIRED
 """
 
 import pathlib
@@ -54,7 +54,7 @@ def run_case(command: list, args: list, output: bytes, status: int, after: bytes
 
 def main() -> None:
     if len(sys.argv) != 6:
-        sys.exit("usage: python3 -m tests.processor_check.host PROGRAM QEMU OLD_CPU,... OLDEST_CPU REQUIRED")
+        sys.exit("usage: python3 -m tests.processor_check.linux PROGRAM QEMU OLD_CPU,... OLDEST_CPU REQUIRED")
     program, qemu, old_cpus, oldest, required = sys.argv[1:]
     program = str(pathlib.Path(program).resolve())
     tally = Tally()

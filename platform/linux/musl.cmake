@@ -54,7 +54,7 @@ elseif(EXISTS ${musl_specs} AND EXISTS ${musl_lib}/libc.a)
     file(WRITE ${musl_specs} "${specs}")
   endif()
 elseif(CMAKE_CROSSCOMPILING)
-  # The main build has said so (platform/host/host.cmake).
+  # The main build has said so (platform/linux/linux.cmake).
   message(WARNING "tierfix is linked with glibc: no ${musl_specs}")
 else()
   tierfix_skip_musl(tierfix "musl-dev")

@@ -78,9 +78,9 @@ class StopsHeld {
   sigset_t found_;
 };
 
-class HostMachine final : public OsMachine {
+class LinuxMachine final : public OsMachine {
  public:
-  HostMachine(int argc, char** argv, char** envp);
+  LinuxMachine(int argc, char** argv, char** envp);
 
   uint8_t environmentByte(uint16_t offset) override;
   CodeAddress codeAddress(const void* returnAddress) override;

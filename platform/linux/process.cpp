@@ -13,7 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "platform/host/host_machine.h"
+#include "platform/linux/linux_machine.h"
 
 extern "C" char __executable_start;  // set by the linker: the first byte of the program image
 
@@ -91,7 +91,7 @@ int keptAboveStandardHandles(int fd) {
   return moved;
 }
 
-HostMachine::HostMachine(int argc, char** argv, char** envp) {
+LinuxMachine::LinuxMachine(int argc, char** argv, char** envp) {
   // The DOS command tail: a blank before each argument.
   uint8_t tail[COMMAND_TAIL_MAX + 1];
   size_t length = 0;
@@ -108,28 +108,28 @@ HostMachine::HostMachine(int argc, char** argv, char** envp) {
   buildEnvironmentBlock(envp);
 }
 
-uint8_t HostMachine::environmentByte(uint16_t offset) {
+uint8_t LinuxMachine::environmentByte(uint16_t offset) {
   return offset < sizeof(environmentBlock) ? static_cast<uint8_t>(environmentBlock[offset]) : 0;
 }
 
-CodeAddress HostMachine::codeAddress(const void* returnAddress) {
+CodeAddress LinuxMachine::codeAddress(const void* returnAddress) {
   uintptr_t image = reinterpret_cast<uintptr_t>(&__executable_start);
   uintptr_t at = reinterpret_cast<uintptr_t>(returnAddress);
   return {static_cast<uint16_t>(image >> 16), static_cast<uint16_t>(at - image)};
 }
 
-void HostMachine::terminate(uint8_t status) {
+void LinuxMachine::terminate(uint8_t status) {
   flushStandardOutput();
   giveBackScreen();
   for (;;) _exit(status);
 }
 
-void HostMachine::terminateOldStyle() {
+void LinuxMachine::terminateOldStyle() {
   flushStandardOutput();
   for (;;) _exit(0);
 }
 
-MemoryArea HostMachine::textSpaceArea() { return {textSpace, sizeof(textSpace)}; }
+MemoryArea LinuxMachine::textSpaceArea() { return {textSpace, sizeof(textSpace)}; }
 
 namespace {
 TrapHandler trapHandler = nullptr;
@@ -172,15 +172,15 @@ void onFloatingPointSignal(int, siginfo_t* info, void*) {
 
 // The services do all their arithmetic on integers, so the floating-point support has
 // no state of its own to set up or give back here.
-void HostMachine::setUpFloatingPoint(bool, TrapHandler) {}
-void HostMachine::giveBackFloatingPoint() {}
+void LinuxMachine::setUpFloatingPoint(bool, TrapHandler) {}
+void LinuxMachine::giveBackFloatingPoint() {}
 
 // Signals that a run never acts on, held back in one call (a signal held back until the
 // end is dropped with the process): Ctrl-C on the terminal changes nothing while the
 // program runs, a closed pipe loses the output silently as a full disk does, and a file
 // size limit gives a write a short count instead of ending the program. The other
 // signals that end or stop it are handled once the terminal is taken (see setTerminalModes).
-void HostMachine::installBreakHandler() {
+void LinuxMachine::installBreakHandler() {
   sigset_t unheeded;
   sigemptyset(&unheeded);
   sigaddset(&unheeded, SIGINT);
@@ -189,7 +189,7 @@ void HostMachine::installBreakHandler() {
   sigprocmask(SIG_BLOCK, &unheeded, nullptr);
 }
 
-void HostMachine::takeOverTraps(TrapHandler onTrap) {
+void LinuxMachine::takeOverTraps(TrapHandler onTrap) {
   trapHandler = onTrap;
   struct sigaction action = {};
   action.sa_sigaction = onFloatingPointSignal;
@@ -199,9 +199,9 @@ void HostMachine::takeOverTraps(TrapHandler onTrap) {
 }
 
 // The program ends soon after: the handler gives the action back should a fault come.
-void HostMachine::giveBackTraps() { trapsTaken = false; }
+void LinuxMachine::giveBackTraps() { trapsTaken = false; }
 
-uint16_t HostMachine::deviceInfo(uint16_t handle) {
+uint16_t LinuxMachine::deviceInfo(uint16_t handle) {
   struct stat own;
   const struct stat* st = handle <= 2 ? standardHandleStatus(handle) : fstat(handle, &own) == 0 ? &own : nullptr;
   if (st == nullptr || !S_ISCHR(st->st_mode)) return 0;
@@ -266,7 +266,7 @@ void gatherForStandardOutput(uint8_t byte) {
 }
 }  // namespace
 
-void HostMachine::writeByte(uint16_t handle, uint8_t byte) {
+void LinuxMachine::writeByte(uint16_t handle, uint8_t byte) {
   if (handle == 1) {
     gatherForStandardOutput(byte);
     forgetTerminalCursor();
@@ -275,7 +275,7 @@ void HostMachine::writeByte(uint16_t handle, uint8_t byte) {
   if (write(handle, &byte, 1) < 0) noteWriteFailure(handle, errno);
 }
 
-CriticalError HostMachine::takeCriticalError() {
+CriticalError LinuxMachine::takeCriticalError() {
   CriticalError failure = writeFailure;
   writeFailure = {};
   return failure;
@@ -284,7 +284,7 @@ CriticalError HostMachine::takeCriticalError() {
 // The report's own output: nothing is examined, nothing is recorded.
 // Where the terminal is drawn on, each byte goes at once, held against stops with the
 // screen's state that it changes.
-void HostMachine::directConsoleOutput(uint8_t character) {
+void LinuxMachine::directConsoleOutput(uint8_t character) {
   if (!drawingOnTerminal()) {
     CriticalError before = writeFailure;
     gatherForStandardOutput(character);
@@ -311,19 +311,19 @@ bool awaitInput(int fd) {
 }
 
 // Long enough for keys already on their way to arrive, so that the flush discards them.
-void HostMachine::busyPause() {
+void LinuxMachine::busyPause() {
   flushStandardOutput();  // the prompt shows before the pause
   struct timespec pause = {0, 80 * 1000 * 1000};
   while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
   }
 }
 
-void HostMachine::flushKeyboard() {
+void LinuxMachine::flushKeyboard() {
   if (isTerminal(0)) tcflush(0, TCIFLUSH);
 }
 
 // One key from the terminal: no echo, no line editing, Ctrl-C read as a key.
-void HostMachine::flushAndReadKey() {
+void LinuxMachine::flushAndReadKey() {
   flushStandardOutput();
   struct termios found;
   if (tcgetattr(0, &found) != 0) return;

@@ -15,7 +15,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/host/host_machine.h"
+#include "platform/linux/linux_machine.h"
 
 namespace {
 
@@ -32,10 +32,10 @@ void writeFile(const fs::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary) << bytes;
 }
 
-class HostFiles : public ::testing::Test {
+class LinuxFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/host-files-XXXXXX";
+    char pattern[] = "/tmp/linux-files-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     folder = pattern;
     previous = fs::current_path();
@@ -47,50 +47,50 @@ class HostFiles : public ::testing::Test {
   }
   std::string readAll(uint16_t handle) {
     char bytes[64];
-    DosAnswer a = host.readHandle(handle, bytes, sizeof(bytes));
+    DosAnswer a = linux.readHandle(handle, bytes, sizeof(bytes));
     EXPECT_FALSE(a.failed);
     return std::string(bytes, a.value);
   }
 
   char* argv[2] = {const_cast<char*>("tierfix"), nullptr};
   char* envp[1] = {nullptr};
-  platform::HostMachine host{1, argv, envp};
+  platform::LinuxMachine linux{1, argv, envp};
   fs::path folder, previous;
 };
 
-TEST_F(HostFiles, DriveCIsTheWorkingDirectory) {
-  EXPECT_EQ(host.currentDrive(), 3);
-  EXPECT_FALSE(host.driveFreeSpace(3).failed);
-  EXPECT_TRUE(host.driveFreeSpace(4).failed);
+TEST_F(LinuxFiles, DriveCIsTheWorkingDirectory) {
+  EXPECT_EQ(linux.currentDrive(), 3);
+  EXPECT_FALSE(linux.driveFreeSpace(3).failed);
+  EXPECT_TRUE(linux.driveFreeSpace(4).failed);
   char directory[65] = "x";
-  EXPECT_FALSE(host.currentDirectory(3, directory).failed);
+  EXPECT_FALSE(linux.currentDirectory(3, directory).failed);
   EXPECT_STREQ(directory, "");
   writeFile("ROVAKE00.GAM", "x");
-  DosAnswer other = host.openFile("D:\\ROVAKE00.GAM", access::READ_WRITE);
+  DosAnswer other = linux.openFile("D:\\ROVAKE00.GAM", access::READ_WRITE);
   EXPECT_TRUE(other.failed);
   EXPECT_EQ(other.error, 3);
 }
 
-TEST_F(HostFiles, NamesMatchWithoutRegardToCaseExactFirst) {
+TEST_F(LinuxFiles, NamesMatchWithoutRegardToCaseExactFirst) {
   fs::create_directory("Saves");
   writeFile("Saves/rovake00.gam", "lower");
-  DosAnswer a = host.openFile("C:\\SAVES\\ROVAKE00.GAM", access::READ_ONLY);
+  DosAnswer a = linux.openFile("C:\\SAVES\\ROVAKE00.GAM", access::READ_ONLY);
   ASSERT_FALSE(a.failed);
   EXPECT_EQ(readAll(a.value), "lower");
-  EXPECT_FALSE(host.closeHandle(a.value).failed);
+  EXPECT_FALSE(linux.closeHandle(a.value).failed);
 
   writeFile("Saves/ROVAKE00.GAM", "exact");
   writeFile("Saves/Rovake00.Gam", "mixed");
-  a = host.openFile("C:/SAVES/ROVAKE00.GAM", access::READ_ONLY);
+  a = linux.openFile("C:/SAVES/ROVAKE00.GAM", access::READ_ONLY);
   ASSERT_FALSE(a.failed);
   EXPECT_EQ(readAll(a.value), "exact");
-  host.closeHandle(a.value);
+  linux.closeHandle(a.value);
 }
 
 // The command line is upper-cased, but each component spelled as typed is the entry opened;
 // of entries that differ only in case, none is guessed. The folder's own order is no guide
 // (ext4 lists by hash).
-TEST_F(HostFiles, TheEntrySpelledAsTypedWinsAndCaseTwinsAreRefused) {
+TEST_F(LinuxFiles, TheEntrySpelledAsTypedWinsAndCaseTwinsAreRefused) {
   for (const char* name : {"rovake00.gam", "Rovake00.gam", "only.gam"}) writeFile(name, name);
   for (const char* folder : {"rovake1", "ROVAKE1", "rovake2/Rovake2", "rovake2/rovake2"}) {
     fs::create_directories(folder);
@@ -117,7 +117,7 @@ TEST_F(HostFiles, TheEntrySpelledAsTypedWinsAndCaseTwinsAreRefused) {
   for (const Case& c : cases) {
     char* words[] = {const_cast<char*>(c.typed), nullptr};
     platform::keepTypedWords(words);
-    DosAnswer a = host.openFile(c.path, access::READ_ONLY);
+    DosAnswer a = linux.openFile(c.path, access::READ_ONLY);
     platform::keepTypedWords(nullptr);
     if (c.opened == nullptr) {
       EXPECT_TRUE(a.failed) << c.typed;
@@ -126,11 +126,11 @@ TEST_F(HostFiles, TheEntrySpelledAsTypedWinsAndCaseTwinsAreRefused) {
     }
     ASSERT_FALSE(a.failed) << c.typed;
     EXPECT_EQ(readAll(a.value), c.opened) << c.typed;
-    host.closeHandle(a.value);
+    linux.closeHandle(a.value);
   }
 }
 
-TEST_F(HostFiles, MissingFileOrFolder) {
+TEST_F(LinuxFiles, MissingFileOrFolder) {
   struct MissingCase {
     const char* path;
     uint16_t error;
@@ -140,100 +140,100 @@ TEST_F(HostFiles, MissingFileOrFolder) {
   for (MissingCase c : {MissingCase{"C:\\ROVAKE00.GAM", 2}, MissingCase{"C:\\SAVES\\ROVAKE00.GAM", 2},
                         MissingCase{"C:\\NONE\\ROVAKE00.GAM", 3}, MissingCase{"C:\\FILE.TXT\\X", 3},
                         MissingCase{"C:\\SAVES\\", 3}, MissingCase{"C:\\\\X", 3}}) {
-    DosAnswer a = host.openFile(c.path, access::READ_WRITE);
+    DosAnswer a = linux.openFile(c.path, access::READ_WRITE);
     EXPECT_TRUE(a.failed) << c.path;
     EXPECT_EQ(a.error, c.error) << c.path;
     EXPECT_FALSE(a.critical.happened) << c.path;
   }
 }
 
-TEST_F(HostFiles, CreateMakesAnEmptyFileUnderTheUpperCaseName) {
-  DosAnswer a = host.createFile("C:\\ROVAKE00.GAM");
+TEST_F(LinuxFiles, CreateMakesAnEmptyFileUnderTheUpperCaseName) {
+  DosAnswer a = linux.createFile("C:\\ROVAKE00.GAM");
   ASSERT_FALSE(a.failed);
-  EXPECT_FALSE(host.closeHandle(a.value).failed);
+  EXPECT_FALSE(linux.closeHandle(a.value).failed);
   EXPECT_TRUE(fs::exists("ROVAKE00.GAM"));
   EXPECT_EQ(fs::file_size("ROVAKE00.GAM"), 0u);
 }
 
-TEST_F(HostFiles, CreateNeverTruncatesAFileThatAppeared) {
+TEST_F(LinuxFiles, CreateNeverTruncatesAFileThatAppeared) {
   writeFile("rovake00.gam", "already here");
-  DosAnswer a = host.createFile("C:\\ROVAKE00.GAM");
+  DosAnswer a = linux.createFile("C:\\ROVAKE00.GAM");
   ASSERT_FALSE(a.failed);
   EXPECT_EQ(readAll(a.value), "already here");
-  host.closeHandle(a.value);
+  linux.closeHandle(a.value);
   EXPECT_FALSE(fs::exists("ROVAKE00.GAM"));
   EXPECT_EQ(contentOf("rovake00.gam"), "already here");
 }
 
-TEST_F(HostFiles, AFolderOrFifoIsAccessDenied) {
+TEST_F(LinuxFiles, AFolderOrFifoIsAccessDenied) {
   fs::create_directory("ROVAKE00.GAM");
   ASSERT_EQ(mkfifo("ROVAKE01.GAM", 0644), 0);
   for (const char* path : {"C:\\ROVAKE00.GAM", "C:\\ROVAKE01.GAM"}) {
     for (uint8_t mode : {access::READ_WRITE, access::WRITE_ONLY, access::READ_ONLY}) {
-      DosAnswer a = host.openFile(path, mode);
+      DosAnswer a = linux.openFile(path, mode);
       EXPECT_TRUE(a.failed) << path << " " << int(mode);
       EXPECT_EQ(a.error, 5) << path << " " << int(mode);
     }
   }
 }
 
-TEST_F(HostFiles, TransfersAtTheFilePointer) {
+TEST_F(LinuxFiles, TransfersAtTheFilePointer) {
   writeFile("ROVAKE00.GAM", std::string(103, 'a'));
-  DosAnswer h = host.openFile("C:\\ROVAKE00.GAM", access::READ_WRITE);
+  DosAnswer h = linux.openFile("C:\\ROVAKE00.GAM", access::READ_WRITE);
   ASSERT_FALSE(h.failed);
   char bytes[2] = {0, 0};
-  ASSERT_FALSE(host.movePointer(h.value, 102).failed);
-  DosAnswer r = host.readHandle(h.value, bytes, 2);
+  ASSERT_FALSE(linux.movePointer(h.value, 102).failed);
+  DosAnswer r = linux.readHandle(h.value, bytes, 2);
   EXPECT_FALSE(r.failed);
   EXPECT_EQ(r.value, 1);  // the end of the file
   EXPECT_EQ(bytes[0], 'a');
-  ASSERT_FALSE(host.movePointer(h.value, 102).failed);
-  DosAnswer w = host.writeHandle(h.value, "EF", 2);
+  ASSERT_FALSE(linux.movePointer(h.value, 102).failed);
+  DosAnswer w = linux.writeHandle(h.value, "EF", 2);
   EXPECT_FALSE(w.failed);
   EXPECT_EQ(w.value, 2);
-  EXPECT_FALSE(host.closeHandle(h.value).failed);
+  EXPECT_FALSE(linux.closeHandle(h.value).failed);
   EXPECT_EQ(contentOf("ROVAKE00.GAM"), std::string(102, 'a') + "EF");
 }
 
-TEST_F(HostFiles, WritingWithoutWriteAccessIsAccessDenied) {
+TEST_F(LinuxFiles, WritingWithoutWriteAccessIsAccessDenied) {
   writeFile("ROVAKE00.GAM", "keep");
-  DosAnswer h = host.openFile("C:\\ROVAKE00.GAM", access::READ_ONLY);
+  DosAnswer h = linux.openFile("C:\\ROVAKE00.GAM", access::READ_ONLY);
   ASSERT_FALSE(h.failed);
-  DosAnswer w = host.writeHandle(h.value, "xx", 2);
+  DosAnswer w = linux.writeHandle(h.value, "xx", 2);
   EXPECT_TRUE(w.failed);
   EXPECT_EQ(w.error, 5);
-  EXPECT_EQ(host.extendedError(), 5);
-  host.closeHandle(h.value);
+  EXPECT_EQ(linux.extendedError(), 5);
+  linux.closeHandle(h.value);
   EXPECT_EQ(contentOf("ROVAKE00.GAM"), "keep");
 }
 
-TEST_F(HostFiles, AFullDeviceIsAShortWrite) {
+TEST_F(LinuxFiles, AFullDeviceIsAShortWrite) {
   fs::create_symlink("/dev/full", "ROVAKE00.GAM");
-  DosAnswer h = host.openFile("C:\\ROVAKE00.GAM", access::READ_WRITE);
+  DosAnswer h = linux.openFile("C:\\ROVAKE00.GAM", access::READ_WRITE);
   ASSERT_FALSE(h.failed);
-  DosAnswer w = host.writeHandle(h.value, "xx", 2);
+  DosAnswer w = linux.writeHandle(h.value, "xx", 2);
   EXPECT_FALSE(w.failed);
   EXPECT_EQ(w.value, 0);
-  host.closeHandle(h.value);
+  linux.closeHandle(h.value);
 }
 
-TEST_F(HostFiles, ClosingAClosedHandleFails) {
-  DosAnswer a = host.closeHandle(999);
+TEST_F(LinuxFiles, ClosingAClosedHandleFails) {
+  DosAnswer a = linux.closeHandle(999);
   EXPECT_TRUE(a.failed);
   EXPECT_EQ(a.error, 6);
   EXPECT_FALSE(a.critical.happened);
 }
 
 // Errors that the table does not name, and EINVAL outside a move, are a general failure.
-TEST_F(HostFiles, OtherErrorsAreAGeneralFailure) {
+TEST_F(LinuxFiles, OtherErrorsAreAGeneralFailure) {
   int ends[2];
   ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
   int counter = eventfd(0, 0);
   ASSERT_GE(counter, 0);
   char byte;
-  DosAnswer empty = host.readHandle(ends[0], &byte, 1);      // EAGAIN
-  DosAnswer tooShort = host.readHandle(counter, &byte, 1);   // EINVAL: a count takes 8 bytes
-  DosAnswer unseekable = host.movePointer(ends[0], 0);       // ESPIPE
+  DosAnswer empty = linux.readHandle(ends[0], &byte, 1);      // EAGAIN
+  DosAnswer tooShort = linux.readHandle(counter, &byte, 1);   // EINVAL: a count takes 8 bytes
+  DosAnswer unseekable = linux.movePointer(ends[0], 0);       // ESPIPE
   for (const DosAnswer& a : {empty, tooShort, unseekable}) {
     EXPECT_TRUE(a.failed);
     EXPECT_EQ(a.error, platform::dos_error::GENERAL_FAILURE);

@@ -19,7 +19,7 @@ keep. One, stopped at the key prompt and sent on with `bg`, must leave the setti
 shell then makes as they are. One run starts in the background with `stty tostop`: its first
 write stops it, and after `fg` its whole output follows.
 
-Usage: python3 -m tests.signals.host path/to/tierfix
+Usage: python3 -m tests.signals.linux path/to/tierfix
 Prints SKIP and ends with status 0 when tmux or strace is not installed; leaves out the runs
 held in a write where strace may not attach to a process that is not its child.
 """
@@ -34,7 +34,7 @@ import sys
 from tests.harness.results import program_argument
 from tests.harness.tmux import Session, run_sessions
 from tests.harness.waiting import LIMIT, in_call, wait_until
-from tests.key_prompt.host import PROMPT, end_problems, press, wait_for_key_wait
+from tests.key_prompt.linux import PROMPT, end_problems, press, wait_for_key_wait
 from tests.screen.screens import LEVEL_WAS, SAVE, SAVE_NAME, patched
 
 # The write is held until release() lets it go on, or at most this long.
@@ -576,7 +576,7 @@ def strace_can_attach():
 
 
 def main():
-    program = program_argument("python3 -m tests.signals.host path/to/tierfix", ["tmux", "strace"])
+    program = program_argument("python3 -m tests.signals.linux path/to/tierfix", ["tmux", "strace"])
     cases = CASES
     if not strace_can_attach():
         print("SKIP the cases held in a write: strace cannot attach here (kernel.yama.ptrace_scope)")
