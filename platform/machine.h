@@ -166,7 +166,7 @@ class Machine {
   // --- traps, handlers, floating point
   virtual void saveDivideTrap() = 0;  // the first copy, put back last of all
   virtual void setUpFloatingPoint(bool useCoprocessor, TrapHandler onFault) = 0;
-  virtual void resetFloatingPoint() = 0;  // clear registers and status, control word 0x1332
+  virtual void resetFloatingPoint() = 0;     // clear registers and status, control word 0x1332
   virtual void giveBackFloatingPoint() = 0;  // also puts back the first divide-trap copy
   virtual void installBreakHandler() = 0;    // a Ctrl-C handler that does nothing
   virtual void takeOverTraps(TrapHandler onTrap) = 0;  // divide error, overflow, critical error
@@ -175,7 +175,7 @@ class Machine {
   virtual void setBreakChecking(uint8_t on) = 0;
 
   // --- console and keyboard
-  virtual uint16_t deviceInfo(uint16_t handle) = 0;  // 0 when DOS refuses
+  virtual uint16_t deviceInfo(uint16_t handle) = 0;           // 0 when DOS refuses
   virtual void writeByte(uint16_t handle, uint8_t byte) = 0;  // result not examined
   // A critical error met by the last writeByte (a device fault on the standard-output path).
   virtual CriticalError takeCriticalError() = 0;
@@ -185,7 +185,7 @@ class Machine {
   virtual void flushAndReadKey() = 0;  // DOS 0C07h: discard typeahead, wait for one key, no echo
 
   // --- files (DOS handle services); paths are zero-terminated full paths "C:\DIR\NAME.EXT"
-  virtual uint8_t currentDrive() = 0;                   // 1 is A:
+  virtual uint8_t currentDrive() = 0;  // 1 is A:
   virtual NameForm nameForm() = 0;
   // Of the character set in which the command tail and names are read.
   virtual const uint8_t* leadByteRanges() { return NO_LEAD_BYTES; }

@@ -175,7 +175,8 @@ void initConsole() {
   state.printColumn = 1;
   if (!state.modeSwitchPending) {
     // A position outside the screen (a terminal wider than lineWidth) is held at its edge.
-    uint8_t row = cursor.row < state.screenRows ? static_cast<uint8_t>(cursor.row + 1) : state.screenRows;
+    uint8_t row =
+        cursor.row < state.screenRows ? static_cast<uint8_t>(cursor.row + 1) : state.screenRows;
     uint8_t column = cursor.column < state.lineWidth ? static_cast<uint8_t>(cursor.column + 1)
                                                      : static_cast<uint8_t>(state.lineWidth + 1);
     if (row == state.screenRows) {
@@ -196,43 +197,35 @@ void initConsole() {
 bool handleIsConsole(uint16_t handle) {
   uint16_t info = platform::machine().deviceInfo(handle);
   return (info & platform::device_info::IS_CHARACTER_DEVICE) != 0 &&
-         (info & (platform::device_info::CONSOLE_INPUT | platform::device_info::CONSOLE_OUTPUT)) != 0;
+         (info & (platform::device_info::CONSOLE_INPUT | platform::device_info::CONSOLE_OUTPUT)) !=
+             0;
 }
 
 void setOutputIsConsole(bool isConsole) { state.outputIsConsole = isConsole; }
 
-SERVICE_CALLED_BY_TOOL(void printText(TextView text),
-  printItem(text.chars, text.length);
-)
+SERVICE_CALLED_BY_TOOL(void printText(TextView text), printItem(text.chars, text.length);)
 
-SERVICE_CALLED_BY_TOOL(void printLine(TextView text),
-  printItem(text.chars, text.length);
-  endLine();
-)
+SERVICE_CALLED_BY_TOOL(void printLine(TextView text), printItem(text.chars, text.length);
+                       endLine();)
 
-SERVICE_CALLED_BY_TOOL(void printIntegerLine(int16_t value),
-  // A sign position, at most five digits and a trailing blank.
-  uint8_t item[7];
-  uint8_t length = 0;
-  int32_t wide = value;
-  item[length++] = wide < 0 ? '-' : ' ';
-  // In 32 bits, -32768 has a magnitude.
-  uint32_t magnitude = wide < 0 ? static_cast<uint32_t>(-wide) : static_cast<uint32_t>(wide);
-  uint8_t digits[5];
-  uint8_t count = 0;
-  do {
-    digits[count++] = static_cast<uint8_t>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  while (count > 0) item[length++] = digits[--count];
-  item[length++] = ' ';
-  printItem(item, length);
-  endLine();
-)
+SERVICE_CALLED_BY_TOOL(
+    void printIntegerLine(int16_t value),
+    // A sign position, at most five digits and a trailing blank.
+    uint8_t item[7];
+    uint8_t length = 0; int32_t wide = value; item[length++] = wide < 0 ? '-' : ' ';
+    // In 32 bits, -32768 has a magnitude.
+    uint32_t magnitude = wide < 0 ? static_cast<uint32_t>(-wide) : static_cast<uint32_t>(wide);
+    uint8_t digits[5]; uint8_t count = 0; do {
+      digits[count++] = static_cast<uint8_t>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+    while (count > 0) item[length++] = digits[--count]; item[length++] = ' ';
+    printItem(item, length); endLine();)
 
 void advancePrintRow() {
   state.printColumn = 1;
-  state.printRow = state.printRow + 1 < state.windowBottom ? state.printRow + 1 : state.windowBottom;
+  state.printRow =
+      state.printRow + 1 < state.windowBottom ? state.printRow + 1 : state.windowBottom;
 }
 
 void closeConsole() {

@@ -181,19 +181,13 @@ void raiseForTrap(platform::Trap trap, const void* faultAddress) {
   RuntimeError code = runtime_error::ILLEGAL_FUNCTION_CALL;
   switch (trap) {
     case Trap::divideError:
-    case Trap::floatDivideByZero:
-      code = runtime_error::DIVISION_BY_ZERO;
-      break;
+    case Trap::floatDivideByZero: code = runtime_error::DIVISION_BY_ZERO; break;
     case Trap::overflow:
       code = inService ? runtime_error::ILLEGAL_FUNCTION_CALL : runtime_error::OVERFLOW;
       break;
     case Trap::floatInvalid:
-    case Trap::floatOverflow:
-      code = runtime_error::OVERFLOW;
-      break;
-    case Trap::floatStackFault:
-      code = runtime_error::ILLEGAL_FUNCTION_CALL;
-      break;
+    case Trap::floatOverflow: code = runtime_error::OVERFLOW; break;
+    case Trap::floatStackFault: code = runtime_error::ILLEGAL_FUNCTION_CALL; break;
   }
   // A fault in the tool's own code is reported where it happened; one inside a service at
   // the tool's call into that service, as every other failure.

@@ -81,28 +81,25 @@ uint16_t openWithWidestAccess(const char* path) {
     DosAnswer opened = checked(m.openFile(path, access));
     if (!opened.failed) return opened.value;
     switch (opened.error) {
-      case dos_error::PATH_NOT_FOUND:
-        raiseRuntimeError(err::PATH_NOT_FOUND);
-      case dos_error::TOO_MANY_OPEN_FILES:
-        raiseRuntimeError(err::TOO_MANY_FILES);
-      case dos_error::FILE_NOT_FOUND:
-        break;
+      case dos_error::PATH_NOT_FOUND: raiseRuntimeError(err::PATH_NOT_FOUND);
+      case dos_error::TOO_MANY_OPEN_FILES: raiseRuntimeError(err::TOO_MANY_FILES);
+      case dos_error::FILE_NOT_FOUND: break;
       case dos_error::ACCESS_DENIED:
         if (access == access_mode::READ_ONLY) raiseRefused();
         access = lesserAccess(access);
         continue;
-      default:
-        raiseRuntimeError(err::PATH_FILE_ACCESS_ERROR);
+      default: raiseRuntimeError(err::PATH_FILE_ACCESS_ERROR);
     }
 
     DosAnswer created = checked(m.createFile(path));
     if (created.failed) {
       if (created.error == dos_error::ACCESS_DENIED) {
-        bool noDirectoryEntry = !systemHasExtendedErrors() || m.extendedError() == dos_error::CANNOT_MAKE_DIRECTORY_ENTRY;
+        bool noDirectoryEntry = !systemHasExtendedErrors() ||
+                                m.extendedError() == dos_error::CANNOT_MAKE_DIRECTORY_ENTRY;
         raiseRuntimeError(noDirectoryEntry ? err::TOO_MANY_FILES : err::PATH_FILE_ACCESS_ERROR);
       }
       raiseRuntimeError(created.error == dos_error::FILE_NOT_FOUND ? err::FILE_NOT_FOUND
-                                                                 : err::PATH_FILE_ACCESS_ERROR);
+                                                                   : err::PATH_FILE_ACCESS_ERROR);
     }
     // The created handle has read-write access; the file is opened again with the access
     // that the sequence has reached.
@@ -111,7 +108,7 @@ uint16_t openWithWidestAccess(const char* path) {
     if (!reopened.failed) return reopened.value;
     if (reopened.error != dos_error::ACCESS_DENIED) {
       raiseRuntimeError(reopened.error == dos_error::FILE_NOT_FOUND ? err::FILE_NOT_FOUND
-                                                                  : err::PATH_FILE_ACCESS_ERROR);
+                                                                    : err::PATH_FILE_ACCESS_ERROR);
     }
     if (access == access_mode::READ_ONLY) raiseRefused();
     access = lesserAccess(access);
@@ -122,7 +119,9 @@ uint16_t openWithWidestAccess(const char* path) {
 class SystemDriveFacts final : public DriveFacts {
  public:
   uint8_t currentDrive() override { return machine().currentDrive(); }
-  bool driveExists(uint8_t drive) override { return !checked(machine().driveFreeSpace(drive)).failed; }
+  bool driveExists(uint8_t drive) override {
+    return !checked(machine().driveFreeSpace(drive)).failed;
+  }
   bool currentDirectory(uint8_t drive, platform::DirectoryText& directory) override {
     return !checked(machine().currentDirectory(drive, directory)).failed;
   }
@@ -162,63 +161,52 @@ uint16_t completeTransfer(FileChannel& ch, const DosAnswer& answer, uint16_t len
 
 }  // namespace
 
-SERVICE_CALLED_BY_TOOL(void openBinary(TextView fileName, int16_t channel),
-  if (channel < 0 || channel > 255) raiseRuntimeError(err::BAD_FILE_NAME_OR_NUMBER);
-  if (fileName.length == 0) raiseRuntimeError(err::BAD_FILE_NAME_OR_NUMBER);
-  learnSystemVersion();
+SERVICE_CALLED_BY_TOOL(
+    void openBinary(TextView fileName, int16_t channel),
+    if (channel < 0 || channel > 255) raiseRuntimeError(err::BAD_FILE_NAME_OR_NUMBER);
+    if (fileName.length == 0) raiseRuntimeError(err::BAD_FILE_NAME_OR_NUMBER); learnSystemVersion();
 
-  SystemDriveFacts facts;
-  FullPathResult full = buildFullPath(fileName, facts);
-  if (full.error != 0) raiseRuntimeError(full.error);
-  if (full.lastComponentHasWildcard) raiseRuntimeError(err::BAD_FILE_NAME);
-  if (channel == 0) raiseRuntimeError(err::BAD_FILE_NAME_OR_NUMBER);
-  if (findChannel(channel) != nullptr) raiseRuntimeError(err::FILE_ALREADY_OPEN);
-  // Another entry may hold the cut name: none is opened, and none is created.
-  if (full.cutNameAnswer != 0) raiseRuntimeError(full.cutNameAnswer);
+    SystemDriveFacts facts; FullPathResult full = buildFullPath(fileName, facts);
+    if (full.error != 0) raiseRuntimeError(full.error);
+    if (full.lastComponentHasWildcard) raiseRuntimeError(err::BAD_FILE_NAME);
+    if (channel == 0) raiseRuntimeError(err::BAD_FILE_NAME_OR_NUMBER);
+    if (findChannel(channel) != nullptr) raiseRuntimeError(err::FILE_ALREADY_OPEN);
+    // Another entry may hold the cut name: none is opened, and none is created.
+    if (full.cutNameAnswer != 0) raiseRuntimeError(full.cutNameAnswer);
 
-  uint16_t handle = openWithWidestAccess(full.path);
-  if (channelCount == CHANNELS_MAX) {
-    machine().closeHandle(handle);
-    raiseRuntimeError(err::OUT_OF_MEMORY);
-  }
-  FileChannel& ch = channels[channelCount++];
-  ch = FileChannel{};
-  ch.channelNumber = static_cast<uint8_t>(channel);
-  ch.systemHandle = handle;
-)
+    uint16_t handle = openWithWidestAccess(full.path); if (channelCount == CHANNELS_MAX) {
+      machine().closeHandle(handle);
+      raiseRuntimeError(err::OUT_OF_MEMORY);
+    } FileChannel& ch = channels[channelCount++];
+    ch = FileChannel{}; ch.channelNumber = static_cast<uint8_t>(channel); ch.systemHandle = handle;)
 
-SERVICE_CALLED_BY_TOOL(void readAt(int16_t channel, int32_t position, void* destination,
-                                   uint16_t length),
-  FileChannel& ch = prepareTransfer(channel, position);
-  DosAnswer answer = checked(machine().readHandle(ch.systemHandle, destination, length));
-  uint16_t count = completeTransfer(ch, answer, length);
-  if (count < length) {
-    uint8_t* bytes = static_cast<uint8_t*>(destination);
-    for (uint16_t i = count; i < length; ++i) bytes[i] = 0;
-    ch.atEndOfFile = true;
-  }
-)
+SERVICE_CALLED_BY_TOOL(
+    void readAt(int16_t channel, int32_t position, void* destination, uint16_t length),
+    FileChannel& ch = prepareTransfer(channel, position);
+    DosAnswer answer = checked(machine().readHandle(ch.systemHandle, destination, length));
+    uint16_t count = completeTransfer(ch, answer, length); if (count < length) {
+      uint8_t* bytes = static_cast<uint8_t*>(destination);
+      for (uint16_t i = count; i < length; ++i) bytes[i] = 0;
+      ch.atEndOfFile = true;
+    })
 
-SERVICE_CALLED_BY_TOOL(void writeAt(int16_t channel, int32_t position, const void* source,
-                                    uint16_t length),
-  FileChannel& ch = prepareTransfer(channel, position);
-  // A DOS write of no bytes cuts the file off at the pointer, so none is asked for.
-  DosAnswer answer;
-  if (length > 0) answer = checked(machine().writeHandle(ch.systemHandle, source, length));
-  uint16_t count = completeTransfer(ch, answer, length);
-  if (count < length) {
-    // The disk is full; the close's own answer cannot change that.
-    uint16_t handle = ch.systemHandle;
-    removeRecord(ch);
-    machine().closeHandle(handle);
-    raiseRuntimeError(err::DISK_FULL);
-  }
-)
+SERVICE_CALLED_BY_TOOL(
+    void writeAt(int16_t channel, int32_t position, const void* source, uint16_t length),
+    FileChannel& ch = prepareTransfer(channel, position);
+    // A DOS write of no bytes cuts the file off at the pointer, so none is asked for.
+    DosAnswer answer;
+    if (length > 0) answer = checked(machine().writeHandle(ch.systemHandle, source, length));
+    uint16_t count = completeTransfer(ch, answer, length); if (count < length) {
+      // The disk is full; the close's own answer cannot change that.
+      uint16_t handle = ch.systemHandle;
+      removeRecord(ch);
+      machine().closeHandle(handle);
+      raiseRuntimeError(err::DISK_FULL);
+    })
 
 SERVICE_CALLED_BY_TOOL(void closeChannel(int16_t channel),
-  const FileChannel* ch = findChannel(channel);
-  if (ch != nullptr) closeRecord(*ch);
-)
+                       const FileChannel* ch = findChannel(channel);
+                       if (ch != nullptr) closeRecord(*ch);)
 
 void closeAllChannels() {
   while (channelCount > 0) closeRecord(channels[0]);

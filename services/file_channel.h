@@ -23,7 +23,7 @@
 struct FileChannel {
   uint8_t channelNumber = 0;
   uint16_t systemHandle = 0;
-  int32_t nextOffset = 0;  // 0-based offset of the next transfer
+  int32_t nextOffset = 0;      // 0-based offset of the next transfer
   bool pointerInSync = false;  // the system's file pointer stands at nextOffset
   bool atEndOfFile = false;    // the last transfer was a read that came up short
 };

@@ -15,11 +15,18 @@ using platform::upperCase;
 
 bool isForbiddenInName(uint8_t c) {
   switch (c) {
-    case '"': case '+': case ',': case ':': case ';': case '<': case '=': case '>': case '[':
-    case ']': case '|':
-      return true;
-    default:
-      return c < 32;
+    case '"':
+    case '+':
+    case ',':
+    case ':':
+    case ';':
+    case '<':
+    case '=':
+    case '>':
+    case '[':
+    case ']':
+    case '|': return true;
+    default: return c < 32;
   }
 }
 
@@ -39,8 +46,10 @@ bool isUtf8Continuation(uint8_t c) { return (c & 0xC0) == 0x80; }
 class PathBuilder {
  public:
   PathBuilder(FullPathResult& r, platform::NameForm form, const uint8_t* leadBytes)
-      : r_(r), utf8_(form == platform::NameForm::keptWholeUtf8),
-        countsBytes_(form == platform::NameForm::cutToEightThree), leadBytes_(leadBytes) {}
+      : r_(r),
+        utf8_(form == platform::NameForm::keptWholeUtf8),
+        countsBytes_(form == platform::NameForm::cutToEightThree),
+        leadBytes_(leadBytes) {}
 
   bool append(uint8_t c) {
     if (r_.length == FULL_PATH_MAX) return false;
@@ -99,7 +108,8 @@ class PathBuilder {
       uint8_t c = static_cast<uint8_t>(r_.path[i]);
       if (isSeparator(c)) {
         found = i;
-      } else if (isLeadByte(leadBytes_, c) && i + 1 < end && isTrailByte(static_cast<uint8_t>(r_.path[i + 1]))) {
+      } else if (isLeadByte(leadBytes_, c) && i + 1 < end &&
+                 isTrailByte(static_cast<uint8_t>(r_.path[i + 1]))) {
         ++i;
       }
     }
@@ -171,7 +181,7 @@ class PathBuilder {
   bool inExtension_ = false;
   bool wildcard_ = false;
   bool empty_ = true;
-  bool cut_ = false;  // a full stop put in, or characters dropped
+  bool cut_ = false;               // a full stop put in, or characters dropped
   uint8_t continuationsLeft_ = 0;  // of the UTF-8 character being added
   bool droppingCharacter_ = false;
 };
@@ -200,7 +210,8 @@ FullPathResult buildFullPath(TextView name, DriveFacts& facts) {
   if (drive == 0 || !facts.driveExists(drive)) return failedPath(err::DEVICE_UNAVAILABLE);
   platform::DirectoryText directory = {};
   bool fromCurrentDirectory = at == name.length || !isSeparator(name.chars[at]);
-  if (fromCurrentDirectory && !facts.currentDirectory(drive, directory)) return failedPath(err::DEVICE_UNAVAILABLE);
+  if (fromCurrentDirectory && !facts.currentDirectory(drive, directory))
+    return failedPath(err::DEVICE_UNAVAILABLE);
   directory[platform::DIRECTORY_MAX] = 0;
   platform::NameForm form = facts.nameForm();
 
@@ -218,7 +229,8 @@ FullPathResult buildFullPath(TextView name, DriveFacts& facts) {
     uint8_t c = name.chars[at];
     if (isLeadByte(leadBytes, c)) {
       // A lead byte with no trail byte after it is no whole character.
-      if (at + 1 == name.length || !isTrailByte(name.chars[at + 1])) return failedPath(err::BAD_FILE_NAME);
+      if (at + 1 == name.length || !isTrailByte(name.chars[at + 1]))
+        return failedPath(err::BAD_FILE_NAME);
       ++at;
       if (!path.addDoubleByte(c, name.chars[at])) return failedPath(err::BAD_FILE_NAME);
     } else if (!path.add(upperCase(c))) {

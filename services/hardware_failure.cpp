@@ -32,7 +32,8 @@ bool systemHasExtendedErrors() {
 uint16_t extendedErrorIfAny() { return systemHasExtendedErrors() ? machine().extendedError() : 0; }
 
 bool isSharingOrLockViolation(uint16_t extendedError) {
-  return extendedError == dos_error::SHARING_VIOLATION || extendedError == dos_error::LOCK_VIOLATION;
+  return extendedError == dos_error::SHARING_VIOLATION ||
+         extendedError == dos_error::LOCK_VIOLATION;
 }
 
 void forgetSystemVersion() { systemVersion = 0; }
@@ -40,20 +41,15 @@ void forgetSystemVersion() { systemVersion = 0; }
 RuntimeError hardwareFailureError(const CriticalError& failure, uint16_t extendedError) {
   if (isSharingOrLockViolation(extendedError)) return err::PERMISSION_DENIED;
   switch (failure.code) {
-    case critical_error::WRITE_PROTECTED:
-      return err::PERMISSION_DENIED;
-    case critical_error::UNKNOWN_UNIT:
-      return err::DEVICE_UNAVAILABLE;
-    case critical_error::OUT_OF_PAPER:
-      return err::OUT_OF_PAPER;
-    case critical_error::WRITE_FAULT:
-      return err::DEVICE_FAULT;
+    case critical_error::WRITE_PROTECTED: return err::PERMISSION_DENIED;
+    case critical_error::UNKNOWN_UNIT: return err::DEVICE_UNAVAILABLE;
+    case critical_error::OUT_OF_PAPER: return err::OUT_OF_PAPER;
+    case critical_error::WRITE_FAULT: return err::DEVICE_FAULT;
     case critical_error::NOT_READY:
       return failure.onDiskDrive ? err::DISK_NOT_READY : err::DEVICE_TIMEOUT;
     case critical_error::UNKNOWN_MEDIA:
       return failure.onDiskDrive ? err::DISK_MEDIA_ERROR : err::DEVICE_IO_ERROR;
-    default:
-      return err::DEVICE_IO_ERROR;
+    default: return err::DEVICE_IO_ERROR;
   }
 }
 
@@ -67,4 +63,6 @@ RuntimeError errorForHardwareFailure(const CriticalError& failure) {
   return error;
 }
 
-void raiseHardwareFailure(const CriticalError& failure) { raiseRuntimeError(errorForHardwareFailure(failure)); }
+void raiseHardwareFailure(const CriticalError& failure) {
+  raiseRuntimeError(errorForHardwareFailure(failure));
+}

@@ -26,4 +26,3 @@ RuntimeError hardwareFailureError(const platform::CriticalError& failure, uint16
 RuntimeError errorForHardwareFailure(const platform::CriticalError& failure);
 // Raises errorForHardwareFailure's error.
 [[noreturn]] void raiseHardwareFailure(const platform::CriticalError& failure);
-

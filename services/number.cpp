@@ -174,8 +174,8 @@ uint64_t scaledBits(uint64_t n, int16_t k) {
 uint64_t integerBits(uint64_t magnitude, bool negative) {
   if (magnitude == 0) return 0;
   int32_t top = 63 - leadingZeros(magnitude);
-  uint64_t bits = (static_cast<uint64_t>(top + 1023) << 52) |
-                  ((magnitude << (52 - top)) & FRACTION_MASK);
+  uint64_t bits =
+      (static_cast<uint64_t>(top + 1023) << 52) | ((magnitude << (52 - top)) & FRACTION_MASK);
   return negative ? bits | SIGN_BIT : bits;
 }
 
@@ -187,7 +187,8 @@ struct Reader {
 
   int16_t peek() const { return at < end ? *at : -1; }
   void skip(bool carriageReturnToo) {
-    while (at < end && (*at == ' ' || *at == '\t' || *at == '\n' || (carriageReturnToo && *at == '\r'))) {
+    while (at < end &&
+           (*at == ' ' || *at == '\t' || *at == '\n' || (carriageReturnToo && *at == '\r'))) {
       ++at;
     }
   }
@@ -239,7 +240,8 @@ uint64_t radixNumber(Reader& r) {
   bool keepAll = false;
   switch (r.peek()) {
     case '%':
-      if (tooLong || digits > (negative ? 0x8000u : 0xFFFFu)) raiseRuntimeError(runtime_error::TYPE_MISMATCH);
+      if (tooLong || digits > (negative ? 0x8000u : 0xFFFFu))
+        raiseRuntimeError(runtime_error::TYPE_MISMATCH);
       break;
     case '&':
       if (tooLong || digits > (negative ? 0x80000000u : 0x7FFFFFFFu)) {
@@ -247,24 +249,23 @@ uint64_t radixNumber(Reader& r) {
       }
       keepAll = true;
       break;
-    case '@':
-      raiseRuntimeError(runtime_error::TYPE_MISMATCH);
-    default:
-      break;
+    case '@': raiseRuntimeError(runtime_error::TYPE_MISMATCH);
+    default: break;
   }
   int32_t signedValue = !keepAll && value >> 16 == 0 ? int32_t{static_cast<int16_t>(value)}
                                                      : static_cast<int32_t>(value);
-  uint32_t magnitude = signedValue < 0 ? 0u - static_cast<uint32_t>(signedValue) : static_cast<uint32_t>(signedValue);
+  uint32_t magnitude = signedValue < 0 ? 0u - static_cast<uint32_t>(signedValue)
+                                       : static_cast<uint32_t>(signedValue);
   return integerBits(magnitude, signedValue < 0);
 }
 
 uint64_t decimalNumber(Reader& r) {
   r.skip(true);
   bool negative = r.takeSign();
-  uint64_t n = 0;                 // the first 19 significant digits
-  uint16_t significant = 0;       // all significant digits, also those beyond the 19
-  uint16_t afterPoint = 0;        // digits written after the point
-  int16_t scale = 0;              // power of ten that the point and the digits beyond 19 give
+  uint64_t n = 0;            // the first 19 significant digits
+  uint16_t significant = 0;  // all significant digits, also those beyond the 19
+  uint16_t afterPoint = 0;   // digits written after the point
+  int16_t scale = 0;         // power of ten that the point and the digits beyond 19 give
   bool point = false;
   for (;;) {
     r.skip(true);
@@ -324,7 +325,8 @@ uint64_t decimalNumber(Reader& r) {
   bool whole = !point && !exponentWritten;
   switch (r.peek()) {
     case '%':
-      if (!whole || !integerFits(n, significant, negative, 32767)) raiseRuntimeError(runtime_error::TYPE_MISMATCH);
+      if (!whole || !integerFits(n, significant, negative, 32767))
+        raiseRuntimeError(runtime_error::TYPE_MISMATCH);
       break;
     case '&':
       if (!whole || !integerFits(n, significant, negative, 2147483647)) {
@@ -343,11 +345,11 @@ uint64_t decimalNumber(Reader& r) {
         if (units > TWO_TO_63 / 10) raiseRuntimeError(runtime_error::TYPE_MISMATCH);
         units *= 10;
       }
-      if (units > (negative ? TWO_TO_63 : TWO_TO_63 - 1)) raiseRuntimeError(runtime_error::TYPE_MISMATCH);
+      if (units > (negative ? TWO_TO_63 : TWO_TO_63 - 1))
+        raiseRuntimeError(runtime_error::TYPE_MISMATCH);
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return bits;
 }
@@ -355,23 +357,23 @@ uint64_t decimalNumber(Reader& r) {
 }  // namespace
 
 SERVICE_CALLED_BY_TOOL(Number numberValue(TextView text),
-  Reader r{text.chars, text.chars + text.length};
-  r.skip(false);
-  if (r.end - r.at > WINDOW) r.end = r.at + WINDOW;
-  Number result;
-  result.bits = r.peek() == '&' ? radixNumber(r) : decimalNumber(r);
-  return result;
-)
+                       Reader r{text.chars, text.chars + text.length};
+                       r.skip(false); if (r.end - r.at > WINDOW) r.end = r.at + WINDOW;
+                       Number result;
+                       result.bits = r.peek() == '&' ? radixNumber(r) : decimalNumber(r);
+                       return result;)
 
-SERVICE_CALLED_BY_TOOL(int16_t toInteger(Number n),
-  bool negative = (n.bits & SIGN_BIT) != 0;
-  int32_t exponentField = static_cast<int32_t>((n.bits >> 52) & 0x7FF);
-  if (exponentField == 0) return 0;  // zero or denormal: far below one half
-  // value = significand * 2^-drop
-  uint64_t significand = (n.bits & FRACTION_MASK) | (uint64_t{1} << 52);
-  int32_t drop = 1075 - exponentField;
-  if (drop <= 0) raiseRuntimeError(runtime_error::OVERFLOW);  // 2^52 and up, infinity, NaN
-  uint64_t magnitude = drop >= 54 ? 0 : roundShift(significand, static_cast<uint16_t>(drop), false);
-  if (magnitude > (negative ? 32768u : 32767u)) raiseRuntimeError(runtime_error::OVERFLOW);
-  return static_cast<int16_t>(negative ? -static_cast<int32_t>(magnitude) : static_cast<int32_t>(magnitude));
-)
+SERVICE_CALLED_BY_TOOL(
+    int16_t toInteger(Number n),
+    bool negative = (n.bits & SIGN_BIT) != 0;
+    int32_t exponentField = static_cast<int32_t>((n.bits >> 52) & 0x7FF);
+    if (exponentField == 0) return 0;  // zero or denormal: far below one half
+    // value = significand * 2^-drop
+    uint64_t significand = (n.bits & FRACTION_MASK) | (uint64_t{1} << 52);
+    int32_t drop = 1075 - exponentField;
+    if (drop <= 0) raiseRuntimeError(runtime_error::OVERFLOW);  // 2^52 and up, infinity, NaN
+    uint64_t magnitude = drop >= 54 ? 0
+                                    : roundShift(significand, static_cast<uint16_t>(drop), false);
+    if (magnitude > (negative ? 32768u : 32767u)) raiseRuntimeError(runtime_error::OVERFLOW);
+    return static_cast<int16_t>(negative ? -static_cast<int32_t>(magnitude)
+                                         : static_cast<int32_t>(magnitude));)

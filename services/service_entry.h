@@ -39,8 +39,8 @@ class ServiceEntry {
 //   SERVICE_CALLED_BY_TOOL(int16_t textLength(TextView s),
 //     return static_cast<int16_t>(s.length);
 //   )
-#define SERVICE_CALLED_BY_TOOL(signature, ...)               \
-  [[gnu::noinline]] signature {                              \
-    const ServiceEntry entry(__builtin_return_address(0));   \
-    __VA_ARGS__                                              \
+#define SERVICE_CALLED_BY_TOOL(signature, ...)             \
+  [[gnu::noinline]] signature {                            \
+    const ServiceEntry entry(__builtin_return_address(0)); \
+    __VA_ARGS__                                            \
   }

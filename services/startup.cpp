@@ -37,7 +37,8 @@ void checkMemoryAnswer(const platform::DosAnswer& answer) {
   if (!answer.failed) return;
   bool arenaOrRefused = answer.error == platform::dos_error::ARENA_DESTROYED ||
                         answer.error == platform::dos_error::INSUFFICIENT_MEMORY;
-  raiseRuntimeError(arenaOrRefused ? runtime_error::DOS_MEMORY_ARENA_ERROR : runtime_error::FAR_HEAP_CORRUPT);
+  raiseRuntimeError(arenaOrRefused ? runtime_error::DOS_MEMORY_ARENA_ERROR
+                                   : runtime_error::FAR_HEAP_CORRUPT);
 }
 
 // Where the value of the entry "NO87=" begins in the environment, or -1 when there is none.
@@ -46,7 +47,8 @@ int32_t coprocessorSwitch(platform::Machine& m) {
   uint16_t entry = 0;
   while (m.environmentByte(entry) != 0) {
     uint16_t i = 0;
-    while (NAME[i] != 0 && m.environmentByte(static_cast<uint16_t>(entry + i)) == uint8_t(NAME[i])) ++i;
+    while (NAME[i] != 0 && m.environmentByte(static_cast<uint16_t>(entry + i)) == uint8_t(NAME[i]))
+      ++i;
     if (NAME[i] == 0) return entry + i;
     while (m.environmentByte(entry) != 0) ++entry;
     ++entry;
@@ -147,10 +149,7 @@ void failStartUp(RuntimeError code) {
   finishProgram();
 }
 
-SERVICE_CALLED_BY_TOOL(void endProgram(),
-  clearErrorCode();
-  finishProgram();
-)
+SERVICE_CALLED_BY_TOOL(void endProgram(), clearErrorCode(); finishProgram();)
 
 void finishProgram() {
   if (state.ready) closeAllChannels();

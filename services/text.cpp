@@ -23,7 +23,9 @@ constexpr uint16_t FREE_MARK = 0xA5A5;
 uint8_t* spaceStart = nullptr;
 uint16_t spaceSize = 0;
 
-BlockHeader* headerAt(uint16_t offset) { return reinterpret_cast<BlockHeader*>(spaceStart + offset); }
+BlockHeader* headerAt(uint16_t offset) {
+  return reinterpret_cast<BlockHeader*>(spaceStart + offset);
+}
 
 bool isFree(const BlockHeader* h) { return h->tag == (h->size ^ FREE_MARK); }
 
@@ -94,7 +96,8 @@ void upperCaseInto(uint8_t* to, const uint8_t* from, uint16_t length) {
   const uint8_t* leadBytes = platform::machine().leadByteRanges();
   for (uint16_t i = 0; i < length; ++i) {
     to[i] = platform::upperCase(from[i]);
-    if (platform::isLeadByte(leadBytes, from[i]) && i + 1 < length && platform::isTrailByte(from[i + 1])) {
+    if (platform::isLeadByte(leadBytes, from[i]) && i + 1 < length &&
+        platform::isTrailByte(from[i + 1])) {
       ++i;
       to[i] = from[i];
     }
@@ -158,60 +161,48 @@ Text::~Text() {
   if (chars_ != nullptr) freeBlock(chars_);
 }
 
-SERVICE_CALLED_BY_TOOL(Text getCommandLine(),
-  const uint8_t* tail = platform::machine().commandTail();
-  uint16_t start = 0;
-  while (start < platform::COMMAND_TAIL_MAX && tail[start] == ' ') ++start;
-  uint16_t end = start;
-  while (end < platform::COMMAND_TAIL_MAX && tail[end] != '\r' && tail[end] != 0) ++end;
-  Text line = Text::ofLength(end - start);
-  upperCaseInto(line.mutableChars(), tail + start, line.length());
-  return line;
-)
+SERVICE_CALLED_BY_TOOL(
+    Text getCommandLine(), const uint8_t* tail = platform::machine().commandTail();
+    uint16_t start = 0; while (start < platform::COMMAND_TAIL_MAX && tail[start] == ' ')++ start;
+    uint16_t end = start;
+    while (end < platform::COMMAND_TAIL_MAX && tail[end] != '\r' && tail[end] != 0)++ end;
+    Text line = Text::ofLength(end - start);
+    upperCaseInto(line.mutableChars(), tail + start, line.length()); return line;)
 
-SERVICE_CALLED_BY_TOOL(int16_t textLength(TextView s),
-  return static_cast<int16_t>(s.length);
-)
+SERVICE_CALLED_BY_TOOL(int16_t textLength(TextView s), return static_cast<int16_t>(s.length);)
 
-SERVICE_CALLED_BY_TOOL(bool textEquals(TextView a, TextView b),
-  if (a.length != b.length) return false;
-  for (uint16_t i = 0; i < a.length; ++i) {
-    if (a.chars[i] != b.chars[i]) return false;
-  }
-  return true;
-)
+SERVICE_CALLED_BY_TOOL(
+    bool textEquals(TextView a, TextView b), if (a.length != b.length) return false;
+    for (uint16_t i = 0; i < a.length; ++i) {
+      if (a.chars[i] != b.chars[i]) return false;
+    } return true;)
 
-SERVICE_CALLED_BY_TOOL(int16_t findText(TextView haystack, TextView needle),
-  if (haystack.length == 0) return 0;
-  if (needle.length == 0) return 1;
-  for (uint16_t at = 0; at + needle.length <= haystack.length; ++at) {
-    uint16_t i = 0;
-    while (i < needle.length && haystack.chars[at + i] == needle.chars[i]) ++i;
-    if (i == needle.length) return static_cast<int16_t>(at + 1);
-  }
-  return 0;
-)
+SERVICE_CALLED_BY_TOOL(
+    int16_t findText(TextView haystack, TextView needle), if (haystack.length == 0) return 0;
+    if (needle.length == 0) return 1;
+    for (uint16_t at = 0; at + needle.length <= haystack.length; ++at) {
+      uint16_t i = 0;
+      while (i < needle.length && haystack.chars[at + i] == needle.chars[i]) ++i;
+      if (i == needle.length) return static_cast<int16_t>(at + 1);
+    } return 0;)
 
 SERVICE_CALLED_BY_TOOL(Text leftText(TextView s, int16_t n),
-  if (n < 0) raiseRuntimeError(runtime_error::ILLEGAL_FUNCTION_CALL);
-  uint16_t count = static_cast<uint16_t>(n) < s.length ? static_cast<uint16_t>(n) : s.length;
-  return piece(s, 0, count);
-)
+                       if (n < 0) raiseRuntimeError(runtime_error::ILLEGAL_FUNCTION_CALL);
+                       uint16_t count = static_cast<uint16_t>(n) < s.length
+                                            ? static_cast<uint16_t>(n)
+                                            : s.length;
+                       return piece(s, 0, count);)
 
 SERVICE_CALLED_BY_TOOL(Text rightText(TextView s, int16_t n),
-  if (n < 0) raiseRuntimeError(runtime_error::ILLEGAL_FUNCTION_CALL);
-  uint16_t count = static_cast<uint16_t>(n) < s.length ? static_cast<uint16_t>(n) : s.length;
-  return piece(s, s.length - count, count);
-)
+                       if (n < 0) raiseRuntimeError(runtime_error::ILLEGAL_FUNCTION_CALL);
+                       uint16_t count = static_cast<uint16_t>(n) < s.length
+                                            ? static_cast<uint16_t>(n)
+                                            : s.length;
+                       return piece(s, s.length - count, count);)
 
-SERVICE_CALLED_BY_TOOL(Text upperCaseText(TextView s),
-  Text result = Text::ofLength(s.length);
-  upperCaseInto(result.mutableChars(), s.chars, s.length);
-  return result;
-)
+SERVICE_CALLED_BY_TOOL(Text upperCaseText(TextView s), Text result = Text::ofLength(s.length);
+                       upperCaseInto(result.mutableChars(), s.chars, s.length); return result;)
 
-SERVICE_CALLED_BY_TOOL(Text trimTrailing(TextView s),
-  uint16_t length = s.length;
-  while (length > 0 && s.chars[length - 1] == ' ') --length;
-  return piece(s, 0, length);
-)
+SERVICE_CALLED_BY_TOOL(Text trimTrailing(TextView s), uint16_t length = s.length;
+                       while (length > 0 && s.chars[length - 1] == ' ')-- length;
+                       return piece(s, 0, length);)

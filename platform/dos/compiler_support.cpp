@@ -65,19 +65,20 @@ uint64_t __umoddi3(uint64_t n, uint64_t d) {
 }
 
 int64_t __divdi3(int64_t n, int64_t d) {
-  uint64_t q = __udivdi3(n < 0 ? 0 - uint64_t(n) : uint64_t(n), d < 0 ? 0 - uint64_t(d) : uint64_t(d));
+  uint64_t q =
+      __udivdi3(n < 0 ? 0 - uint64_t(n) : uint64_t(n), d < 0 ? 0 - uint64_t(d) : uint64_t(d));
   return (n < 0) != (d < 0) ? int64_t(0 - q) : int64_t(q);
 }
 
 int64_t __moddi3(int64_t n, int64_t d) {
-  uint64_t r = __umoddi3(n < 0 ? 0 - uint64_t(n) : uint64_t(n), d < 0 ? 0 - uint64_t(d) : uint64_t(d));
+  uint64_t r =
+      __umoddi3(n < 0 ? 0 - uint64_t(n) : uint64_t(n), d < 0 ? 0 - uint64_t(d) : uint64_t(d));
   return n < 0 ? int64_t(0 - r) : int64_t(r);
 }
 
 // A pure virtual function called during construction: a program fault, so end at once.
 void __cxa_pure_virtual() {
   asm volatile("movw $0x4CFF, %%ax\n\tint $0x21" : : : "ax");
-  for (;;) {
-  }
+  for (;;) {}
 }
 }

@@ -51,7 +51,8 @@ void restoreCriticalErrorHandler() {
   if (!installed) return;
   asm volatile("pushw %%ds\n\tmovw %w1, %%ds\n\tint $0x21\n\tpopw %%ds"
                :
-               : "a"(uint16_t{0x2500 | CRITICAL_ERROR_VECTOR}), "r"(previousSegment), "d"(previousOffset)
+               : "a"(uint16_t{0x2500 | CRITICAL_ERROR_VECTOR}), "r"(previousSegment),
+                 "d"(previousOffset)
                : "memory", "cc");
   installed = false;
 }

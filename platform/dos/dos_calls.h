@@ -22,7 +22,8 @@ template <uint8_t Interrupt>
 inline Registers callInterrupt(Registers r) {
   bool carry;
   asm volatile("int %[n]"
-               : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di), "=@ccc"(carry)
+               : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di),
+                 "=@ccc"(carry)
                : [n] "i"(Interrupt)
                : "memory", "cc");
   r.carry = carry;
@@ -40,22 +41,32 @@ inline uint16_t codeSegment() {
 
 inline uint8_t peekFar(uint16_t segment, uint16_t offset) {
   uint8_t v;
-  asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%2), %0" : "=q"(v) : "r"(segment), "r"(uint32_t{offset}));
+  asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%2), %0"
+               : "=q"(v)
+               : "r"(segment), "r"(uint32_t{offset}));
   return v;
 }
 
 inline uint16_t peekFarWord(uint16_t segment, uint16_t offset) {
   uint16_t v;
-  asm volatile("movw %w1, %%fs\n\tmovw %%fs:(%2), %0" : "=r"(v) : "r"(segment), "r"(uint32_t{offset}));
+  asm volatile("movw %w1, %%fs\n\tmovw %%fs:(%2), %0"
+               : "=r"(v)
+               : "r"(segment), "r"(uint32_t{offset}));
   return v;
 }
 
 inline void pokeFar(uint16_t segment, uint16_t offset, uint8_t v) {
-  asm volatile("movw %w0, %%fs\n\tmovb %2, %%fs:(%1)" : : "r"(segment), "r"(uint32_t{offset}), "q"(v) : "memory");
+  asm volatile("movw %w0, %%fs\n\tmovb %2, %%fs:(%1)"
+               :
+               : "r"(segment), "r"(uint32_t{offset}), "q"(v)
+               : "memory");
 }
 
 inline void pokeFarWord(uint16_t segment, uint16_t offset, uint16_t v) {
-  asm volatile("movw %w0, %%fs\n\tmovw %2, %%fs:(%1)" : : "r"(segment), "r"(uint32_t{offset}), "r"(v) : "memory");
+  asm volatile("movw %w0, %%fs\n\tmovw %2, %%fs:(%1)"
+               :
+               : "r"(segment), "r"(uint32_t{offset}), "r"(v)
+               : "memory");
 }
 
 }  // namespace platform::dos

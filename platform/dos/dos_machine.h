@@ -70,7 +70,6 @@ class DosMachine final : public Machine {
   void writeCells(uint8_t page, uint8_t row, uint8_t column, const uint8_t* characters,
                   uint16_t count, uint8_t attribute) override;
   void releaseScreen() override;
-
 };
 
 }  // namespace platform

@@ -84,7 +84,8 @@ DosAnswer DosMachine::createFile(const char* path) {
   r.cx = 0;  // normal attributes
   r.dx = offsetOf(path);
   DosAnswer created = answerOf(call(r));
-  if (exclusive && created.failed && !created.critical.happened && created.error == dos_error::FILE_EXISTS) {
+  if (exclusive && created.failed && !created.critical.happened &&
+      created.error == dos_error::FILE_EXISTS) {
     return openFile(path, access_mode::READ_WRITE);
   }
   return created;
@@ -129,10 +130,11 @@ uint16_t DosMachine::extendedError() {
   uint16_t ax = 0x5900;
   uint16_t bx = 0;
   uint16_t cx, dx, si, di;
-  asm volatile("pushw %%ds\n\tpushw %%es\n\tpushl %%ebp\n\tint $0x21\n\tpopl %%ebp\n\tpopw %%es\n\tpopw %%ds"
-               : "+a"(ax), "+b"(bx), "=c"(cx), "=d"(dx), "=S"(si), "=D"(di)
-               :
-               : "memory", "cc");
+  asm volatile(
+      "pushw %%ds\n\tpushw %%es\n\tpushl %%ebp\n\tint $0x21\n\tpopl %%ebp\n\tpopw %%es\n\tpopw %%ds"
+      : "+a"(ax), "+b"(bx), "=c"(cx), "=d"(dx), "=S"(si), "=D"(di)
+      :
+      : "memory", "cc");
   return ax;
 }
 

@@ -8,7 +8,8 @@
 
 extern "C" uint8_t __bss_end[];
 extern "C" uint8_t __text_space_end[];
-extern "C" uint16_t programBlockParagraphs;  // start.S: the block DOS gave, when smaller than the segment
+extern "C" uint16_t
+    programBlockParagraphs;  // start.S: the block DOS gave, when smaller than the segment
 
 // The handlers in traps.S, and the vectors they pass foreign faults on to (offset, segment).
 extern "C" {
@@ -52,10 +53,13 @@ void setVector(uint8_t vector, uint16_t segment, uint16_t offset) {
                : "memory");
 }
 
-void setVector(uint8_t vector, const uint16_t (&saved)[2]) { setVector(vector, saved[1], saved[0]); }
+void setVector(uint8_t vector, const uint16_t (&saved)[2]) {
+  setVector(vector, saved[1], saved[0]);
+}
 
 void setVector(uint8_t vector, void (*handler)()) {
-  setVector(vector, dos::codeSegment(), static_cast<uint16_t>(reinterpret_cast<uintptr_t>(handler)));
+  setVector(vector, dos::codeSegment(),
+            static_cast<uint16_t>(reinterpret_cast<uintptr_t>(handler)));
 }
 
 DosAnswer answerOf(const Registers& r) {
@@ -80,8 +84,7 @@ DosAnswer resizeMemoryBlock(uint16_t paragraphs, uint16_t* largest) {
 extern "C" [[noreturn]] void dosTrapTaken(uint32_t trap, uint32_t faultOffset) {
   trapHandler(trap == 0 ? Trap::divideError : Trap::overflow,
               reinterpret_cast<const void*>(static_cast<uintptr_t>(faultOffset)));
-  for (;;) {
-  }
+  for (;;) {}
 }
 
 uint16_t DosMachine::dosVersion() {
@@ -92,7 +95,9 @@ uint16_t DosMachine::dosVersion() {
 }
 
 // In a .COM program the data segment is the PSP's, so the tail is at its own offset.
-const uint8_t* DosMachine::commandTail() { return reinterpret_cast<const uint8_t*>(dos::PSP_COMMAND_TAIL); }
+const uint8_t* DosMachine::commandTail() {
+  return reinterpret_cast<const uint8_t*>(dos::PSP_COMMAND_TAIL);
+}
 
 // The environment lies in a segment of its own and is read where it lies.
 uint8_t DosMachine::environmentByte(uint16_t offset) {
@@ -101,9 +106,7 @@ uint8_t DosMachine::environmentByte(uint16_t offset) {
   return dos::peekFar(segment, offset);
 }
 
-uint16_t DosMachine::equipmentWord() {
-  return dos::callInterrupt<0x11>(Registers{}).ax;
-}
+uint16_t DosMachine::equipmentWord() { return dos::callInterrupt<0x11>(Registers{}).ax; }
 
 CodeAddress DosMachine::codeAddress(const void* returnAddress) {
   return {dos::codeSegment(), static_cast<uint16_t>(reinterpret_cast<uintptr_t>(returnAddress))};

@@ -22,7 +22,7 @@ constexpr uint16_t BIOS_LAST_ROW = 0x84;        // byte, EGA and later: text row
 
 constexpr uint16_t COLOUR_SCREEN = 0xB800;
 constexpr uint16_t MONOCHROME_SCREEN = 0xB000;
-constexpr uint16_t CGA_STATUS = 0x3DA;  // bit 0: no display (retrace), bit 3: vertical retrace
+constexpr uint16_t CGA_STATUS = 0x3DA;      // bit 0: no display (retrace), bit 3: vertical retrace
 constexpr uint16_t HIDDEN_CURSOR = 0x2000;  // bit 5 of the first scan line
 
 // What is found out once about the adapter. Constant-initialised: nothing runs at start.
@@ -68,14 +68,25 @@ void findDisplay() {
   r = callVideoBios(r);
   if (lowByte(r.ax) == 0x1A) {
     switch (lowByte(r.bx)) {
-      case 0x01: display.adapter = Adapter::monochrome; display.monochrome = true; return;
+      case 0x01:
+        display.adapter = Adapter::monochrome;
+        display.monochrome = true;
+        return;
       case 0x02: display.adapter = Adapter::cga; return;
       case 0x04: display.adapter = Adapter::ega; return;
-      case 0x05: display.adapter = Adapter::ega; display.monochrome = true; return;
-      case 0x07: display.adapter = Adapter::vga; display.monochrome = true; return;
+      case 0x05:
+        display.adapter = Adapter::ega;
+        display.monochrome = true;
+        return;
+      case 0x07:
+        display.adapter = Adapter::vga;
+        display.monochrome = true;
+        return;
       case 0x08: display.adapter = Adapter::vga; return;
-      case 0x0A: case 0x0B: case 0x0C: display.adapter = Adapter::cga; return;  // MCGA: 25 rows only
-      default: break;  // not told: ask as for an EGA
+      case 0x0A:
+      case 0x0B:
+      case 0x0C: display.adapter = Adapter::cga; return;  // MCGA: 25 rows only
+      default: break;                                     // not told: ask as for an EGA
     }
   }
   // The EGA BIOS answers its information call; BL stays 10h on anything older.
@@ -251,8 +262,8 @@ void DosMachine::loadTextPalette() {
   // Sixteen palette registers and the border, as the BIOS sets them for a text mode.
   static const uint8_t COLOUR[17] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38,
                                      0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x00};
-  static const uint8_t COLOUR_200_LINES[17] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,
-                                               0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x00};
+  static const uint8_t COLOUR_200_LINES[17] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x10,
+                                               0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x00};
   static const uint8_t MONOCHROME[17] = {0x00, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x10,
                                          0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x00};
   findDisplay();

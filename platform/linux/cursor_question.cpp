@@ -159,12 +159,14 @@ void awaitAnswers() {
     int ready = poll(&p, 1, int(left));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) break;
-    size_t n = readArrived(pending.input, pending.bytes + pending.length, sizeof(pending.bytes) - pending.length);
+    size_t n = readArrived(pending.input, pending.bytes + pending.length,
+                           sizeof(pending.bytes) - pending.length);
     if (n == 0) break;
     pending.length += n;
     bool first = !pending.answers.position;
     pending.answers = parseAnswers(pending.bytes, pending.length);
-    if (first && pending.answers.position && pending.deadline > millisecondsNow() + SECOND_ANSWER_WAIT_MS) {
+    if (first && pending.answers.position &&
+        pending.deadline > millisecondsNow() + SECOND_ANSWER_WAIT_MS) {
       pending.deadline = millisecondsNow() + SECOND_ANSWER_WAIT_MS;
     }
   }
@@ -175,7 +177,8 @@ void awaitAnswers() {
 // comes meanwhile.
 void endWait() {
   pending.active = false;
-  pending.length += readArrived(pending.input, pending.bytes + pending.length, sizeof(pending.bytes) - pending.length);
+  pending.length += readArrived(pending.input, pending.bytes + pending.length,
+                                sizeof(pending.bytes) - pending.length);
   const Answers& a = pending.answers;
   giveBackInput(pending.input, pending.bytes, a.positionStart);
   giveBackInput(pending.input, pending.bytes + a.positionEnd, a.attributesStart - a.positionEnd);
@@ -206,14 +209,16 @@ bool askCursorPosition(int& row, int& column) {
   bool answered = false;
   // Without canonical mode the count includes a line still being typed.
   int waiting = -1;
-  if (setTerminalModes(input, found, quiet) && ioctl(input, FIONREAD, &waiting) == 0 && waiting == 0) {
+  if (setTerminalModes(input, found, quiet) && ioctl(input, FIONREAD, &waiting) == 0 &&
+      waiting == 0) {
     static const char QUESTIONS[] = "\x1b[6n\x1b[c";
     flushStandardOutput();
     pending = Wait{};
     pending.input = input;
     pending.deadline = millisecondsNow() + ANSWER_WAIT_MS;
     pending.active = true;
-    if (write(STANDARD_OUTPUT, QUESTIONS, sizeof(QUESTIONS) - 1) == ssize_t(sizeof(QUESTIONS) - 1)) {
+    if (write(STANDARD_OUTPUT, QUESTIONS, sizeof(QUESTIONS) - 1) ==
+        ssize_t(sizeof(QUESTIONS) - 1)) {
       awaitAnswers();
       answered = pending.answers.position;
       row = pending.answers.row;

@@ -52,7 +52,6 @@ namespace platform {
 
 namespace {
 
-
 using os_answer::deviceFailure;
 using os_answer::refused;
 using os_answer::succeeded;
@@ -62,30 +61,32 @@ enum class Call : uint8_t { open, create, move, transfer, close };
 // The table at the top of this file. ENOENT is decided by the caller, which knows the path.
 DosAnswer answerForErrno(int e, Call call) {
   switch (e) {
-    case ENOTDIR: case ENAMETOOLONG: case ELOOP:
-      return refused(dos_error::PATH_NOT_FOUND);
-    case EMFILE: case ENFILE:
-      return refused(dos_error::TOO_MANY_OPEN_FILES);
-    case EACCES: case EPERM: case EISDIR: case ETXTBSY:
-      return refused(dos_error::ACCESS_DENIED);
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return refused(dos_error::PATH_NOT_FOUND);
+    case EMFILE:
+    case ENFILE: return refused(dos_error::TOO_MANY_OPEN_FILES);
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ETXTBSY: return refused(dos_error::ACCESS_DENIED);
     case EBADF:
       return refused(call == Call::transfer ? dos_error::ACCESS_DENIED : dos_error::INVALID_HANDLE);
-    case ENOSPC: case EDQUOT:
-      if (call == Call::create) return refused(dos_error::ACCESS_DENIED, dos_error::CANNOT_MAKE_DIRECTORY_ENTRY);
+    case ENOSPC:
+    case EDQUOT:
+      if (call == Call::create)
+        return refused(dos_error::ACCESS_DENIED, dos_error::CANNOT_MAKE_DIRECTORY_ENTRY);
       return deviceFailure(critical_error::GENERAL_FAILURE);
-    case EROFS:
-      return deviceFailure(critical_error::WRITE_PROTECTED);
-    case ENXIO: case ENODEV: case ENOMEDIUM:
-      return deviceFailure(critical_error::NOT_READY);
-    case EMEDIUMTYPE:
-      return deviceFailure(critical_error::UNKNOWN_MEDIA);
-    case EIO:
-      return deviceFailure(critical_error::GENERAL_FAILURE);
+    case EROFS: return deviceFailure(critical_error::WRITE_PROTECTED);
+    case ENXIO:
+    case ENODEV:
+    case ENOMEDIUM: return deviceFailure(critical_error::NOT_READY);
+    case EMEDIUMTYPE: return deviceFailure(critical_error::UNKNOWN_MEDIA);
+    case EIO: return deviceFailure(critical_error::GENERAL_FAILURE);
     case EINVAL:
       if (call == Call::move) return refused(dos_error::INVALID_FUNCTION);
       return refused(dos_error::GENERAL_FAILURE);
-    default:
-      return refused(dos_error::GENERAL_FAILURE);
+    default: return refused(dos_error::GENERAL_FAILURE);
   }
 }
 
@@ -150,7 +151,8 @@ void typedComponents(const char* components, char* out, size_t size) {
     for (const char* at = *w; *at != 0;) {
       const char* end = at;
       while (*end != 0 && !isBlank(uint8_t(*end))) ++end;
-      if (end > at && laidOut(at, size_t(end - at), out, size) && sameAsLaidOut(out, components)) return;
+      if (end > at && laidOut(at, size_t(end - at), out, size) && sameAsLaidOut(out, components))
+        return;
       at = *end == 0 ? end : end + 1;
     }
   }
@@ -227,7 +229,8 @@ bool typedPathOf(const char* dosPath, HostPath& p) {
     size_t n = static_cast<size_t>(end - at);
     if (n == 0) return false;
     if (*end == 0) p.folderLength = p.length;
-    if ((p.length > 0 && !appendTo(p, "/", 1)) || !appendTo(p, typed + (at - first), n)) return false;
+    if ((p.length > 0 && !appendTo(p, "/", 1)) || !appendTo(p, typed + (at - first), n))
+      return false;
     if (*end == 0) return true;
     at = end + 1;
   }
@@ -276,7 +279,9 @@ struct Position {
 Position positions[64];
 
 Position* positionOf(uint16_t handle) {
-  return handle < sizeof(positions) / sizeof(positions[0]) && positions[handle].kept ? &positions[handle] : nullptr;
+  return handle < sizeof(positions) / sizeof(positions[0]) && positions[handle].kept
+             ? &positions[handle]
+             : nullptr;
 }
 
 // A folder, FIFO or socket is no file: DOS answers access denied for a directory.
@@ -305,18 +310,16 @@ DosAnswer handleFor(int fd) {
 // No O_CLOEXEC: the program starts no other program, and musl follows the flag with a
 // call of its own.
 int openFlags(uint8_t accessMode) {
-  int access = accessMode == access_mode::READ_WRITE ? O_RDWR
+  int access = accessMode == access_mode::READ_WRITE   ? O_RDWR
                : accessMode == access_mode::WRITE_ONLY ? O_WRONLY
-                                                      : O_RDONLY;
+                                                       : O_RDONLY;
   return access | O_NOCTTY | O_NONBLOCK;
 }
 
 // The descriptor, or -errno.
 int openRetrying(const char* path, int flags) {
   int fd;
-  do {
-    fd = keptAboveStandardHandles(open(path, flags, 0666));
-  } while (fd < 0 && errno == EINTR);
+  do { fd = keptAboveStandardHandles(open(path, flags, 0666)); } while (fd < 0 && errno == EINTR);
   return fd < 0 ? -errno : fd;
 }
 
@@ -338,7 +341,8 @@ bool outputWritten(OsMachine& m, DosAnswer& failure) {
   flushStandardOutput();
   CriticalError fault = m.takeCriticalError();
   if (!fault.happened) return true;
-  failure = refused(dos_error::FAIL_ON_CRITICAL_ERROR, os_answer::FIRST_CRITICAL_EXTENDED_ERROR + fault.code);
+  failure = refused(dos_error::FAIL_ON_CRITICAL_ERROR,
+                    os_answer::FIRST_CRITICAL_EXTENDED_ERROR + fault.code);
   failure.critical = fault;
   return false;
 }
@@ -405,7 +409,8 @@ DosAnswer LinuxMachine::movePointer(uint16_t handle, uint32_t offset) {
     kept->at = static_cast<off_t>(offset);
     return {};
   }
-  if (lseek(handle, static_cast<off_t>(offset), SEEK_SET) < 0) return answerForErrno(errno, Call::move);
+  if (lseek(handle, static_cast<off_t>(offset), SEEK_SET) < 0)
+    return answerForErrno(errno, Call::move);
   return {};
 }
 
@@ -455,9 +460,7 @@ void noteReplaced(int fd, uint16_t length, const Position* kept) {
   off_t at = kept != nullptr ? kept->at : lseek(fd, 0, SEEK_CUR);
   if (at < 0) return;
   ssize_t n;
-  do {
-    n = pread(fd, replaced.bytes, length, at);
-  } while (n < 0 && errno == EINTR);
+  do { n = pread(fd, replaced.bytes, length, at); } while (n < 0 && errno == EINTR);
   if (n < 0) return;  // a pipe or a terminal: nothing to put back
   // A full read leaves nothing that the write could add to the file; a short one ended at
   // the file's end, which may lie before `at`.
@@ -476,9 +479,7 @@ bool putBack(int fd, uint16_t stored) {
   if (!replaced.known) return false;
   uint16_t count = stored < replaced.count ? stored : replaced.count;
   ssize_t n;
-  do {
-    n = pwrite(fd, replaced.bytes, count, replaced.at);
-  } while (n < 0 && errno == EINTR);
+  do { n = pwrite(fd, replaced.bytes, count, replaced.at); } while (n < 0 && errno == EINTR);
   if (n != count) return false;
   return stored <= replaced.count || ftruncate(fd, replaced.fileSize) == 0;
 }

@@ -18,7 +18,8 @@ void forgetTerminalCursor() {
 // to the window's bottom row at most.
 void followConsoleOutput(uint8_t character) {
   if (character == '\n') {
-    terminal.printRow = terminal.printRow + 1 < terminal.rows - 2 ? terminal.printRow + 1 : terminal.rows - 2;
+    terminal.printRow =
+        terminal.printRow + 1 < terminal.rows - 2 ? terminal.printRow + 1 : terminal.rows - 2;
     terminal.printColumn = 0;
   } else if (character == '\r') {
     terminal.printColumn = 0;
@@ -47,7 +48,10 @@ void keepConsoleOutputInPrintWindow() {
 // Saving and restoring the cursor keeps it in place: setting the region would move it home.
 void giveBackScreen() {
   if (terminal.regionTop < 0 && !terminal.cursorHidden) return;
-  static const char GIVE_BACK[] = "\x1b[0m\x1b" "7\x1b[r\x1b" "8\x1b[?25h";
+  static const char GIVE_BACK[] =
+      "\x1b[0m\x1b"
+      "7\x1b[r\x1b"
+      "8\x1b[?25h";
   ssize_t ignored = write(STANDARD_OUTPUT, GIVE_BACK, sizeof(GIVE_BACK) - 1);
   (void)ignored;
 }
@@ -70,8 +74,8 @@ void takeScreenAfterStop() {
   winsize ws{};
   int row = 0;
   int column = 0;
-  if (ioctl(STANDARD_OUTPUT, TIOCGWINSZ, &ws) != 0 || ws.ws_col < terminal.width || ws.ws_row < terminal.rows ||
-      !askCursorPosition(row, column)) {
+  if (ioctl(STANDARD_OUTPUT, TIOCGWINSZ, &ws) != 0 || ws.ws_col < terminal.width ||
+      ws.ws_row < terminal.rows || !askCursorPosition(row, column)) {
     drawNoMore();
     return;
   }

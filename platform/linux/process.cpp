@@ -4,8 +4,8 @@
 // Process, memory, traps and console handles of the host.
 #include <errno.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <poll.h>
+#include <signal.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -139,23 +139,12 @@ bool trapsTaken = false;
 void onFloatingPointSignal(int, siginfo_t* info, void*) {
   Trap trap = Trap::floatStackFault;
   switch (info->si_code) {
-    case FPE_INTDIV:
-      trap = Trap::divideError;
-      break;
-    case FPE_FLTDIV:
-      trap = Trap::floatDivideByZero;
-      break;
-    case FPE_INTOVF:
-      trap = Trap::overflow;
-      break;
-    case FPE_FLTOVF:
-      trap = Trap::floatOverflow;
-      break;
-    case FPE_FLTINV:
-      trap = Trap::floatInvalid;
-      break;
-    default:
-      break;
+    case FPE_INTDIV: trap = Trap::divideError; break;
+    case FPE_FLTDIV: trap = Trap::floatDivideByZero; break;
+    case FPE_INTOVF: trap = Trap::overflow; break;
+    case FPE_FLTOVF: trap = Trap::floatOverflow; break;
+    case FPE_FLTINV: trap = Trap::floatInvalid; break;
+    default: break;
   }
   // After the traps are given back, the signal goes to the action found, held back until
   // this handler returns (a fault then runs again under that action too).
@@ -203,7 +192,9 @@ void LinuxMachine::giveBackTraps() { trapsTaken = false; }
 
 uint16_t LinuxMachine::deviceInfo(uint16_t handle) {
   struct stat own;
-  const struct stat* st = handle <= 2 ? standardHandleStatus(handle) : fstat(handle, &own) == 0 ? &own : nullptr;
+  const struct stat* st = handle <= 2                ? standardHandleStatus(handle)
+                          : fstat(handle, &own) == 0 ? &own
+                                                     : nullptr;
   if (st == nullptr || !S_ISCHR(st->st_mode)) return 0;
   uint16_t info = device_info::IS_CHARACTER_DEVICE;
   // A terminal whose foreground this run is in: one that cannot be drawn on gets plain
@@ -231,13 +222,15 @@ void noteWriteFailure(int handle, int error) {
   uint8_t code;
   switch (error) {
     case EIO: code = critical_error::GENERAL_FAILURE; break;
-    case ENXIO: case ENODEV: code = critical_error::NOT_READY; break;
+    case ENXIO:
+    case ENODEV: code = critical_error::NOT_READY; break;
     default: return;
   }
   struct stat st;
   writeFailure.happened = true;
   writeFailure.code = code;
-  writeFailure.onDiskDrive = fstat(handle, &st) == 0 && (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode));
+  writeFailure.onDiskDrive =
+      fstat(handle, &st) == 0 && (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode));
 }
 }  // namespace
 
@@ -305,8 +298,7 @@ void LinuxMachine::directConsoleOutput(uint8_t character) {
 bool awaitInput(int fd) {
   pollfd p{fd, POLLIN, 0};
   int ready;
-  while ((ready = poll(&p, 1, -1)) < 0 && errno == EINTR) {
-  }
+  while ((ready = poll(&p, 1, -1)) < 0 && errno == EINTR) {}
   return ready > 0;
 }
 
@@ -314,8 +306,7 @@ bool awaitInput(int fd) {
 void LinuxMachine::busyPause() {
   flushStandardOutput();  // the prompt shows before the pause
   struct timespec pause = {0, 80 * 1000 * 1000};
-  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
-  }
+  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {}
 }
 
 void LinuxMachine::flushKeyboard() {
@@ -335,8 +326,7 @@ void LinuxMachine::flushAndReadKey() {
   setTerminalModes(0, found, raw);
   tcflush(0, TCIFLUSH);
   uint8_t key;
-  while (read(0, &key, 1) < 0 && (errno == EINTR || (errno == EAGAIN && awaitInput(0)))) {
-  }
+  while (read(0, &key, 1) < 0 && (errno == EINTR || (errno == EAGAIN && awaitInput(0)))) {}
   restoreTerminalModes();
 }
 

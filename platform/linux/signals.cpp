@@ -26,9 +26,9 @@ Modes modes;
 // Every signal whose default ends the program, but SIGINT, SIGPIPE and SIGXFSZ (held back
 // for the whole run: Ctrl-C does nothing, output refused is lost), SIGFPE (a trap) and SIGKILL
 // (cannot be caught).
-constexpr int ENDING_SIGNALS[] = {SIGHUP,  SIGQUIT, SIGILL,    SIGTRAP,   SIGABRT, SIGBUS,
-                                  SIGSEGV, SIGUSR1, SIGUSR2,   SIGALRM,   SIGTERM, SIGXCPU,
-                                  SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,    SIGSTKFLT, SIGPWR};
+constexpr int ENDING_SIGNALS[] = {SIGHUP,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,
+                                  SIGSEGV,   SIGUSR1, SIGUSR2, SIGALRM, SIGTERM,   SIGXCPU,
+                                  SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,  SIGSTKFLT, SIGPWR};
 constexpr int STOPPING_SIGNALS[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
 // Not from the background: the handlers hold SIGTTOU, which lets the change through, over

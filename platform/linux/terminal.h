@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The TIERFIX developers
 // SPDX-License-Identifier: MIT
 
-// The terminal on standard output as the Linux machine's screen: what is known of its state, and the
-// VT output that drives it. Shared by the files that probe it (terminal_probe.cpp), ask it
+// The terminal on standard output as the Linux machine's screen: what is known of its state, and
+// the VT output that drives it. Shared by the files that probe it (terminal_probe.cpp), ask it
 // where its cursor is (cursor_question.cpp), write to it (vt_output.cpp), follow the output
 // and the stops around the screen operations (output_and_stops.cpp), and make the machine's
 // video calls of it (video.cpp).
@@ -21,13 +21,13 @@ struct Terminal {
   bool drawn = false;  // driven with VT sequences; otherwise plain lines
   int input = -1;      // where the terminal's answers are read
   int columns = 0;
-  int width = 80;          // the console's lineWidth
-  int rows = 25;           // the console's screenRows
+  int width = 80;  // the console's lineWidth
+  int rows = 25;   // the console's screenRows
   int terminalRows = 0;
   // The terminal's row that is the tool's first: above 0 on a terminal taller than 255
   // rows, and after a stop wherever the shell left the cursor.
   int top = 0;
-  int startRow = 0;        // cursor position at start
+  int startRow = 0;  // cursor position at start
   int startColumn = 0;
   // Where the terminal's cursor is: -1 when unknown. A column equal to `columns` is the
   // state after writing the last column, where the next character wraps. Plain lines
@@ -39,7 +39,7 @@ struct Terminal {
   int attribute = -1;  // the attribute the current rendition shows; -1 unknown
   int regionTop = -1;  // the scroll region set by us; -1 when it is the whole screen
   int regionBottom = -1;
-  bool claimed = false;  // the print window is ours: from the first drawing to the release
+  bool claimed = false;       // the print window is ours: from the first drawing to the release
   bool cursorHidden = false;  // by us, on the terminal
   bool hiddenAtStop = false;  // to be hidden again when the screen is taken after a stop
 };

@@ -98,7 +98,9 @@ void LinuxMachine::scrollUp(uint8_t top, uint8_t bottom, uint8_t, uint8_t fillAt
   setAttribute(out, fillAttribute);  // the blanks brought in take the current background
   terminal.row = -1;
   moveCursor(out, bottom, 0);
-  out.add("\x1b" "D");  // index: at the region's bottom the region scrolls up one row
+  out.add(
+      "\x1b"
+      "D");  // index: at the region's bottom the region scrolls up one row
 }
 
 void LinuxMachine::setTextMode(uint8_t, uint8_t) {
@@ -111,7 +113,7 @@ void LinuxMachine::setTextMode(uint8_t, uint8_t) {
 }
 
 void LinuxMachine::writeCells(uint8_t, uint8_t row, uint8_t column, const uint8_t* characters,
-                             uint16_t count, uint8_t attribute) {
+                              uint16_t count, uint8_t attribute) {
   Output out;
   if (terminal.drawn) {
     keepRowOnTerminal(out, row);
@@ -136,7 +138,10 @@ void LinuxMachine::releaseScreen() {
   Output out;
   setAttribute(out, 7);
   if (terminal.regionTop >= 0) {
-    out.add("\x1b" "7\x1b[r\x1b" "8");  // the cursor stays where printing ended
+    out.add(
+        "\x1b"
+        "7\x1b[r\x1b"
+        "8");  // the cursor stays where printing ended
     terminal.regionTop = terminal.regionBottom = -1;
   }
   terminal.claimed = false;

@@ -22,7 +22,6 @@ void writeAll(const char* bytes, size_t length) {
   }
 }
 
-
 void moveCursor(Output& out, int row, int column) {
   if (terminal.row == row && terminal.column == column) return;
   if (column >= terminal.columns) column = terminal.columns - 1;
@@ -80,11 +79,15 @@ void setScrollRegion(Output& out, int top, int bottom) {
   if (terminal.regionTop == top && terminal.regionBottom == bottom) return;
   int first = top == 0 ? 0 : terminal.top + top;
   int last = terminal.top + bottom;
-  out.add("\x1b" "7\x1b[");
+  out.add(
+      "\x1b"
+      "7\x1b[");
   out.addNumber((first < 0 ? 0 : first) + 1);
   out.add(';');
   out.addNumber((last > terminal.terminalRows - 2 ? terminal.terminalRows - 2 : last) + 1);
-  out.add("r\x1b" "8");
+  out.add(
+      "r\x1b"
+      "8");
   terminal.regionTop = top;
   terminal.regionBottom = bottom;
 }
@@ -100,7 +103,10 @@ void keepRowOnTerminal(Output& out, int row) {
   out.add("r\x1b[");
   out.addNumber(terminal.terminalRows - 1);
   out.add(";1H");
-  for (int i = 0; i < over; ++i) out.add("\x1b" "D");
+  for (int i = 0; i < over; ++i)
+    out.add(
+        "\x1b"
+        "D");
   terminal.top -= over;
   out.add("\x1b[r");
   terminal.regionTop = terminal.regionBottom = -1;

@@ -9,6 +9,8 @@
 
 #include "platform/web/web_machine.h"
 
+// The bodies of EM_JS are JavaScript, which clang-format would break.
+// clang-format off
 EM_JS(int, pcOpen, (const char* path, int access), { return Module.pc.drive.open(HEAPU8, path, access); });
 EM_JS(int, pcCreate, (const char* path), { return Module.pc.drive.create(HEAPU8, path); });
 EM_JS(int, pcClose, (int handle), { return Module.pc.drive.close(handle); });
@@ -19,6 +21,7 @@ EM_JS(int, pcRead, (int handle, void* bytes, int length), {
 EM_JS(int, pcWrite, (int handle, const void* bytes, int length), {
   return Module.pc.drive.write(handle, HEAPU8.subarray(bytes, bytes + length));
 });
+// clang-format on
 
 namespace platform {
 
@@ -36,13 +39,17 @@ DosAnswer WebMachine::currentDirectory(uint8_t drive, DirectoryText& directory) 
   return answer(drive == DRIVE_C ? 0 : -dos_error::INVALID_DRIVE);
 }
 
-DosAnswer WebMachine::openFile(const char* path, uint8_t accessMode) { return answer(pcOpen(path, accessMode)); }
+DosAnswer WebMachine::openFile(const char* path, uint8_t accessMode) {
+  return answer(pcOpen(path, accessMode));
+}
 
 DosAnswer WebMachine::createFile(const char* path) { return answer(pcCreate(path)); }
 
 DosAnswer WebMachine::closeHandle(uint16_t handle) { return answer(pcClose(handle)); }
 
-DosAnswer WebMachine::movePointer(uint16_t handle, uint32_t offset) { return answer(pcMove(handle, offset)); }
+DosAnswer WebMachine::movePointer(uint16_t handle, uint32_t offset) {
+  return answer(pcMove(handle, offset));
+}
 
 DosAnswer WebMachine::readHandle(uint16_t handle, void* bytes, uint16_t length) {
   return answer(pcRead(handle, bytes, length));

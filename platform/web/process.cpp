@@ -7,6 +7,8 @@
 
 #include "platform/web/web_machine.h"
 
+// The bodies of EM_JS are JavaScript, which clang-format would break.
+// clang-format off
 // The command tail as typed (without CR): gives its length, and copies it into `into` when
 // it fits `room`.
 EM_JS(int, pcCommandTail, (uint8_t* into, int room), {
@@ -33,6 +35,7 @@ EM_ASYNC_JS(void, pcReadKey, (), { await Module.pc.keyboard.readKey(); });
 EM_ASYNC_JS(void, pcEnd, (int status), {
   Module.pc.end(status);
   await new Promise(() => {});
+  // clang-format on
 });
 
 namespace platform {
@@ -69,7 +72,9 @@ void WebMachine::terminateOldStyle() {
 
 MemoryArea WebMachine::textSpaceArea() { return {textSpace, sizeof(textSpace)}; }
 
-uint16_t WebMachine::deviceInfo(uint16_t handle) { return static_cast<uint16_t>(pcDeviceInfo(handle)); }
+uint16_t WebMachine::deviceInfo(uint16_t handle) {
+  return static_cast<uint16_t>(pcDeviceInfo(handle));
+}
 
 void WebMachine::writeByte(uint16_t handle, uint8_t byte) { pcWriteByte(handle, byte); }
 

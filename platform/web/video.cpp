@@ -7,6 +7,8 @@
 
 #include "platform/web/web_machine.h"
 
+// The bodies of EM_JS are JavaScript, which clang-format would break.
+// clang-format off
 EM_JS(int, pcColumns, (), { return Module.pc.screen.columns; });
 EM_JS(int, pcRows, (), { return Module.pc.screen.rows; });
 // Row in the high byte, column in the low byte; the shape likewise, first scan line high.
@@ -21,6 +23,7 @@ EM_JS(void, pcSetTextMode, (int columns, int rows), { Module.pc.screen.setMode(c
 EM_JS(void, pcWriteCells, (int row, int column, const uint8_t* characters, int count, int attribute), {
   Module.pc.screen.writeCells(row, column, HEAPU8.subarray(characters, characters + count), attribute);
 });
+// clang-format on
 
 namespace platform {
 
@@ -49,7 +52,9 @@ Cursor WebMachine::cursor(uint8_t) {
 }
 
 // The page shows one cursor; its BIOS record and its place on the screen are the same.
-void WebMachine::setCursorPosition(uint8_t, uint8_t row, uint8_t column) { pcSetCursor(row, column); }
+void WebMachine::setCursorPosition(uint8_t, uint8_t row, uint8_t column) {
+  pcSetCursor(row, column);
+}
 void WebMachine::setCursorRecord(uint8_t, uint8_t row, uint8_t column) { pcSetCursor(row, column); }
 
 void WebMachine::setCursorShape(uint8_t firstScanLine, uint8_t lastScanLine) {

@@ -13,10 +13,11 @@ namespace platform {
 
 // Win32's values (files.cpp checks them against <windows.h>).
 namespace conversion_flag {
-inline constexpr uint32_t USE_GLYPHS = 0x04;               // MB_USEGLYPHCHARS
-inline constexpr uint32_t REFUSE_INVALID_TO_WIDE = 0x08;   // MB_ERR_INVALID_CHARS
-inline constexpr uint32_t REFUSE_INVALID_TO_BYTES = 0x80;  // WC_ERR_INVALID_CHARS, refused before Vista
-inline constexpr uint32_t NO_BEST_FIT = 0x400;             // WC_NO_BEST_FIT_CHARS
+inline constexpr uint32_t USE_GLYPHS = 0x04;              // MB_USEGLYPHCHARS
+inline constexpr uint32_t REFUSE_INVALID_TO_WIDE = 0x08;  // MB_ERR_INVALID_CHARS
+inline constexpr uint32_t REFUSE_INVALID_TO_BYTES =
+    0x80;                                       // WC_ERR_INVALID_CHARS, refused before Vista
+inline constexpr uint32_t NO_BEST_FIT = 0x400;  // WC_NO_BEST_FIT_CHARS
 }  // namespace conversion_flag
 
 inline constexpr uint32_t CODE_PAGE_UTF8 = 65001;
@@ -26,10 +27,15 @@ inline constexpr uint32_t CODE_PAGE_GB18030 = 54936;
 // these take no flag at all: ISO-2022 and its kin, ISCII, UTF-7 and the symbol code page.
 inline bool takesNoFlags(uint32_t page) {
   switch (page) {
-    case 42: case 50220: case 50221: case 50222: case 50225: case 50227: case 50229: case 65000:
-      return true;
-    default:
-      return page >= 57002 && page <= 57011;
+    case 42:
+    case 50220:
+    case 50221:
+    case 50222:
+    case 50225:
+    case 50227:
+    case 50229:
+    case 65000: return true;
+    default: return page >= 57002 && page <= 57011;
   }
 }
 
@@ -44,10 +50,8 @@ inline uint32_t conversionFlags(uint32_t page, Conversion conversion) {
   if (takesNoFlags(page)) return 0;
   bool onlyInvalidChars = page == CODE_PAGE_UTF8 || page == CODE_PAGE_GB18030;
   switch (conversion) {
-    case Conversion::exactToWide:
-      return flag::REFUSE_INVALID_TO_WIDE;
-    case Conversion::glyphsToWide:
-      return onlyInvalidChars ? 0 : flag::USE_GLYPHS;
+    case Conversion::exactToWide: return flag::REFUSE_INVALID_TO_WIDE;
+    case Conversion::glyphsToWide: return onlyInvalidChars ? 0 : flag::USE_GLYPHS;
     case Conversion::exactToBytes:
       return onlyInvalidChars ? flag::REFUSE_INVALID_TO_BYTES : flag::NO_BEST_FIT;
   }

@@ -48,7 +48,9 @@ using os_answer::refused;
 using os_answer::succeeded;
 
 // A file that may not grow any further is full as a full disk is.
-bool isFullDisk(DWORD e) { return e == ERROR_HANDLE_DISK_FULL || e == ERROR_DISK_FULL || e == ERROR_FILE_TOO_LARGE; }
+bool isFullDisk(DWORD e) {
+  return e == ERROR_HANDLE_DISK_FULL || e == ERROR_DISK_FULL || e == ERROR_FILE_TOO_LARGE;
+}
 
 enum class Call : uint8_t { open, create, other };
 
@@ -61,19 +63,27 @@ DosAnswer answerFor(DWORD e, Call call) {
     case ERROR_SHARING_VIOLATION:
       if (call == Call::other) return refused(uint16_t(e));
       return refused(dos_error::ACCESS_DENIED, dos_error::SHARING_VIOLATION);
-    case ERROR_FILE_NOT_FOUND: case ERROR_PATH_NOT_FOUND: case ERROR_TOO_MANY_OPEN_FILES:
-    case ERROR_ACCESS_DENIED: case ERROR_INVALID_HANDLE: case ERROR_LOCK_VIOLATION:
-    case ERROR_FILE_EXISTS: case ERROR_INVALID_DRIVE:
-      return refused(uint16_t(e));
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_TOO_MANY_OPEN_FILES:
+    case ERROR_ACCESS_DENIED:
+    case ERROR_INVALID_HANDLE:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_FILE_EXISTS:
+    case ERROR_INVALID_DRIVE: return refused(uint16_t(e));
     // Names that the system cannot hold: no such path.
-    case ERROR_INVALID_NAME: case ERROR_BAD_PATHNAME: case ERROR_DIRECTORY:
-    case ERROR_FILENAME_EXCED_RANGE: case ERROR_BAD_NETPATH: case ERROR_BAD_NET_NAME:
-      return refused(dos_error::PATH_NOT_FOUND);
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_DIRECTORY:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME: return refused(dos_error::PATH_NOT_FOUND);
     case ERROR_CANNOT_MAKE:
       return refused(dos_error::ACCESS_DENIED, dos_error::CANNOT_MAKE_DIRECTORY_ENTRY);
     default:
       if (isFullDisk(e)) {
-        if (call == Call::create) return refused(dos_error::ACCESS_DENIED, dos_error::CANNOT_MAKE_DIRECTORY_ENTRY);
+        if (call == Call::create)
+          return refused(dos_error::ACCESS_DENIED, dos_error::CANNOT_MAKE_DIRECTORY_ENTRY);
         return deviceFailure(critical_error::GENERAL_FAILURE);
       }
       return refused(dos_error::GENERAL_FAILURE);
@@ -100,15 +110,17 @@ DosAnswer handleFor(HANDLE h) {
 // A DOS path in the program's code page as UTF-16; false when it does not convert.
 bool widePath(const char* path, wchar_t (&wide)[MAX_PATH]) {
   UINT page = byteCodePage();
-  return MultiByteToWideChar(page, conversionFlags(page, Conversion::exactToWide), path, -1, wide, MAX_PATH) != 0;
+  return MultiByteToWideChar(page, conversionFlags(page, Conversion::exactToWide), path, -1, wide,
+                             MAX_PATH) != 0;
 }
 
 // Other programs may read the save file while it is open here, not write it.
 HANDLE openWith(const wchar_t* path, uint8_t accessMode, DWORD disposition) {
-  DWORD access = accessMode == access_mode::READ_WRITE ? GENERIC_READ | GENERIC_WRITE
+  DWORD access = accessMode == access_mode::READ_WRITE   ? GENERIC_READ | GENERIC_WRITE
                  : accessMode == access_mode::WRITE_ONLY ? GENERIC_WRITE
-                                                        : GENERIC_READ;
-  return CreateFileW(path, access, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                                         : GENERIC_READ;
+  return CreateFileW(path, access, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                     nullptr);
 }
 
 bool driveRoot(uint8_t drive, wchar_t (&root)[4]) {
@@ -142,18 +154,16 @@ bool criticalCodeFor(DWORD e, uint8_t& code) {
     return true;
   }
   switch (e) {
-    case ERROR_NOT_READY: case ERROR_NO_MEDIA_IN_DRIVE: case ERROR_DEV_NOT_EXIST:
-    case ERROR_DEVICE_NOT_CONNECTED: case NO_SUCH_DEVICE:
-      code = critical_error::NOT_READY;
-      return true;
-    case ERROR_UNRECOGNIZED_MEDIA: case ERROR_MEDIA_CHANGED:
-      code = critical_error::UNKNOWN_MEDIA;
-      return true;
-    case ERROR_IO_DEVICE: case ERROR_DISK_OPERATION_FAILED:
-      code = critical_error::GENERAL_FAILURE;
-      return true;
-    default:
-      return false;
+    case ERROR_NOT_READY:
+    case ERROR_NO_MEDIA_IN_DRIVE:
+    case ERROR_DEV_NOT_EXIST:
+    case ERROR_DEVICE_NOT_CONNECTED:
+    case NO_SUCH_DEVICE: code = critical_error::NOT_READY; return true;
+    case ERROR_UNRECOGNIZED_MEDIA:
+    case ERROR_MEDIA_CHANGED: code = critical_error::UNKNOWN_MEDIA; return true;
+    case ERROR_IO_DEVICE:
+    case ERROR_DISK_OPERATION_FAILED: code = critical_error::GENERAL_FAILURE; return true;
+    default: return false;
   }
 }
 
@@ -173,7 +183,8 @@ const uint8_t* WindowsMachine::leadByteRanges() {
     UINT page = byteCodePage();
     size_t at = 0;
     for (unsigned byte = 1; byte <= 0xFF; ++byte) {
-      bool lead = page == CODE_PAGE_GB18030 ? byte >= 0x81 && byte <= 0xFE : IsDBCSLeadByteEx(page, BYTE(byte));
+      bool lead = page == CODE_PAGE_GB18030 ? byte >= 0x81 && byte <= 0xFE
+                                            : IsDBCSLeadByteEx(page, BYTE(byte));
       if (!lead) continue;
       if (at > 0 && ranges[at - 1] == byte - 1) {
         ranges[at - 1] = uint8_t(byte);
@@ -273,7 +284,8 @@ DosAnswer WindowsMachine::movePointer(uint16_t handle, uint32_t offset) {
   if (f == nullptr) return refused(dos_error::INVALID_HANDLE);
   LARGE_INTEGER to;
   to.QuadPart = offset;
-  if (!SetFilePointerEx(f->handle, to, nullptr, FILE_BEGIN)) return answerFor(GetLastError(), Call::other);
+  if (!SetFilePointerEx(f->handle, to, nullptr, FILE_BEGIN))
+    return answerFor(GetLastError(), Call::other);
   return {};
 }
 
@@ -284,7 +296,8 @@ DosAnswer WindowsMachine::readHandle(uint16_t handle, void* bytes, uint16_t leng
   uint16_t got = 0;
   while (got < length) {
     DWORD n = 0;
-    if (!ReadFile(f->handle, static_cast<uint8_t*>(bytes) + got, DWORD(length - got), &n, nullptr)) {
+    if (!ReadFile(f->handle, static_cast<uint8_t*>(bytes) + got, DWORD(length - got), &n,
+                  nullptr)) {
       DWORD e = GetLastError();
       if (e == ERROR_HANDLE_EOF || e == ERROR_BROKEN_PIPE) break;
       return answerFor(e, Call::other);

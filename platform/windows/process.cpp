@@ -69,14 +69,16 @@ bool invalidCharsFlagRefused = false;
 int exactCharacter(UINT page, const wchar_t* character, int units, char (&bytes)[8]) {
   DWORD toBytes = conversionFlags(page, Conversion::exactToBytes);
   if (toBytes == WC_ERR_INVALID_CHARS && invalidCharsFlagRefused) toBytes = 0;
-  int n = WideCharToMultiByte(page, toBytes, character, units, bytes, sizeof(bytes), nullptr, nullptr);
+  int n =
+      WideCharToMultiByte(page, toBytes, character, units, bytes, sizeof(bytes), nullptr, nullptr);
   if (n <= 0 && toBytes == WC_ERR_INVALID_CHARS && GetLastError() == ERROR_INVALID_FLAGS) {
     invalidCharsFlagRefused = true;
     n = WideCharToMultiByte(page, 0, character, units, bytes, sizeof(bytes), nullptr, nullptr);
   }
   if (n <= 0) return 0;
   wchar_t back[8];
-  int m = MultiByteToWideChar(page, conversionFlags(page, Conversion::exactToWide), bytes, n, back, 8);
+  int m =
+      MultiByteToWideChar(page, conversionFlags(page, Conversion::exactToWide), bytes, n, back, 8);
   if (m != units) return 0;
   for (int i = 0; i < units; ++i) {
     if (back[i] != character[i]) return 0;
@@ -89,7 +91,8 @@ size_t exactBytes(const wchar_t* wide, size_t length, char* bytes, size_t room) 
   UINT page = byteCodePage();
   size_t at = 0;
   for (size_t i = 0; i < length;) {
-    int units = i + 1 < length && IS_HIGH_SURROGATE(wide[i]) && IS_LOW_SURROGATE(wide[i + 1]) ? 2 : 1;
+    int units =
+        i + 1 < length && IS_HIGH_SURROGATE(wide[i]) && IS_LOW_SURROGATE(wide[i + 1]) ? 2 : 1;
     char one[8];
     int n = exactCharacter(page, wide + i, units, one);
     if (n == 0) {
@@ -114,11 +117,13 @@ void holdMissingStandardHandles() {
   for (DWORD which : standard) {
     HANDLE h = GetStdHandle(which);
     SetLastError(NO_ERROR);
-    if (h != nullptr && h != INVALID_HANDLE_VALUE && (GetFileType(h) != FILE_TYPE_UNKNOWN || GetLastError() == NO_ERROR)) {
+    if (h != nullptr && h != INVALID_HANDLE_VALUE &&
+        (GetFileType(h) != FILE_TYPE_UNKNOWN || GetLastError() == NO_ERROR)) {
       continue;
     }
     DWORD access = which == STD_INPUT_HANDLE ? GENERIC_READ : GENERIC_WRITE;
-    HANDLE null = CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE null = CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
     if (null != INVALID_HANDLE_VALUE) {
       SetStdHandle(which, null);
     } else if (h != nullptr && h != INVALID_HANDLE_VALUE) {
@@ -149,7 +154,8 @@ CodeAddress WindowsMachine::codeAddress(const void* returnAddress) {
   return {static_cast<uint16_t>(image >> 16), static_cast<uint16_t>(at - image)};
 }
 
-bool waitsBeforeClosing(DWORD attachedProcesses, bool inputIsConsole, bool outputIsConsole, bool handedHandles) {
+bool waitsBeforeClosing(DWORD attachedProcesses, bool inputIsConsole, bool outputIsConsole,
+                        bool handedHandles) {
   return attachedProcesses == 1 && inputIsConsole && outputIsConsole && !handedHandles;
 }
 
@@ -170,7 +176,8 @@ void WindowsMachine::waitIfConsoleCloses() {
   DWORD mode;
   bool input = GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
   bool output = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
-  if (!waitsBeforeClosing(count, input, output, (start.dwFlags & STARTF_USESTDHANDLES) != 0)) return;
+  if (!waitsBeforeClosing(count, input, output, (start.dwFlags & STARTF_USESTDHANDLES) != 0))
+    return;
   for (const char* c = CLOSING_PROMPT; *c != 0; ++c) directConsoleOutput(uint8_t(*c));
   flushAndReadKey();
   directConsoleOutput('\r');
@@ -221,7 +228,8 @@ LONG WINAPI onException(EXCEPTION_POINTERS* info) {
   switch (info->ExceptionRecord->ExceptionCode) {
     // x86-64 has no INTO: Windows raises the overflow for a quotient that does not fit,
     // which DOS's divide-error trap (INT 0) takes as it takes a divide by zero.
-    case EXCEPTION_INT_DIVIDE_BY_ZERO: case EXCEPTION_INT_OVERFLOW: trap = Trap::divideError; break;
+    case EXCEPTION_INT_DIVIDE_BY_ZERO:
+    case EXCEPTION_INT_OVERFLOW: trap = Trap::divideError; break;
     case EXCEPTION_FLT_DIVIDE_BY_ZERO: trap = Trap::floatDivideByZero; break;
     case EXCEPTION_FLT_OVERFLOW: trap = Trap::floatOverflow; break;
     case EXCEPTION_FLT_INVALID_OPERATION: trap = Trap::floatInvalid; break;
@@ -289,8 +297,11 @@ struct HeldCharacter {
 HeldCharacter held;
 
 DWORD characterLength(UINT page, uint8_t lead) {
-  if (page == CP_UTF8) return lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                              : lead >= 0xF0 && lead <= 0xF4 ? 4 : 1;
+  if (page == CP_UTF8)
+    return lead >= 0xC2 && lead <= 0xDF   ? 2
+           : lead >= 0xE0 && lead <= 0xEF ? 3
+           : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                          : 1;
   return IsDBCSLeadByteEx(page, lead) ? 2 : 1;
 }
 
@@ -357,7 +368,8 @@ void WindowsMachine::busyPause() {
   // after 49.7 days.
   DWORD start = GetTickCount();
   for (DWORD passed = 0; passed < PAUSE_MS; passed = GetTickCount() - start) {
-    if (WaitForSingleObject(input, PAUSE_MS - passed) == WAIT_OBJECT_0) FlushConsoleInputBuffer(input);
+    if (WaitForSingleObject(input, PAUSE_MS - passed) == WAIT_OBJECT_0)
+      FlushConsoleInputBuffer(input);
   }
 }
 
@@ -383,11 +395,15 @@ void WindowsMachine::flushKeyboard() {
 namespace {
 bool isModifierKey(WORD key) {
   switch (key) {
-    case VK_SHIFT: case VK_CONTROL: case VK_MENU: case VK_CAPITAL: case VK_NUMLOCK:
-    case VK_SCROLL: case VK_LWIN: case VK_RWIN:
-      return true;
-    default:
-      return false;
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
+    case VK_LWIN:
+    case VK_RWIN: return true;
+    default: return false;
   }
 }
 }  // namespace
@@ -397,14 +413,17 @@ void WindowsMachine::flushAndReadKey() {
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   DWORD found;
   if (!GetConsoleMode(input, &found)) return;
-  SetConsoleMode(input, found & ~DWORD(ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT));
+  SetConsoleMode(input,
+                 found & ~DWORD(ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT));
   discardConsoleInput(input);
-  if (breakDuringKeyWait == nullptr) breakDuringKeyWait = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  if (breakDuringKeyWait == nullptr)
+    breakDuringKeyWait = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   ResetEvent(breakDuringKeyWait);
   InterlockedExchange(&waitingForKey, 1);
   for (;;) {
     HANDLE waitFor[2] = {input, breakDuringKeyWait};
-    DWORD ready = WaitForMultipleObjects(breakDuringKeyWait != nullptr ? 2 : 1, waitFor, FALSE, INFINITE);
+    DWORD ready =
+        WaitForMultipleObjects(breakDuringKeyWait != nullptr ? 2 : 1, waitFor, FALSE, INFINITE);
     if (ready != WAIT_OBJECT_0) break;
     INPUT_RECORD record;
     DWORD count = 0;

@@ -44,13 +44,15 @@ void probeConsole() {
   console.probed = true;
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (out == INVALID_HANDLE_VALUE || out == nullptr || !GetConsoleScreenBufferInfo(out, &info)) return;
+  if (out == INVALID_HANDLE_VALUE || out == nullptr || !GetConsoleScreenBufferInfo(out, &info))
+    return;
   if (!GetConsoleCursorInfo(out, &console.foundCursor)) return;
   int columns = info.srWindow.Right - info.srWindow.Left + 1;
   int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
   if (columns < 40 || rows < 3) return;
   SHORT top = info.srWindow.Top;
-  if (info.dwCursorPosition.Y > info.srWindow.Bottom) top = SHORT(info.dwCursorPosition.Y - (rows - 1));
+  if (info.dwCursorPosition.Y > info.srWindow.Bottom)
+    top = SHORT(info.dwCursorPosition.Y - (rows - 1));
   if (info.dwCursorPosition.Y < info.srWindow.Top) top = info.dwCursorPosition.Y;
   if (top != info.srWindow.Top) {
     SMALL_RECT window{info.srWindow.Left, top, info.srWindow.Right, SHORT(top + rows - 1)};
@@ -71,7 +73,9 @@ void probeConsole() {
   console.startColumn = column < 0 ? 0 : column >= columns ? columns - 1 : column;
 }
 
-COORD at(int row, int column) { return COORD{SHORT(console.left + column), SHORT(console.top + row)}; }
+COORD at(int row, int column) {
+  return COORD{SHORT(console.left + column), SHORT(console.top + row)};
+}
 
 }  // namespace
 
@@ -178,7 +182,8 @@ void WindowsMachine::scrollUp(uint8_t top, uint8_t bottom, uint8_t, uint8_t fill
   } else if (lastRow + 1 < console.bufferRows) {
     moveRows(lastRow, lastRow, 1, fillAttribute);
     ++console.top;
-    SMALL_RECT window{console.left, console.top, SHORT(console.left + console.columns - 1), SHORT(lastRow + 1)};
+    SMALL_RECT window{console.left, console.top, SHORT(console.left + console.columns - 1),
+                      SHORT(lastRow + 1)};
     SetConsoleWindowInfo(console.output, TRUE, &window);
   } else {
     moveRows(1, console.top + bottom, -1, fillAttribute);
@@ -211,8 +216,8 @@ void WindowsMachine::writeCells(uint8_t, uint8_t row, uint8_t column, const uint
     cells[i].Char.UnicodeChar = wide;
     cells[i].Attributes = attribute;
   }
-  SMALL_RECT area{SHORT(console.left + column), SHORT(console.top + row), SHORT(console.left + column + n - 1),
-                  SHORT(console.top + row)};
+  SMALL_RECT area{SHORT(console.left + column), SHORT(console.top + row),
+                  SHORT(console.left + column + n - 1), SHORT(console.top + row)};
   WriteConsoleOutputW(console.output, cells, COORD{SHORT(n), 1}, COORD{0, 0}, &area);
 }
 

@@ -44,7 +44,8 @@ void showCursorAgain();
 // Whether the program waits for a key before it ends, so that a console that closes with it
 // can be read: the console is its own (the only process attached), standard input and output
 // are that console, and no program handed it handles of its own.
-bool waitsBeforeClosing(DWORD attachedProcesses, bool inputIsConsole, bool outputIsConsole, bool handedHandles);
+bool waitsBeforeClosing(DWORD attachedProcesses, bool inputIsConsole, bool outputIsConsole,
+                        bool handedHandles);
 inline constexpr char CLOSING_PROMPT[] = "Hit any key to close this window";
 
 // The Win32 handle behind a DOS handle: 0 to 2 are the standard handles, files have theirs

@@ -29,8 +29,8 @@ std::string integerItem(int value) { return (value < 0 ? "" : " ") + std::to_str
 
 // The output of a patch of the sim's file, which starts empty: the stored level reads 0.
 std::string patchOutput(int level) {
-  return "Level was    : " + integerItem(0) + "\r\n\r\n" + "Level is now : " + integerItem(level) + "\r\n" +
-         integerItem(level) + "\r\n\r\nReady.\r\n\r\n";
+  return "Level was    : " + integerItem(0) + "\r\n\r\n" + "Level is now : " + integerItem(level) +
+         "\r\n" + integerItem(level) + "\r\n\r\nReady.\r\n\r\n";
 }
 
 enum class Verdict { usage, accepted, raised };
@@ -67,13 +67,15 @@ Expected expectedRun(const std::string& tail) {
     x.raisedMaybe = n.raisedMaybe;
     return x;
   }
-  bool nameOk = name.rfind("ROVAKE", 0) == 0 && name.size() >= 4 && name.compare(name.size() - 4, 4, ".GAM") == 0;
+  bool nameOk = name.rfind("ROVAKE", 0) == 0 && name.size() >= 4 &&
+                name.compare(name.size() - 4, 4, ".GAM") == 0;
   x.nameOk = nameOk;
   double value = n.value;
   if (!n.exact) {
     // The value lies somewhere in a range: it decides the run only when both ends round
     // to the same level (radix digits beyond 32 bits may give any 32-bit value).
-    reference::ExpectedInteger low = reference::toInteger(n.low), high = reference::toInteger(n.high);
+    reference::ExpectedInteger low = reference::toInteger(n.low),
+                               high = reference::toInteger(n.high);
     if (n.anyInt32 || n.raisedMaybe != 0 || low.raised != high.raised || low.value != high.value) {
       x.levelUncertain = true;
       return x;
@@ -94,14 +96,18 @@ Expected expectedRun(const std::string& tail) {
   return x;
 }
 
-bool hasSeparator(const std::string& name) { return name.find_first_of("\\/") != std::string::npos; }
+bool hasSeparator(const std::string& name) {
+  return name.find_first_of("\\/") != std::string::npos;
+}
 
 void checkAccepted(const std::string& tail, const Expected& x, const sim::SimMachine& m, int status,
                    uint16_t code) {
   if (status == 255) {
     // A name that passes the tool's checks may still be no DOS file name (ROVAKE001.GAM).
-    FUZZ_CHECK(code == runtime_error::BAD_FILE_NAME, tail, "accepted run raised " + std::to_string(code));
-    FUZZ_CHECK(m.handleOutput.empty(), tail, "a refused name printed " + fuzz::printable(m.handleOutput));
+    FUZZ_CHECK(code == runtime_error::BAD_FILE_NAME, tail,
+               "accepted run raised " + std::to_string(code));
+    FUZZ_CHECK(m.handleOutput.empty(), tail,
+               "a refused name printed " + fuzz::printable(m.handleOutput));
     FUZZ_CHECK(m.createdPaths.empty() && m.file.empty(), tail, "a refused name made a file");
     return;
   }
@@ -132,41 +138,44 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int status = -2;
   try {
     toolEntry();
-  } catch (const sim::ProgramEnd& end) {
-    status = end.status;
-  }
+  } catch (const sim::ProgramEnd& end) { status = end.status; }
   uint16_t code = currentErrorCode();
   Expected x = expectedRun(tail);
 
   FUZZ_CHECK(status == 0 || status == 255, tail, "ended with status " + std::to_string(status));
-  FUZZ_CHECK((status == 255) == (code != 0), tail, "status " + std::to_string(status) + " with error " +
-                                                     std::to_string(code));
+  FUZZ_CHECK((status == 255) == (code != 0), tail,
+             "status " + std::to_string(status) + " with error " + std::to_string(code));
   if (x.levelUncertain) {
     // Any outcome but a raise of another kind: the usage text, a patch, a name that the
     // file service refuses, or an overflow.
-    FUZZ_CHECK(status == 0 || code == runtime_error::OVERFLOW || (x.nameOk && code == runtime_error::BAD_FILE_NAME),
+    FUZZ_CHECK(status == 0 || code == runtime_error::OVERFLOW ||
+                   (x.nameOk && code == runtime_error::BAD_FILE_NAME),
                tail, "an undecided level raised " + std::to_string(code));
     return 0;
   }
   if (m.handleOutput == USAGE) {
     FUZZ_CHECK(status == 0, tail, "usage text with status " + std::to_string(status));
-    FUZZ_CHECK(x.verdict == Verdict::usage, tail, "usage text for an accepted or failing command line");
-    FUZZ_CHECK(m.openedPaths.empty() && m.createdPaths.empty(), tail, "usage text after opening a file");
+    FUZZ_CHECK(x.verdict == Verdict::usage, tail,
+               "usage text for an accepted or failing command line");
+    FUZZ_CHECK(m.openedPaths.empty() && m.createdPaths.empty(), tail,
+               "usage text after opening a file");
     return 0;
   }
   switch (x.verdict) {
     case Verdict::usage:
-      fuzz::fail(tail, "expected the usage text, got status " + std::to_string(status) + ", error " +
-                           std::to_string(code) + ", output " + fuzz::printable(m.handleOutput));
+      fuzz::fail(tail, "expected the usage text, got status " + std::to_string(status) +
+                           ", error " + std::to_string(code) + ", output " +
+                           fuzz::printable(m.handleOutput));
     case Verdict::raised:
-      FUZZ_CHECK(status == 255 && (code == x.raised || (x.raisedMaybe != 0 && code == x.raisedMaybe)), tail,
-                 "expected error " + std::to_string(x.raised) + ", got status " + std::to_string(status) +
-                     ", error " + std::to_string(code));
-      FUZZ_CHECK(m.handleOutput.empty() && m.openedPaths.empty(), tail, "a level that does not fit went on");
+      FUZZ_CHECK(
+          status == 255 && (code == x.raised || (x.raisedMaybe != 0 && code == x.raisedMaybe)),
+          tail,
+          "expected error " + std::to_string(x.raised) + ", got status " + std::to_string(status) +
+              ", error " + std::to_string(code));
+      FUZZ_CHECK(m.handleOutput.empty() && m.openedPaths.empty(), tail,
+                 "a level that does not fit went on");
       return 0;
-    case Verdict::accepted:
-      checkAccepted(tail, x, m, status, code);
-      return 0;
+    case Verdict::accepted: checkAccepted(tail, x, m, status, code); return 0;
   }
   return 0;
 }

@@ -24,7 +24,11 @@ namespace {
 
 // Current directories as the system gives them: 8.3 components, upper case, no drive.
 const char* const DIRECTORIES[] = {
-    "", "SAVES", "GAMES\\ROVAKE", "A\\B\\C\\D", "ROVAKE.DIR\\X.Y",
+    "",
+    "SAVES",
+    "GAMES\\ROVAKE",
+    "A\\B\\C\\D",
+    "ROVAKE.DIR\\X.Y",
     "ABCDEFGH.IJK\\ABCDEFGH.IJK\\ABCDEFGH.IJK\\ABCDEFGH.IJK\\ABCDEFGH",  // 64 characters
 };
 
@@ -75,8 +79,13 @@ size_t charactersIn(const std::string& s, bool utf8) {
   size_t count = 0;
   for (size_t i = 0; i < s.size(); ++count) {
     unsigned char c = static_cast<unsigned char>(s[i++]);
-    size_t more = !utf8 ? 0 : c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : 0;
-    for (; more > 0 && i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80; --more) ++i;
+    size_t more = !utf8                    ? 0
+                  : c >= 0xC2 && c <= 0xDF ? 1
+                  : c >= 0xE0 && c <= 0xEF ? 2
+                  : c >= 0xF0 && c <= 0xF4 ? 3
+                                           : 0;
+    for (; more > 0 && i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80; --more)
+      ++i;
   }
   return count;
 }
@@ -92,7 +101,8 @@ bool isEightThree(const std::string& component, bool utf8) {
 }
 
 FullPathResult build(const std::string& name, Facts& facts) {
-  return buildFullPath(TextView(reinterpret_cast<const uint8_t*>(name.data()), uint16_t(name.size())), facts);
+  return buildFullPath(
+      TextView(reinterpret_cast<const uint8_t*>(name.data()), uint16_t(name.size())), facts);
 }
 
 }  // namespace
@@ -105,8 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   facts.directory = DIRECTORIES[(f & 0x0F) % (sizeof DIRECTORIES / sizeof *DIRECTORIES)];
   facts.directoryAvailable = (f & 0x10) == 0;
   facts.existing = (f & 0x20) != 0 ? 0x07FFFFFE : 0x0000000E;  // A..Z, or A:, B: and C:
-  const platform::NameForm forms[] = {platform::NameForm::cutToEightThree, platform::NameForm::keptWhole,
-                                      platform::NameForm::keptWholeUtf8, platform::NameForm::keptWholeUtf8};
+  const platform::NameForm forms[] = {
+      platform::NameForm::cutToEightThree, platform::NameForm::keptWhole,
+      platform::NameForm::keptWholeUtf8, platform::NameForm::keptWholeUtf8};
   facts.names = forms[f >> 6];
   bool utf8 = facts.names == platform::NameForm::keptWholeUtf8;
   std::string name(reinterpret_cast<const char*>(data) + 2, size - 2);
@@ -123,9 +134,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool driveFails = drive == 0 || drive >= 32 || (facts.existing >> drive & 1) == 0;
   bool directoryFails = !fromRoot && !facts.directoryAvailable;
 
-  FUZZ_CHECK(!hasDrive || std::find(facts.asked.begin(), facts.asked.end(), "currentDrive") == facts.asked.end(),
+  FUZZ_CHECK(!hasDrive || std::find(facts.asked.begin(), facts.asked.end(), "currentDrive") ==
+                              facts.asked.end(),
              name, "asked for the current drive of a name with a drive");
-  FUZZ_CHECK(!fromRoot || std::find(facts.asked.begin(), facts.asked.end(), "currentDirectory") == facts.asked.end(),
+  FUZZ_CHECK(!fromRoot || std::find(facts.asked.begin(), facts.asked.end(), "currentDirectory") ==
+                              facts.asked.end(),
              name, "asked for the current directory of a name from the root");
 
   if (driveFails || directoryFails) {
@@ -133,20 +146,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                "a missing drive or directory gave " + std::to_string(r.error));
     return 0;
   }
-  FUZZ_CHECK(r.error == 0 || r.error == runtime_error::BAD_FILE_NAME, name, "error " + std::to_string(r.error));
+  FUZZ_CHECK(r.error == 0 || r.error == runtime_error::BAD_FILE_NAME, name,
+             "error " + std::to_string(r.error));
   FUZZ_CHECK(r.error == 0 || r.cutNameAnswer == 0, name, "a bad name with a cut-name answer");
   if (facts.names == platform::NameForm::keptWhole) {
     // Built as on DOS, and marked where DOS cut.
     Facts onDos = facts;
     onDos.names = platform::NameForm::cutToEightThree;
     FullPathResult dos = build(name, onDos);
-    FUZZ_CHECK(dos.error == r.error && std::string(dos.path) == r.path && dos.cutNameAnswer == 0, name,
-               "built otherwise than on DOS: " + fuzz::printable(r.path) + " and " + fuzz::printable(dos.path));
+    FUZZ_CHECK(dos.error == r.error && std::string(dos.path) == r.path && dos.cutNameAnswer == 0,
+               name,
+               "built otherwise than on DOS: " + fuzz::printable(r.path) + " and " +
+                   fuzz::printable(dos.path));
   }
   bool forbidden = false;
   for (unsigned char c : rest) forbidden = forbidden || isForbidden(c);
   if (forbidden) {
-    FUZZ_CHECK(r.error == runtime_error::BAD_FILE_NAME, name, "a forbidden character was let through");
+    FUZZ_CHECK(r.error == runtime_error::BAD_FILE_NAME, name,
+               "a forbidden character was let through");
   }
   if (r.error != 0) return 0;
 
@@ -159,23 +176,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (i + 1 < typed.size() ? folderTooLong : fileTooLong) |= tooLong;
   }
   RuntimeError answer = facts.names == platform::NameForm::cutToEightThree ? 0
-                        : folderTooLong                                     ? runtime_error::PATH_NOT_FOUND
-                        : fileTooLong                                       ? runtime_error::FILE_NOT_FOUND
-                                                                            : 0;
+                        : folderTooLong ? runtime_error::PATH_NOT_FOUND
+                        : fileTooLong   ? runtime_error::FILE_NOT_FOUND
+                                        : 0;
   FUZZ_CHECK(r.cutNameAnswer == answer, name,
-             "cut-name answer " + std::to_string(r.cutNameAnswer) + " where " + std::to_string(answer) + " is due");
+             "cut-name answer " + std::to_string(r.cutNameAnswer) + " where " +
+                 std::to_string(answer) + " is due");
   if (r.cutNameAnswer != 0) return 0;
 
   std::string path(r.path);
   FUZZ_CHECK(path.size() == r.length && r.length <= FULL_PATH_MAX, name,
              "length " + std::to_string(r.length) + " for " + fuzz::printable(path));
   // The root's separator stands as typed: "/X" gives "C:/X".
-  FUZZ_CHECK(path.size() >= 3 && path[0] == char('@' + drive) && path[1] == ':' && isSeparator(path[2]), name,
-             "does not start at the root of the drive: " + fuzz::printable(path));
+  FUZZ_CHECK(
+      path.size() >= 3 && path[0] == char('@' + drive) && path[1] == ':' && isSeparator(path[2]),
+      name, "does not start at the root of the drive: " + fuzz::printable(path));
   std::vector<std::string> components = componentsOf(path.substr(3));
   for (const std::string& c : components) {
     FUZZ_CHECK(c != "." && c != "..", name, "a dot component is left in " + fuzz::printable(path));
-    FUZZ_CHECK(isEightThree(c, utf8), name, "no 8.3 component: " + fuzz::printable(c) + " in " + fuzz::printable(path));
+    FUZZ_CHECK(isEightThree(c, utf8), name,
+               "no 8.3 component: " + fuzz::printable(c) + " in " + fuzz::printable(path));
     for (unsigned char ch : c) {
       FUZZ_CHECK(!isForbidden(ch) && !(ch >= 'a' && ch <= 'z'), name,
                  "forbidden or lower-case character in " + fuzz::printable(path));
@@ -184,16 +204,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A wildcard left in the last component is always marked. The mark may also stand for one
   // typed in the name's last component and then dropped with an extension's 4th character.
   bool wildcard = components.back().find_first_of("*?") != std::string::npos;
-  std::string typedLast = rest.substr(rest.find_last_of("\\/") == std::string::npos ? 0 : rest.find_last_of("\\/") + 1);
+  std::string typedLast =
+      rest.substr(rest.find_last_of("\\/") == std::string::npos ? 0 : rest.find_last_of("\\/") + 1);
   bool typedWildcard = typedLast.find_first_of("*?") != std::string::npos;
-  FUZZ_CHECK(!wildcard || r.lastComponentHasWildcard, name, "unmarked wildcard in " + fuzz::printable(path));
-  FUZZ_CHECK(!r.lastComponentHasWildcard || typedWildcard, name, "a wildcard marked in " + fuzz::printable(path));
+  FUZZ_CHECK(!wildcard || r.lastComponentHasWildcard, name,
+             "unmarked wildcard in " + fuzz::printable(path));
+  FUZZ_CHECK(!r.lastComponentHasWildcard || typedWildcard, name,
+             "a wildcard marked in " + fuzz::printable(path));
 
   // A full path is its own full path.
   Facts again = facts;
   FullPathResult twice = build(path, again);
   FUZZ_CHECK(twice.error == 0 && std::string(twice.path) == path, name,
-             "the full path " + fuzz::printable(path) + " builds to " + fuzz::printable(twice.path) + ", error " +
-                 std::to_string(twice.error));
+             "the full path " + fuzz::printable(path) + " builds to " +
+                 fuzz::printable(twice.path) + ", error " + std::to_string(twice.error));
   return 0;
 }

@@ -31,7 +31,7 @@ inline std::string printable(const std::string& s) {
 
 }  // namespace fuzz
 
-#define FUZZ_CHECK(condition, input, what) \
-  do {                                     \
+#define FUZZ_CHECK(condition, input, what)       \
+  do {                                           \
     if (!(condition)) ::fuzz::fail(input, what); \
   } while (0)

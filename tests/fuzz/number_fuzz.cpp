@@ -17,7 +17,8 @@ namespace {
 
 std::string describe(double d) {
   char s[64];
-  std::snprintf(s, sizeof s, "%.17g (0x%016llX)", d, static_cast<unsigned long long>(std::bit_cast<uint64_t>(d)));
+  std::snprintf(s, sizeof s, "%.17g (0x%016llX)", d,
+                static_cast<unsigned long long>(std::bit_cast<uint64_t>(d)));
   return s;
 }
 
@@ -46,12 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reference::Expected want = reference::numberValue(text);
 
   if (code != 0) {
-    FUZZ_CHECK(code == want.raised || (want.raisedMaybe != 0 && code == want.raisedMaybe), text,
-               "numberValue raised " + std::to_string(code) + ", expected " + std::to_string(want.raised));
+    FUZZ_CHECK(
+        code == want.raised || (want.raisedMaybe != 0 && code == want.raisedMaybe), text,
+        "numberValue raised " + std::to_string(code) + ", expected " + std::to_string(want.raised));
     return 0;
   }
-  FUZZ_CHECK(want.raised == 0, text, "numberValue gave " + describe(got) + ", expected raise " +
-                                         std::to_string(want.raised));
+  FUZZ_CHECK(
+      want.raised == 0, text,
+      "numberValue gave " + describe(got) + ", expected raise " + std::to_string(want.raised));
   if (want.exact) {
     FUZZ_CHECK(n.bits == std::bit_cast<uint64_t>(want.value), text,
                "numberValue gave " + describe(got) + ", expected " + describe(want.value));
@@ -60,10 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                "numberValue gave " + describe(got) + ", expected a whole 32-bit value");
   } else {
     FUZZ_CHECK(got >= want.low && got <= want.high, text,
-               "numberValue gave " + describe(got) + ", expected between " + describe(want.low) + " and " +
-                   describe(want.high));
+               "numberValue gave " + describe(got) + ", expected between " + describe(want.low) +
+                   " and " + describe(want.high));
   }
-  FUZZ_CHECK(std::isfinite(got) && std::fabs(got) < DBL_MAX, text, "numberValue gave " + describe(got));
+  FUZZ_CHECK(std::isfinite(got) && std::fabs(got) < DBL_MAX, text,
+             "numberValue gave " + describe(got));
   checkInteger(text, got);
   return 0;
 }

@@ -31,7 +31,9 @@ struct Expected {
   uint16_t raisedMaybe = 0;
 };
 
-inline bool isBlankInNumber(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+inline bool isBlankInNumber(unsigned char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 // The decimal form as a cleaned record.
 struct Cleaned {
@@ -127,9 +129,11 @@ inline Expected decimal(const std::string& w, size_t at) {
       std::string up = taken;
       size_t k = up.size();
       while (k > 0 && up[k - 1] == '9') up[--k] = '0';
-      std::string above = k == 0 ? "0.1" + up : "0." + up.substr(0, k - 1) + char(up[k - 1] + 1) + up.substr(k);
+      std::string above =
+          k == 0 ? "0.1" + up : "0." + up.substr(0, k - 1) + char(up[k - 1] + 1) + up.substr(k);
       double w2 = strtodOf(sign + above + "e" + std::to_string(e + (k == 0 ? 1 : 0)));
-      double lo = std::fmin(std::fabs(v), std::fabs(w2)), hi = std::fmax(std::fabs(v), std::fabs(w2));
+      double lo = std::fmin(std::fabs(v), std::fabs(w2)),
+             hi = std::fmax(std::fabs(v), std::fabs(w2));
       if (lo >= DBL_MAX) {
         x.raised = 6;
         return x;
@@ -145,12 +149,8 @@ inline Expected decimal(const std::string& w, size_t at) {
   bool whole = !c.point && !c.exponentLetter;
   bool misfit = false;
   switch (c.suffix) {
-    case '%':
-      misfit = !whole || !wholeFits(c, "32767");
-      break;
-    case '&':
-      misfit = !whole || !wholeFits(c, "2147483647");
-      break;
+    case '%': misfit = !whole || !wholeFits(c, "32767"); break;
+    case '&': misfit = !whole || !wholeFits(c, "2147483647"); break;
     case '@': {
       // value * 10^4 must be a whole number below 2^63, or 2^63 itself when negative.
       if (c.exponentLetter || c.fractionDigits.size() > 4) {
@@ -163,8 +163,7 @@ inline Expected decimal(const std::string& w, size_t at) {
       misfit = c.negative ? lessThan(twoTo63, units) : !lessThan(units, twoTo63);
       break;
     }
-    default:
-      break;
+    default: break;
   }
   if (misfit) {
     if (x.raisedMaybe == 6) {  // the overflow, if it comes, comes first
@@ -178,7 +177,7 @@ inline Expected decimal(const std::string& w, size_t at) {
 }
 
 inline int digitOf(char ch, int radix) {
-  int d = ch >= '0' && ch <= '9' ? ch - '0'
+  int d = ch >= '0' && ch <= '9'   ? ch - '0'
           : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
           : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
                                    : 99;
@@ -209,7 +208,8 @@ inline Expected radix(const std::string& w, size_t i) {
   bool beyond32 = bits > 32;
   // The low 32 bits come from the last 8 hex or 11 octal digits.
   std::string tail = significant.substr(significant.size() > (base == 16 ? 8u : 11u)
-                                            ? significant.size() - (base == 16 ? 8 : 11) : 0);
+                                            ? significant.size() - (base == 16 ? 8 : 11)
+                                            : 0);
   uint32_t magnitude = tail.empty() ? 0 : uint32_t(std::strtoull(tail.c_str(), nullptr, base));
 
   Expected x;

@@ -126,13 +126,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string name(reinterpret_cast<const char*>(data) + 1, size - 1);
   std::string input = std::string(page.name) + ":" + name;
 
-  FullPathResult r = buildFullPath(TextView(reinterpret_cast<const uint8_t*>(name.data()), uint16_t(name.size())), facts);
+  FullPathResult r = buildFullPath(
+      TextView(reinterpret_cast<const uint8_t*>(name.data()), uint16_t(name.size())), facts);
 
-  bool hasDrive = name.size() >= 2 && name[1] == ':' && !isLead(page.leadBytes, static_cast<unsigned char>(name[0]));
+  bool hasDrive = name.size() >= 2 && name[1] == ':' &&
+                  !isLead(page.leadBytes, static_cast<unsigned char>(name[0]));
   unsigned char letter = static_cast<unsigned char>(hasDrive ? name[0] : 'C');
   if (letter >= 'a' && letter <= 'z') letter = static_cast<unsigned char>(letter - 32);
   if (letter < 'A' || letter > 'Z') {
-    FUZZ_CHECK(r.error == runtime_error::DEVICE_UNAVAILABLE, input, "no drive, error " + std::to_string(r.error));
+    FUZZ_CHECK(r.error == runtime_error::DEVICE_UNAVAILABLE, input,
+               "no drive, error " + std::to_string(r.error));
     return 0;
   }
   std::string rest = hasDrive ? name.substr(2) : name;
@@ -144,10 +147,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<Component> named;
   if (!fromRoot && facts.directory[0] != 0) {
     named = componentsOf(facts.directory, page.leadBytes, broken);
-    // A directory that ends in a backslash (one a single-byte code page reads so) has none put after it.
+    // A directory that ends in a backslash (one a single-byte code page reads so) has none put
+    // after it.
     if (named.back().empty()) named.pop_back();
   }
-  std::vector<Component> typed = componentsOf(fromRoot ? rest.substr(1) : rest, page.leadBytes, broken);
+  std::vector<Component> typed =
+      componentsOf(fromRoot ? rest.substr(1) : rest, page.leadBytes, broken);
   for (const Component& c : typed) {
     if (isDot(c)) continue;
     if (isDotDot(c)) {
@@ -161,22 +166,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool shortEnough = 4 + std::strlen(facts.directory) + name.size() <= FULL_PATH_MAX;
 
   if (broken) {
-    FUZZ_CHECK(r.error == runtime_error::BAD_FILE_NAME, input, "a lead byte without its trail byte was taken");
+    FUZZ_CHECK(r.error == runtime_error::BAD_FILE_NAME, input,
+               "a lead byte without its trail byte was taken");
   }
   if (!broken && allPlain && !pastRoot && shortEnough) {
     FUZZ_CHECK(r.error == 0 && r.cutNameAnswer == 0, input,
-               "a plain name was refused: error " + std::to_string(r.error) + ", cut " + std::to_string(r.cutNameAnswer));
+               "a plain name was refused: error " + std::to_string(r.error) + ", cut " +
+                   std::to_string(r.cutNameAnswer));
   }
   if (r.error != 0 || r.cutNameAnswer != 0) return 0;
 
   // Taken: the path names the entry typed.
   std::string path(r.path);
-  FUZZ_CHECK(path.size() >= 3 && static_cast<unsigned char>(path[0]) == letter && path[1] == ':', input,
-             "another drive: " + fuzz::printable(path));
+  FUZZ_CHECK(path.size() >= 3 && static_cast<unsigned char>(path[0]) == letter && path[1] == ':',
+             input, "another drive: " + fuzz::printable(path));
   bool pathBroken = false;
   std::vector<Component> built = componentsOf(path.substr(3), page.leadBytes, pathBroken);
   FUZZ_CHECK(!pathBroken && joined(built) == joined(named), input,
-             "the path " + fuzz::printable(path) + " names " + fuzz::printable(joined(built)) + ", not the typed " +
-                 fuzz::printable(joined(named)));
+             "the path " + fuzz::printable(path) + " names " + fuzz::printable(joined(built)) +
+                 ", not the typed " + fuzz::printable(joined(named)));
   return 0;
 }

@@ -188,11 +188,14 @@ void SimMachine::setCursorRecord(uint8_t page, uint8_t row, uint8_t column) {
 
 void SimMachine::scrollUp(uint8_t top, uint8_t bottom, uint8_t columns, uint8_t fillAttribute) {
   events.push_back("scrollUp " + std::to_string(top) + "-" + std::to_string(bottom));
-  if (top > bottom || bottom >= rows || columns > mode.columns) throw std::logic_error("scrollUp outside the screen");
+  if (top > bottom || bottom >= rows || columns > mode.columns)
+    throw std::logic_error("scrollUp outside the screen");
   for (unsigned r = top; r < bottom; ++r) {
-    for (unsigned c = 0; c < columns; ++c) cells[r * mode.columns + c] = cells[(r + 1) * mode.columns + c];
+    for (unsigned c = 0; c < columns; ++c)
+      cells[r * mode.columns + c] = cells[(r + 1) * mode.columns + c];
   }
-  for (unsigned c = 0; c < columns; ++c) cells[bottom * mode.columns + c] = uint16_t(fillAttribute << 8 | ' ');
+  for (unsigned c = 0; c < columns; ++c)
+    cells[bottom * mode.columns + c] = uint16_t(fillAttribute << 8 | ' ');
 }
 
 void SimMachine::setTextMode(uint8_t columns, uint8_t newRows) {
@@ -208,7 +211,8 @@ void SimMachine::writeCells(uint8_t page, uint8_t row, uint8_t column, const uin
   pagesUsed.insert(page);
   events.push_back("writeCells " + std::to_string(row) + "," + std::to_string(column) + " " +
                    std::to_string(count));
-  if (row >= rows || column + count > mode.columns) throw std::logic_error("writeCells outside the screen");
+  if (row >= rows || column + count > mode.columns)
+    throw std::logic_error("writeCells outside the screen");
   for (uint16_t i = 0; i < count; ++i) {
     cells[size_t(row) * mode.columns + column + i] = uint16_t(attribute << 8 | characters[i]);
   }
@@ -227,7 +231,8 @@ uint8_t SimMachine::attributeAt(uint8_t row, uint8_t column) const {
 
 std::string SimMachine::screenRow(uint8_t row) const {
   std::string s;
-  for (unsigned c = 0; c < mode.columns; ++c) s.push_back(char(cells[row * mode.columns + c] & 0xFF));
+  for (unsigned c = 0; c < mode.columns; ++c)
+    s.push_back(char(cells[row * mode.columns + c] & 0xFF));
   return s;
 }
 

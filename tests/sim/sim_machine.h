@@ -26,15 +26,15 @@ class SimMachine final : public platform::Machine {
 
   // --- process
   uint16_t version = 0x0616;
-  std::string tail;  // without the CR, which commandTail() adds
+  std::string tail;                // without the CR, which commandTail() adds
   std::string environmentEntries;  // "A=1\0B=2\0" (the closing empty entry is added)
   uint16_t equipment = 0;
   uint8_t textSpace[65520];
   uint16_t textSpaceSize = sizeof(textSpace);
 
   // --- console: what went out, byte by byte
-  std::string handleOutput;    // bytes written by writeByte to handle 1
-  std::string directOutput;    // bytes of directConsoleOutput
+  std::string handleOutput;  // bytes written by writeByte to handle 1
+  std::string directOutput;  // bytes of directConsoleOutput
   uint16_t deviceInfoOf[2] = {0x80 | 0x01 | 0x02, 0x80 | 0x01 | 0x02};
   std::vector<std::string> events;  // named effects in order, for checks of sequence
 
@@ -181,9 +181,7 @@ template <class F>
 uint16_t raisedBy(F&& f) {
   try {
     f();
-  } catch (const ProgramEnd&) {
-    return lastRaisedCode();
-  }
+  } catch (const ProgramEnd&) { return lastRaisedCode(); }
   return 0;
 }
 

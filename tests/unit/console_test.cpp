@@ -2,13 +2,14 @@
 // SPDX-License-Identifier: MIT
 
 // Console output on both paths: the screen of the sim machine and standard output.
+#include "services/console.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 #include <vector>
 
-#include "services/console.h"
 #include "services/error_report.h"
 #include "tests/sim/sim_machine.h"
 
@@ -87,9 +88,9 @@ class ConsoleTest : public ::testing::Test {
   }
 
   static const std::vector<std::string>& screenEffects() {
-    static const std::vector<std::string> kinds = {"setTextMode", "scrollUp", "loadTextPalette", "hideCursor",
-                                                   "writeCells", "setCursorRecord", "setCursorPosition",
-                                                   "setCursorShape", "releaseScreen"};
+    static const std::vector<std::string> kinds = {
+        "setTextMode",     "scrollUp",          "loadTextPalette", "hideCursor",   "writeCells",
+        "setCursorRecord", "setCursorPosition", "setCursorShape",  "releaseScreen"};
     return kinds;
   }
 
@@ -105,23 +106,30 @@ TEST_F(ConsoleTest, ScreenRowsAndModeSwitchFollowTheAdapter) {
     uint8_t screenRows;
     bool modeSwitch;
   } cases[] = {
-      {Adapter::vga, 25, 25, false},        {Adapter::vga, 43, 43, false},
-      {Adapter::ega, 43, 43, false},        {Adapter::vga, 50, 50, false},
-      {Adapter::ega, 50, 25, true},         {Adapter::cga, 43, 25, true},
-      {Adapter::vga, 30, 25, true},         {Adapter::vga, 60, 25, true},
+      {Adapter::vga, 25, 25, false},
+      {Adapter::vga, 43, 43, false},
+      {Adapter::ega, 43, 43, false},
+      {Adapter::vga, 50, 50, false},
+      {Adapter::ega, 50, 25, true},
+      {Adapter::cga, 43, 25, true},
+      {Adapter::vga, 30, 25, true},
+      {Adapter::vga, 60, 25, true},
       {Adapter::cga, 0, 25, false},  // no character-generator information: 25 rows
-      {Adapter::monochrome, 25, 25, false}, {Adapter::terminal, 30, 30, false},
+      {Adapter::monochrome, 25, 25, false},
+      {Adapter::terminal, 30, 30, false},
       {Adapter::terminal, 120, 120, false},
       // A terminal that tells no size counts as 25 rows; one of a single row too, which then
       // differs from them.
-      {Adapter::terminal, 0, 25, false},    {Adapter::terminal, 1, 25, true},
+      {Adapter::terminal, 0, 25, false},
+      {Adapter::terminal, 1, 25, true},
   };
   for (const Case& c : cases) {
     m = &sim::freshMachine();
     m->adapterKind = c.adapter;
     m->rows = c.reportedRows;
     initConsole();
-    SCOPED_TRACE(testing::Message() << "adapter " << int(c.adapter) << ", rows " << int(c.reportedRows));
+    SCOPED_TRACE(testing::Message()
+                 << "adapter " << int(c.adapter) << ", rows " << int(c.reportedRows));
     EXPECT_EQ(consoleState().screenRows, c.screenRows);
     EXPECT_EQ(consoleState().windowTop, 1);
     EXPECT_EQ(consoleState().windowBottom, c.screenRows - 1);
@@ -135,7 +143,9 @@ TEST_F(ConsoleTest, LineWidthIs40Or80) {
     uint8_t lineWidth;
     bool modeSwitch;
   } cases[] = {
-      {{3, 80, 0, true}, 80, false},  {{1, 40, 0, true}, 40, false},  {{7, 80, 0, true}, 80, false},
+      {{3, 80, 0, true}, 80, false},
+      {{1, 40, 0, true}, 40, false},
+      {{7, 80, 0, true}, 80, false},
       {{0x23, 132, 0, true}, 80, true},  // a wide text mode is switched to 80 columns
       {{0x13, 40, 0, false}, 40, true},  // graphics
       {{0x12, 80, 0, false}, 80, true},
@@ -157,10 +167,10 @@ TEST_F(ConsoleTest, HiddenCursorComesBackAsTheAdaptersUnderline) {
     uint8_t first, last;
     uint8_t storedFirst, storedLast;
   } cases[] = {
-      {3, Adapter::vga, 6, 7, 6, 7},      {3, Adapter::vga, 0, 7, 0, 7},      // block cursor kept
-      {3, Adapter::vga, 7, 7, 7, 7},      {3, Adapter::vga, 0x20, 0, 6, 7},   // hidden
-      {3, Adapter::vga, 7, 6, 6, 7},      {7, Adapter::monochrome, 0x20, 0, 11, 12},
-      {7, Adapter::vga, 0x2B, 0x0C, 11, 12},  {2, Adapter::monochrome, 0x20, 0, 11, 12},
+      {3, Adapter::vga, 6, 7, 6, 7},         {3, Adapter::vga, 0, 7, 0, 7},     // block cursor kept
+      {3, Adapter::vga, 7, 7, 7, 7},         {3, Adapter::vga, 0x20, 0, 6, 7},  // hidden
+      {3, Adapter::vga, 7, 6, 6, 7},         {7, Adapter::monochrome, 0x20, 0, 11, 12},
+      {7, Adapter::vga, 0x2B, 0x0C, 11, 12}, {2, Adapter::monochrome, 0x20, 0, 11, 12},
   };
   for (const Case& c : cases) {
     m = &sim::freshMachine();
@@ -185,14 +195,15 @@ TEST_F(ConsoleTest, ItemsStartAtTheCursorAndFitOrMoveToTheNextRow) {
     Position first;  // where the item's first character goes
     Position after;  // the print position afterwards
   } cases[] = {
-      {1, 0, {3, 1}, {3, 1}},     {1, 5, {3, 1}, {3, 6}},
+      {1, 0, {3, 1}, {3, 1}},
+      {1, 5, {3, 1}, {3, 6}},
       {1, 80, {3, 1}, {3, 81}},    // a full row: the move down waits for the next character
       {70, 11, {3, 70}, {3, 81}},  // exactly the rest of the row
       {70, 12, {4, 1}, {4, 13}},   // one too many: a line end first
       {5, 80, {4, 1}, {4, 81}},
-      {1, 81, {3, 1}, {4, 2}},     // longer than W from column 1: wraps, no line end first
+      {1, 81, {3, 1}, {4, 2}},  // longer than W from column 1: wraps, no line end first
       {1, 255, {3, 1}, {6, 16}},
-      {5, 256, {4, 1}, {7, 17}},   // 256 characters never fit
+      {5, 256, {4, 1}, {7, 17}},  // 256 characters never fit
       {80, 1, {3, 80}, {3, 81}},
   };
   for (const Case& c : cases) {
@@ -262,10 +273,11 @@ TEST_F(ConsoleTest, LongTextWrapsInRunsAsLongAsTheRestOfTheRow) {
   std::string text(100, 'y');
   printText(view(std::string(5, 'v')));  // columns 71..75
   printText(view(text));                 // from column 1 of row 3: 80, then 20
-  EXPECT_EQ(events({"writeCells", "setCursorRecord", "setCursorPosition"}),
-            (std::vector<std::string>{"writeCells 1,70 5", "setCursorRecord 1,75", "setCursorRecord 2,0",
-                                      "writeCells 2,0 80", "setCursorRecord 2,80", "writeCells 3,0 20",
-                                      "setCursorRecord 3,20"}));
+  EXPECT_EQ(
+      events({"writeCells", "setCursorRecord", "setCursorPosition"}),
+      (std::vector<std::string>{"writeCells 1,70 5", "setCursorRecord 1,75", "setCursorRecord 2,0",
+                                "writeCells 2,0 80", "setCursorRecord 2,80", "writeCells 3,0 20",
+                                "setCursorRecord 3,20"}));
   EXPECT_EQ(row(4), std::string(20, 'y'));
   EXPECT_FALSE(m->cursorVisible);  // the hidden cursor is not moved after runs
 }
@@ -388,7 +400,8 @@ TEST_F(ConsoleTest, ScreenIsPreparedAtTheFirstOutputOnly) {
     std::vector<std::string> expected = c.preparation;
     int r = c.cursorRow == 25 ? 23 : c.cursorRow - 1;
     expected.push_back("writeCells " + std::to_string(r) + ",0 1");
-    std::vector<std::string> seen = events({"scrollUp", "loadTextPalette", "hideCursor", "writeCells"});
+    std::vector<std::string> seen =
+        events({"scrollUp", "loadTextPalette", "hideCursor", "writeCells"});
     seen.resize(expected.size());
     EXPECT_EQ(seen, expected) << "adapter " << int(c.adapter);
   }
@@ -436,7 +449,8 @@ TEST_F(ConsoleTest, DisplayPageInUse) {
     m->pagesUsed.clear();
     printLine("Level");
     closeConsole();
-    EXPECT_EQ(m->pagesUsed, c.pages) << "mode " << int(c.mode.mode) << ", page " << int(c.mode.page);
+    EXPECT_EQ(m->pagesUsed, c.pages)
+        << "mode " << int(c.mode.mode) << ", page " << int(c.mode.page);
   }
 }
 
@@ -458,8 +472,9 @@ TEST_F(ConsoleTest, CloseShowsTheCursorAtThePrintPositionInItsStartShape) {
   printText("Ready.");
   EXPECT_FALSE(m->cursorVisible);
   closeConsole();
-  EXPECT_EQ(events({"releaseScreen", "setCursorPosition", "setCursorShape"}),
-            (std::vector<std::string>{"releaseScreen", "setCursorPosition 3,6", "setCursorShape 6,7"}));
+  EXPECT_EQ(
+      events({"releaseScreen", "setCursorPosition", "setCursorShape"}),
+      (std::vector<std::string>{"releaseScreen", "setCursorPosition 3,6", "setCursorShape 6,7"}));
   EXPECT_TRUE(m->cursorVisible);
   EXPECT_EQ(m->recordRow, 3);
   EXPECT_EQ(m->recordColumn, 6);
@@ -491,8 +506,8 @@ TEST_F(ConsoleTest, IntegerItems) {
   struct Case {
     int16_t value;
     std::string item;
-  } cases[] = {{0, " 0 "}, {1, " 1 "}, {69, " 69 "}, {-1, "-1 "}, {-32768, "-32768 "}, {32767, " 32767 "},
-               {-10, "-10 "}, {10000, " 10000 "}};
+  } cases[] = {{0, " 0 "},          {1, " 1 "},         {69, " 69 "},  {-1, "-1 "},
+               {-32768, "-32768 "}, {32767, " 32767 "}, {-10, "-10 "}, {10000, " 10000 "}};
   for (const Case& c : cases) {
     m = &sim::freshMachine();
     start(false);
@@ -516,11 +531,15 @@ TEST_F(ConsoleTest, StandardOutputWritesLongItemsWholeAndBreaksBeforeTheNext) {
     std::string output;
   } cases[] = {
       {80, {std::string(100, 'x'), "ab"}, std::string(100, 'x') + "\r\nab"},
-      {80, {std::string(100, 'x'), "\n"}, std::string(100, 'x') + "\r\n\r\n"},  // c > W: even empty does not fit
+      {80,
+       {std::string(100, 'x'), "\n"},
+       std::string(100, 'x') + "\r\n\r\n"},  // c > W: even empty does not fit
       {80, {std::string(70, 'x'), "0123456789"}, std::string(70, 'x') + "0123456789"},
       {80, {std::string(70, 'x'), "0123456789a"}, std::string(70, 'x') + "\r\n0123456789a"},
       {80, {std::string(80, 'x'), "\n", "b"}, std::string(80, 'x') + "\r\nb"},
-      {40, {std::string(30, 'x'), std::string(15, 'y')}, std::string(30, 'x') + "\r\n" + std::string(15, 'y')},
+      {40,
+       {std::string(30, 'x'), std::string(15, 'y')},
+       std::string(30, 'x') + "\r\n" + std::string(15, 'y')},
       {40, {std::string(36, 'x'), "\n"}, std::string(36, 'x') + "\r\n"},
       // the column counter has 8 bits: after 255 characters it says 255 columns are used,
       // after 256 it says none are
@@ -579,7 +598,8 @@ TEST_F(ConsoleTest, HardwareFailureOnStandardOutputEndsTheRun) {
     start(false);
     printText("Level ");
     m->pendingWriteError = {true, c.code, c.onDiskDrive};
-    EXPECT_EQ(sim::raisedBy([] { printLine("was"); }), c.error) << int(c.code) << " " << c.onDiskDrive;
+    EXPECT_EQ(sim::raisedBy([] { printLine("was"); }), c.error)
+        << int(c.code) << " " << c.onDiskDrive;
     EXPECT_EQ(m->handleOutput, "Level w");  // nothing is written after the failing byte
   }
 }

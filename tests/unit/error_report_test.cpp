@@ -35,9 +35,7 @@ std::string reportFor(RuntimeError code, uintptr_t site) {
   try {
     const ServiceEntry entry(at(site));
     raiseRuntimeError(code);
-  } catch (const sim::ProgramEnd& end) {
-    status = end.status;
-  }
+  } catch (const sim::ProgramEnd& end) { status = end.status; }
   EXPECT_EQ(status, 255);
   EXPECT_EQ(exitStatus(), 255);
   EXPECT_EQ(currentErrorCode(), code);
@@ -108,10 +106,10 @@ TEST(ErrorReport, TrapsRaiseAtTheFault) {
     uint16_t offset;  // the fault at 0x0F00 or the tool's call at 0x0C00
   };
   const Case cases[] = {
-      {Trap::divideError, false, 11, 0x0F00},      {Trap::divideError, true, 11, 0x0C00},
-      {Trap::overflow, false, 6, 0x0F00},          {Trap::overflow, true, 5, 0x0C00},
-      {Trap::floatInvalid, false, 6, 0x0F00},      {Trap::floatDivideByZero, false, 11, 0x0F00},
-      {Trap::floatOverflow, true, 6, 0x0C00},      {Trap::floatStackFault, false, 5, 0x0F00},
+      {Trap::divideError, false, 11, 0x0F00}, {Trap::divideError, true, 11, 0x0C00},
+      {Trap::overflow, false, 6, 0x0F00},     {Trap::overflow, true, 5, 0x0C00},
+      {Trap::floatInvalid, false, 6, 0x0F00}, {Trap::floatDivideByZero, false, 11, 0x0F00},
+      {Trap::floatOverflow, true, 6, 0x0C00}, {Trap::floatStackFault, false, 5, 0x0F00},
   };
   for (const Case& c : cases) {
     sim::freshMachine();
@@ -135,24 +133,41 @@ TEST(MessageCatalogue, HoldsTheTextsThatAreWritten) {
     const char* text;
   };
   const Case cases[] = {
-      {0x1005, "Illegal function call"}, {0x1006, "Overflow"},
-      {0x1007, "Out of memory"},         {0x100B, "Division by zero"},
-      {0x100D, "Type mismatch"},         {0x100E, "Out of string space"},
-      {0x1018, "Device timeout"},        {0x1019, "Device fault"},
-      {0x101B, "Out of paper"},          {0x1034, "Bad file name or number"},
-      {0x1035, "File not found"},        {0x1037, "File already open"},
-      {0x1039, "Device I/O error"},      {0x103D, "Disk full"},
-      {0x103F, "Bad record number"},     {0x1040, "Bad file name"},
-      {0x1043, "Too many files"},        {0x1044, "Device unavailable"},
-      {0x1046, "Permission denied"},     {0x1047, "Disk not ready"},
-      {0x1048, "Disk-media error"},      {0x104B, "Path/File access error"},
-      {0x104C, "Path not found"},        {0x10FF, "Unprintable error"},
+      {0x1005, "Illegal function call"},
+      {0x1006, "Overflow"},
+      {0x1007, "Out of memory"},
+      {0x100B, "Division by zero"},
+      {0x100D, "Type mismatch"},
+      {0x100E, "Out of string space"},
+      {0x1018, "Device timeout"},
+      {0x1019, "Device fault"},
+      {0x101B, "Out of paper"},
+      {0x1034, "Bad file name or number"},
+      {0x1035, "File not found"},
+      {0x1037, "File already open"},
+      {0x1039, "Device I/O error"},
+      {0x103D, "Disk full"},
+      {0x103F, "Bad record number"},
+      {0x1040, "Bad file name"},
+      {0x1043, "Too many files"},
+      {0x1044, "Device unavailable"},
+      {0x1046, "Permission denied"},
+      {0x1047, "Disk not ready"},
+      {0x1048, "Disk-media error"},
+      {0x104B, "Path/File access error"},
+      {0x104C, "Path not found"},
+      {0x10FF, "Unprintable error"},
       {0x8007, "Hit any key to return to system"},
-      {0x8008, " in "},                  {0x800B, "module "},
-      {0x800C, " at address "},          {0x9000, "String space corrupt"},
-      {0x9007, "Out of stack space"},    {0x9803, "DOS memory-arena error"},
-      {0x9804, "Far heap corrupt"},      {0x9A04, "R6004\r\n- DOS 2.10 or later required"},
-      {0x9A05, "R6005\r\n- 386 or later required"}, {0x9AFF, "\r\nrun-time error "},
+      {0x8008, " in "},
+      {0x800B, "module "},
+      {0x800C, " at address "},
+      {0x9000, "String space corrupt"},
+      {0x9007, "Out of stack space"},
+      {0x9803, "DOS memory-arena error"},
+      {0x9804, "Far heap corrupt"},
+      {0x9A04, "R6004\r\n- DOS 2.10 or later required"},
+      {0x9A05, "R6005\r\n- 386 or later required"},
+      {0x9AFF, "\r\nrun-time error "},
   };
   for (const Case& c : cases) EXPECT_EQ(textOf(c.id), c.text) << std::hex << c.id;
 }

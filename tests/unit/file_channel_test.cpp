@@ -50,7 +50,8 @@ long countOf(const sim::SimMachine& m, const std::string& event) {
   return std::count(m.events.begin(), m.events.end(), event);
 }
 
-std::vector<std::string> eventsStartingWith(const sim::SimMachine& m, const std::vector<std::string>& prefixes) {
+std::vector<std::string> eventsStartingWith(const sim::SimMachine& m,
+                                            const std::vector<std::string>& prefixes) {
   std::vector<std::string> out;
   for (const std::string& e : m.events) {
     for (const std::string& p : prefixes) {
@@ -176,30 +177,109 @@ TEST(OpenSequence, EveryAnswer) {
       {"read-write", {}, {}, {}, 0, 0, {access::READ_WRITE}, 0},
       {"write-only", {denied}, {}, {}, 0, 0, {2, 1}, 0},
       {"read-only", {denied, denied}, {}, {}, 0, 0, {2, 1, 0}, 0},
-      {"all denied", {denied, denied, denied}, {}, {}, 5, err::PATH_FILE_ACCESS_ERROR, {2, 1, 0}, 0},
-      {"all denied, sharing", {denied, denied, denied}, {}, {}, 32, err::PERMISSION_DENIED, {2, 1, 0}, 0},
-      {"all denied, lock", {denied, denied, denied}, {}, {}, 33, err::PERMISSION_DENIED, {2, 1, 0}, 0},
-      {"all denied, DOS 2", {denied, denied, denied}, {}, {}, 32, err::PATH_FILE_ACCESS_ERROR, {2, 1, 0}, 0, 0x0214},
+      {"all denied",
+       {denied, denied, denied},
+       {},
+       {},
+       5,
+       err::PATH_FILE_ACCESS_ERROR,
+       {2, 1, 0},
+       0},
+      {"all denied, sharing",
+       {denied, denied, denied},
+       {},
+       {},
+       32,
+       err::PERMISSION_DENIED,
+       {2, 1, 0},
+       0},
+      {"all denied, lock",
+       {denied, denied, denied},
+       {},
+       {},
+       33,
+       err::PERMISSION_DENIED,
+       {2, 1, 0},
+       0},
+      {"all denied, DOS 2",
+       {denied, denied, denied},
+       {},
+       {},
+       32,
+       err::PATH_FILE_ACCESS_ERROR,
+       {2, 1, 0},
+       0,
+       0x0214},
       {"path not found", {fails(3)}, {}, {}, 0, err::PATH_NOT_FOUND, {2}, 0},
       {"too many open files", {fails(4)}, {}, {}, 0, err::TOO_MANY_FILES, {2}, 0},
       {"other answer", {fails(12)}, {}, {}, 0, err::PATH_FILE_ACCESS_ERROR, {2}, 0},
-      {"too many files on write-only", {denied, fails(4)}, {}, {}, 0, err::TOO_MANY_FILES, {2, 1}, 0},
+      {"too many files on write-only",
+       {denied, fails(4)},
+       {},
+       {},
+       0,
+       err::TOO_MANY_FILES,
+       {2, 1},
+       0},
       {"created", {fails(2)}, {}, {}, 0, 0, {2, 2}, 1},
       {"create: no directory entry", {fails(2)}, {denied}, {}, 82, err::TOO_MANY_FILES, {2}, 1},
       {"create: access denied", {fails(2)}, {denied}, {}, 5, err::PATH_FILE_ACCESS_ERROR, {2}, 1},
-      {"create: access denied, DOS 2", {fails(2)}, {denied}, {}, 5, err::TOO_MANY_FILES, {2}, 1, 0x0214},
+      {"create: access denied, DOS 2",
+       {fails(2)},
+       {denied},
+       {},
+       5,
+       err::TOO_MANY_FILES,
+       {2},
+       1,
+       0x0214},
       {"create: file not found", {fails(2)}, {fails(2)}, {}, 0, err::FILE_NOT_FOUND, {2}, 1},
-      {"create: path not found", {fails(2)}, {fails(3)}, {}, 0, err::PATH_FILE_ACCESS_ERROR, {2}, 1},
+      {"create: path not found",
+       {fails(2)},
+       {fails(3)},
+       {},
+       0,
+       err::PATH_FILE_ACCESS_ERROR,
+       {2},
+       1},
       {"create: close refused", {fails(2)}, {}, {fails(6)}, 0, err::PATH_FILE_ACCESS_ERROR, {2}, 1},
-      {"create: close refused, sharing", {fails(2)}, {}, {fails(6)}, 32, err::PERMISSION_DENIED, {2}, 1},
+      {"create: close refused, sharing",
+       {fails(2)},
+       {},
+       {fails(6)},
+       32,
+       err::PERMISSION_DENIED,
+       {2},
+       1},
       {"reopen write-only", {fails(2), denied}, {}, {}, 0, 0, {2, 2, 1}, 1},
-      {"reopen denied throughout", {fails(2), denied, denied, denied}, {}, {}, 0, err::PATH_FILE_ACCESS_ERROR, {2, 2, 1, 0}, 1},
+      {"reopen denied throughout",
+       {fails(2), denied, denied, denied},
+       {},
+       {},
+       0,
+       err::PATH_FILE_ACCESS_ERROR,
+       {2, 2, 1, 0},
+       1},
       {"reopen: file not found", {fails(2), fails(2)}, {}, {}, 0, err::FILE_NOT_FOUND, {2, 2}, 1},
-      {"reopen: path not found", {fails(2), fails(3)}, {}, {}, 0, err::PATH_FILE_ACCESS_ERROR, {2, 2}, 1},
+      {"reopen: path not found",
+       {fails(2), fails(3)},
+       {},
+       {},
+       0,
+       err::PATH_FILE_ACCESS_ERROR,
+       {2, 2},
+       1},
       {"write-only, then created", {denied, fails(2)}, {}, {}, 0, 0, {2, 1, 1}, 1},
       // The file went missing once only read-only access was left, and the one created
       // cannot be opened either.
-      {"read-only, then created, reopen denied", {denied, denied, fails(2), denied}, {}, {}, 0, 75, {2, 1, 0, 0}, 1},
+      {"read-only, then created, reopen denied",
+       {denied, denied, fails(2), denied},
+       {},
+       {},
+       0,
+       75,
+       {2, 1, 0, 0},
+       1},
   };
   for (const OpenCase& c : cases) {
     sim::SimMachine& m = freshMachine();
@@ -212,9 +292,7 @@ TEST(OpenSequence, EveryAnswer) {
     EXPECT_EQ(m.openedModes, c.modes) << c.what;
     EXPECT_EQ(m.createdPaths.size(), c.createCount) << c.what;
     EXPECT_EQ(openChannel(1) != nullptr, c.raised == 0) << c.what;
-    if (c.version < 0x0300) {
-      EXPECT_EQ(m.extendedErrorCalls, 0) << c.what;
-    }
+    if (c.version < 0x0300) { EXPECT_EQ(m.extendedErrorCalls, 0) << c.what; }
   }
 }
 
@@ -240,16 +318,17 @@ struct FailureCase {
 TEST(HardwareFailure, Table) {
   const FailureCase cases[] = {
       {0, true, 19, err::PERMISSION_DENIED}, {1, true, 20, err::DEVICE_UNAVAILABLE},
-      {9, false, 28, err::OUT_OF_PAPER}, {10, false, 29, err::DEVICE_FAULT},
-      {2, true, 21, err::DISK_NOT_READY}, {2, false, 21, err::DEVICE_TIMEOUT},
-      {7, true, 26, err::DISK_MEDIA_ERROR}, {7, false, 26, err::DEVICE_IO_ERROR},
-      {12, true, 31, err::DEVICE_IO_ERROR}, {3, true, 22, err::DEVICE_IO_ERROR},
+      {9, false, 28, err::OUT_OF_PAPER},     {10, false, 29, err::DEVICE_FAULT},
+      {2, true, 21, err::DISK_NOT_READY},    {2, false, 21, err::DEVICE_TIMEOUT},
+      {7, true, 26, err::DISK_MEDIA_ERROR},  {7, false, 26, err::DEVICE_IO_ERROR},
+      {12, true, 31, err::DEVICE_IO_ERROR},  {3, true, 22, err::DEVICE_IO_ERROR},
       {2, true, 32, err::PERMISSION_DENIED}, {12, false, 33, err::PERMISSION_DENIED},
   };
   for (const FailureCase& c : cases) {
     platform::CriticalError e{true, c.code, c.onDiskDrive};
     EXPECT_EQ(hardwareFailureError(e, c.extendedError), c.raised)
-        << "code " << int(c.code) << (c.onDiskDrive ? " disk" : " device") << " extended " << c.extendedError;
+        << "code " << int(c.code) << (c.onDiskDrive ? " disk" : " device") << " extended "
+        << c.extendedError;
   }
 }
 
@@ -293,8 +372,9 @@ TEST(HardwareFailure, InEveryCallOfTheChannel) {
     EXPECT_EQ(open("ROVAKE00.GAM"), 71) << w.what;
     EXPECT_EQ(openChannelCount(), 0) << w.what;
   }
-  for (Where w : {Where{"move", &sim::SimMachine::moveAnswers}, Where{"read", &sim::SimMachine::readAnswers},
-                  Where{"write", &sim::SimMachine::writeAnswers}}) {
+  for (Where w :
+       {Where{"move", &sim::SimMachine::moveAnswers}, Where{"read", &sim::SimMachine::readAnswers},
+        Where{"write", &sim::SimMachine::writeAnswers}}) {
     sim::SimMachine& m = freshMachine();
     ASSERT_EQ(open("ROVAKE00.GAM"), 0);
     (m.*w.queue) = {critical(2, false)};
@@ -358,7 +438,8 @@ TEST_F(Transfer, ThePointerMovesOnlyWhenItDoesNotStandThere) {
               readAt(1, 1, bytes, 1);
             }),
             0);
-  EXPECT_EQ(moves(), (std::vector<std::string>{"movePointer 102", "movePointer 102", "movePointer 0"}));
+  EXPECT_EQ(moves(),
+            (std::vector<std::string>{"movePointer 102", "movePointer 102", "movePointer 0"}));
   EXPECT_EQ(openChannel(1)->nextOffset, 1);
   EXPECT_TRUE(openChannel(1)->pointerInSync);
 }
@@ -378,7 +459,8 @@ TEST_F(Transfer, AfterAFailedTransferThePointerIsMovedAgain) {
 TEST_F(Transfer, BadPositionsAndChannels) {
   uint8_t bytes[2];
   EXPECT_EQ(sim::raisedBy([&] { readAt(1, 0, bytes, 2); }), err::BAD_RECORD_NUMBER);
-  EXPECT_EQ(sim::raisedBy([&] { writeAt(9, 0, bytes, 2); }), err::BAD_RECORD_NUMBER);  // before the channel is looked up
+  EXPECT_EQ(sim::raisedBy([&] { writeAt(9, 0, bytes, 2); }),
+            err::BAD_RECORD_NUMBER);  // before the channel is looked up
   EXPECT_EQ(sim::raisedBy([&] { readAt(1, -5, bytes, 2); }), err::BAD_RECORD_NUMBER);
   EXPECT_EQ(sim::raisedBy([&] { readAt(2, 1, bytes, 2); }), err::BAD_FILE_NAME_OR_NUMBER);
   EXPECT_EQ(sim::raisedBy([&] { writeAt(0, 1, bytes, 2); }), err::BAD_FILE_NAME_OR_NUMBER);
@@ -403,8 +485,8 @@ TEST_F(Transfer, AShortReadIsFilledWithZeros) {
     uint8_t low, high;
     int32_t nextOffset;
   };
-  for (ShortCase c : {ShortCase{104, 3, 0, 104}, ShortCase{103, 3, 0, 103}, ShortCase{102, 0, 0, 102},
-                      ShortCase{0, 0, 0, 102}}) {
+  for (ShortCase c : {ShortCase{104, 3, 0, 104}, ShortCase{103, 3, 0, 103},
+                      ShortCase{102, 0, 0, 102}, ShortCase{0, 0, 0, 102}}) {
     m->file.resize(c.fileSize);
     uint8_t bytes[2] = {0xAA, 0xAA};
     ASSERT_EQ(sim::raisedBy([&] { readAt(1, 103, bytes, 2); }), 0);
@@ -474,7 +556,8 @@ TEST(CloseChannel, ARefusedCloseUnbindsFirst) {
     ASSERT_EQ(open("ROVAKE00.GAM"), 0);
     m.closeAnswers = {fails(6)};
     m.extendedErrorCode = extended;
-    EXPECT_EQ(sim::raisedBy([] { closeChannel(1); }), extended == 33 ? err::PERMISSION_DENIED : err::PATH_FILE_ACCESS_ERROR);
+    EXPECT_EQ(sim::raisedBy([] { closeChannel(1); }),
+              extended == 33 ? err::PERMISSION_DENIED : err::PATH_FILE_ACCESS_ERROR);
     EXPECT_EQ(openChannel(1), nullptr);
   }
 }
@@ -500,7 +583,8 @@ TEST(CloseAllChannels, TheEndAfterARaiseClosesWhatIsStillOpen) {
   uint8_t bytes[2] = {};
   EXPECT_EQ(sim::raisedBy([&] { writeAt(2, 1, bytes, 2); }), err::PATH_FILE_ACCESS_ERROR);
   EXPECT_EQ(openChannelCount(), 0);
-  EXPECT_EQ(eventsStartingWith(m, {"closeHandle"}), (std::vector<std::string>{"closeHandle 5", "closeHandle 6"}));
+  EXPECT_EQ(eventsStartingWith(m, {"closeHandle"}),
+            (std::vector<std::string>{"closeHandle 5", "closeHandle 6"}));
 }
 
 // --- the level patch over the channel
@@ -518,16 +602,15 @@ TEST(LevelPatch, ReadsWritesAndReadsBackTheLevelWord) {
     v.fileName = Text(TextView("ROVAKE00.GAM"));
     v.requestedLevel = 69;
     patchLevel(v);
-  } catch (const sim::ProgramEnd& end) {
-    status = end.status;
-  }
+  } catch (const sim::ProgramEnd& end) { status = end.status; }
   EXPECT_EQ(status, 0);
   EXPECT_EQ(m.file, expected);
   EXPECT_EQ(m.handleOutput,
             "Level was    :  3 \r\n\r\nLevel is now :  69 \r\n 69 \r\n\r\nReady.\r\n\r\n");
   EXPECT_EQ(eventsStartingWith(m, {"movePointer", "readHandle", "writeHandle", "closeHandle"}),
-            (std::vector<std::string>{"movePointer 102", "readHandle 2", "movePointer 102", "writeHandle 2",
-                                      "movePointer 102", "readHandle 2", "closeHandle 5"}));
+            (std::vector<std::string>{"movePointer 102", "readHandle 2", "movePointer 102",
+                                      "writeHandle 2", "movePointer 102", "readHandle 2",
+                                      "closeHandle 5"}));
 }
 
 }  // namespace

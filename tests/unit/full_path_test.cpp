@@ -3,14 +3,14 @@
 
 // The full path built from a file name: drive, current directory, 8.3 components, "." and
 // "..", forbidden characters, the 128-character limit and wildcards.
+#include "services/full_path.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
-
-#include "services/full_path.h"
 
 namespace {
 
@@ -36,7 +36,8 @@ class FakeDrives final : public DriveFacts {
   }
   bool currentDirectory(uint8_t drive, platform::DirectoryText& directory) override {
     asked.push_back("directory " + std::to_string(drive));
-    std::strncpy(directory, drive == 4 ? directoryOfD.c_str() : directoryOfC.c_str(), platform::DIRECTORY_MAX);
+    std::strncpy(directory, drive == 4 ? directoryOfD.c_str() : directoryOfC.c_str(),
+                 platform::DIRECTORY_MAX);
     return directoryAvailable;
   }
   platform::NameForm names = platform::NameForm::cutToEightThree;
@@ -66,14 +67,17 @@ std::string describe(const char* path, RuntimeError error) {
   return quoted;
 }
 
-std::string describe(const FullPathResult& r) { return describe(r.error != 0 ? nullptr : r.path, r.error); }
+std::string describe(const FullPathResult& r) {
+  return describe(r.error != 0 ? nullptr : r.path, r.error);
+}
 
 void expectCases(const std::vector<PathCase>& cases) {
   for (const PathCase& c : cases) {
     FakeDrives drives;
     drives.directoryOfC = c.currentDirectory;
     FullPathResult r = build(c.name, drives);
-    EXPECT_EQ(describe(r), describe(c.path, c.error)) << "name '" << c.name << "' in '" << c.currentDirectory << "'";
+    EXPECT_EQ(describe(r), describe(c.path, c.error))
+        << "name '" << c.name << "' in '" << c.currentDirectory << "'";
     if (c.path != nullptr) {
       EXPECT_EQ(r.length, std::strlen(c.path)) << c.name;
       EXPECT_EQ(r.lastComponentHasWildcard, c.wildcard) << c.name;
@@ -92,10 +96,10 @@ TEST(FullPath, DriveAndCurrentDirectory) {
       {"\\X", "SAVES", "C:\\X", 0},
       {"/X/y", "SAVES", "C:/X/Y", 0},
       {"C:", "SAVES", "C:\\SAVES\\", 0},
-      {"B:X", "", nullptr, 68},   // the drive does not exist
-      {"@:X", "", nullptr, 68},   // drive number 0
-      {"1:X", "", nullptr, 68},   // below A: the number wraps round to an invalid drive
-      {"C", "", "C:\\C", 0},      // one character has no drive
+      {"B:X", "", nullptr, 68},  // the drive does not exist
+      {"@:X", "", nullptr, 68},  // drive number 0
+      {"1:X", "", nullptr, 68},  // below A: the number wraps round to an invalid drive
+      {"C", "", "C:\\C", 0},     // one character has no drive
   });
 }
 
@@ -188,7 +192,8 @@ struct KeptWholeCase {
 
 TEST(FullPath, NamesKeptWhole) {
   using platform::NameForm;
-  const NameForm cut = NameForm::cutToEightThree, whole = NameForm::keptWhole, utf8 = NameForm::keptWholeUtf8;
+  const NameForm cut = NameForm::cutToEightThree, whole = NameForm::keptWhole,
+                 utf8 = NameForm::keptWholeUtf8;
   const KeptWholeCase cases[] = {
       {whole, "ROVAKE00.GAM", "C:\\ROVAKE00.GAM", 0, 0},
       {whole, "rovake1\\rovake00.gam", "C:\\ROVAKE1\\ROVAKE00.GAM", 0, 0},
@@ -204,22 +209,48 @@ TEST(FullPath, NamesKeptWhole) {
       {whole, "ROVAKE001.GAM", nullptr, 64, 0},
       {whole, "LONGNAMES\\A;B", nullptr, 64, 0},
       // Each byte a character: "ROVAKE" and two sigmas in UTF-8 are ten.
-      {whole, "ROVAKE\xce\xa3\xce\xa3\\ROVAKE00.GAM", "C:\\ROVAKE\xce\xa3.\xce\xa3\\ROVAKE00.GAM", 0, 76},
+      {whole, "ROVAKE\xce\xa3\xce\xa3\\ROVAKE00.GAM", "C:\\ROVAKE\xce\xa3.\xce\xa3\\ROVAKE00.GAM",
+       0, 76},
       // UTF-8: the characters count.
-      {utf8, "ROVAKE\xce\xa3\xce\xa3\\ROVAKE00.GAM", "C:\\ROVAKE\xce\xa3\xce\xa3\\ROVAKE00.GAM", 0, 0},
-      {utf8, "ROVAKE\xc3\xa9" "1.GAM", "C:\\ROVAKE\xc3\xa9" "1.GAM", 0, 0},
-      {utf8, "\xf0\x9f\x98\x80\xe2\x82\xac\xc3\xa9" "ABCDE.\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac",
-       "C:\\\xf0\x9f\x98\x80\xe2\x82\xac\xc3\xa9" "ABCDE.\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac", 0, 0},
-      {utf8, "ROVAKE\xce\xa3\xce\xa3\xce\xa3\\ROVAKE00.GAM", "C:\\ROVAKE\xce\xa3\xce\xa3.\xce\xa3\\ROVAKE00.GAM", 0, 76},
-      {utf8, "A.\xce\xa3\xce\xa3\xce\xa3\xce\xa3", "C:\\A.\xce\xa3\xce\xa3\xce\xa3", 0, 53},  // dropped whole
-      {utf8, "ROVAKE\xc3\xa9" "12.GAM", nullptr, 64, 0},
+      {utf8, "ROVAKE\xce\xa3\xce\xa3\\ROVAKE00.GAM", "C:\\ROVAKE\xce\xa3\xce\xa3\\ROVAKE00.GAM", 0,
+       0},
+      {utf8,
+       "ROVAKE\xc3\xa9"
+       "1.GAM",
+       "C:\\ROVAKE\xc3\xa9"
+       "1.GAM",
+       0, 0},
+      {utf8,
+       "\xf0\x9f\x98\x80\xe2\x82\xac\xc3\xa9"
+       "ABCDE.\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac",
+       "C:\\\xf0\x9f\x98\x80\xe2\x82\xac\xc3\xa9"
+       "ABCDE.\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac",
+       0, 0},
+      {utf8, "ROVAKE\xce\xa3\xce\xa3\xce\xa3\\ROVAKE00.GAM",
+       "C:\\ROVAKE\xce\xa3\xce\xa3.\xce\xa3\\ROVAKE00.GAM", 0, 76},
+      {utf8, "A.\xce\xa3\xce\xa3\xce\xa3\xce\xa3", "C:\\A.\xce\xa3\xce\xa3\xce\xa3", 0,
+       53},  // dropped whole
+      {utf8,
+       "ROVAKE\xc3\xa9"
+       "12.GAM",
+       nullptr, 64, 0},
       // Bytes that begin no character, or a first byte that the rest does not follow, count
       // as one character each.
-      {utf8, "ROVAKE\xe9\xe9" ".GAM", "C:\\ROVAKE\xe9\xe9.GAM", 0, 0},
-      {utf8, "ROVAKE\xe9\xe9" "1", "C:\\ROVAKE\xe9\xe9.1", 0, 53},
-      {utf8, "ABCDEFG\xce" "X", "C:\\ABCDEFG\xce.X", 0, 53},
+      {utf8,
+       "ROVAKE\xe9\xe9"
+       ".GAM",
+       "C:\\ROVAKE\xe9\xe9.GAM", 0, 0},
+      {utf8,
+       "ROVAKE\xe9\xe9"
+       "1",
+       "C:\\ROVAKE\xe9\xe9.1", 0, 53},
+      {utf8,
+       "ABCDEFG\xce"
+       "X",
+       "C:\\ABCDEFG\xce.X", 0, 53},
       {utf8, "ROVAKE\xf8\x80\x80", "C:\\ROVAKE\xf8\x80.\x80", 0, 53},  // 0xF5 and up begin nothing
-      {utf8, "\xa3\xa3\xa3\xa3\xa3\xa3\xa3\xa3\xa3", "C:\\\xa3\xa3\xa3\xa3\xa3\xa3\xa3\xa3.\xa3", 0, 53},
+      {utf8, "\xa3\xa3\xa3\xa3\xa3\xa3\xa3\xa3\xa3", "C:\\\xa3\xa3\xa3\xa3\xa3\xa3\xa3\xa3.\xa3", 0,
+       53},
       // DOS cuts and says nothing.
       {cut, "ROVAKESAVES\\ROVAKE00.GAM", "C:\\ROVAKESA.VES\\ROVAKE00.GAM", 0, 0},
       {cut, "LONGNAMES", "C:\\LONGNAME.S", 0, 0},
@@ -229,7 +260,8 @@ TEST(FullPath, NamesKeptWhole) {
     FakeDrives drives;
     drives.names = c.form;
     FullPathResult r = build(c.name, drives);
-    EXPECT_EQ(describe(r), describe(c.path, c.error)) << "name '" << c.name << "', form " << int(c.form);
+    EXPECT_EQ(describe(r), describe(c.path, c.error))
+        << "name '" << c.name << "', form " << int(c.form);
     EXPECT_EQ(r.cutNameAnswer, c.cutNameAnswer) << "name '" << c.name << "', form " << int(c.form);
   }
 }
@@ -257,7 +289,8 @@ TEST(FullPath, DoubleByteCharactersStayWhole) {
       // Where names are kept whole a double-byte character is one character of the eight.
       {whole, "", "ROVAKE\x83\x65\x83\x65.GAM", "C:\\ROVAKE\x83\x65\x83\x65.GAM", 0, 0},
       {whole, "", "ROVAKE\x83\x65\x83\x65\x83\x65.GAM", nullptr, 64, 0},
-      {whole, "", "ROVAKE\x83\x65\x83\x65\x83\x65\\X", "C:\\ROVAKE\x83\x65\x83\x65.\x83\x65\\X", 0, 76},
+      {whole, "", "ROVAKE\x83\x65\x83\x65\x83\x65\\X", "C:\\ROVAKE\x83\x65\x83\x65.\x83\x65\\X", 0,
+       76},
       {whole, "", "A.\x83\x65\x83\x65\x83\x65\x83\x65", "C:\\A.\x83\x65\x83\x65\x83\x65", 0, 53},
       // DOS's names hold bytes: the character takes two places and is never split.
       {cut, "", "ROVAKE\x83\x65\x83\x65", "C:\\ROVAKE\x83\x65.\x83\x65", 0, 0},
@@ -275,7 +308,8 @@ TEST(FullPath, DoubleByteCharactersStayWhole) {
     drives.leadBytes = {0x81, 0x9F, 0xE0, 0xFC, 0, 0};
     drives.directoryOfC = c.currentDirectory;
     FullPathResult r = build(c.name, drives);
-    EXPECT_EQ(describe(r), describe(c.path, c.error)) << "name '" << c.name << "', form " << int(c.form);
+    EXPECT_EQ(describe(r), describe(c.path, c.error))
+        << "name '" << c.name << "', form " << int(c.form);
     EXPECT_EQ(r.cutNameAnswer, c.cutNameAnswer) << "name '" << c.name << "', form " << int(c.form);
   }
 }
@@ -331,7 +365,10 @@ TEST(FullPath, RandomNamesGiveWellFormedPaths) {
       EXPECT_LE(base.size(), 8u) << name << " -> " << path;
       EXPECT_LE(extension.size(), 3u) << name << " -> " << path;
       EXPECT_EQ(extension.find('.'), std::string::npos) << name << " -> " << path;
-      EXPECT_EQ(component.find_first_of("\"+,:;<=>[]|\x01" "abz"), std::string::npos) << name << " -> " << path;
+      EXPECT_EQ(component.find_first_of("\"+,:;<=>[]|\x01"
+                                        "abz"),
+                std::string::npos)
+          << name << " -> " << path;
       start = end + 1;
     }
   }

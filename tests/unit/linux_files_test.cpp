@@ -3,12 +3,11 @@
 
 // The Linux machine's DOS file services on real files in a temporary working directory.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -137,9 +136,10 @@ TEST_F(LinuxFiles, MissingFileOrFolder) {
   };
   fs::create_directory("SAVES");
   writeFile("FILE.TXT", "x");
-  for (MissingCase c : {MissingCase{"C:\\ROVAKE00.GAM", 2}, MissingCase{"C:\\SAVES\\ROVAKE00.GAM", 2},
-                        MissingCase{"C:\\NONE\\ROVAKE00.GAM", 3}, MissingCase{"C:\\FILE.TXT\\X", 3},
-                        MissingCase{"C:\\SAVES\\", 3}, MissingCase{"C:\\\\X", 3}}) {
+  for (MissingCase c :
+       {MissingCase{"C:\\ROVAKE00.GAM", 2}, MissingCase{"C:\\SAVES\\ROVAKE00.GAM", 2},
+        MissingCase{"C:\\NONE\\ROVAKE00.GAM", 3}, MissingCase{"C:\\FILE.TXT\\X", 3},
+        MissingCase{"C:\\SAVES\\", 3}, MissingCase{"C:\\\\X", 3}}) {
     DosAnswer a = linux.openFile(c.path, access::READ_WRITE);
     EXPECT_TRUE(a.failed) << c.path;
     EXPECT_EQ(a.error, c.error) << c.path;
@@ -231,9 +231,9 @@ TEST_F(LinuxFiles, OtherErrorsAreAGeneralFailure) {
   int counter = eventfd(0, 0);
   ASSERT_GE(counter, 0);
   char byte;
-  DosAnswer empty = linux.readHandle(ends[0], &byte, 1);      // EAGAIN
-  DosAnswer tooShort = linux.readHandle(counter, &byte, 1);   // EINVAL: a count takes 8 bytes
-  DosAnswer unseekable = linux.movePointer(ends[0], 0);       // ESPIPE
+  DosAnswer empty = linux.readHandle(ends[0], &byte, 1);     // EAGAIN
+  DosAnswer tooShort = linux.readHandle(counter, &byte, 1);  // EINVAL: a count takes 8 bytes
+  DosAnswer unseekable = linux.movePointer(ends[0], 0);      // ESPIPE
   for (const DosAnswer& a : {empty, tooShort, unseekable}) {
     EXPECT_TRUE(a.failed);
     EXPECT_EQ(a.error, platform::dos_error::GENERAL_FAILURE);

@@ -158,7 +158,6 @@ TEST(LinuxProcessDeathTest, LostStandardOutputIsNoFailure) {
   }
 }
 
-
 // Given back, SIGFPE reaches the handler that was there before.
 TEST(LinuxProcess, TrapsGivenBackRestoreTheFoundHandler) {
   EXPECT_EXIT(
@@ -257,7 +256,8 @@ class KeyWait : public testing::Test {
 
   // The child has discarded the typed-ahead line and reads its key, or it has ended.
   bool childWaitsOrEnded() {
-    return waitForPending([this](int n) { return n == 0 || waitpid(child_, &endStatus_, WNOHANG) == child_; });
+    return waitForPending(
+        [this](int n) { return n == 0 || waitpid(child_, &endStatus_, WNOHANG) == child_; });
   }
 
   int endOfChild() {
@@ -277,12 +277,11 @@ TEST_F(KeyWait, TypeaheadIsDiscardedAndTheTerminalPutBack) {
   startWaiting();
   ASSERT_GT(child_, 0);
   ASSERT_TRUE(childWaitsOrEnded());
-  if (endStatus_ == -1) {
-    ASSERT_EQ(write(master_, "k", 1), 1);
-  }
+  if (endStatus_ == -1) { ASSERT_EQ(write(master_, "k", 1), 1); }
   int status = endOfChild();
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the key typed ahead ended the wait; 2: terminal not put back";
+  EXPECT_EQ(WEXITSTATUS(status), 0)
+      << "1: the key typed ahead ended the wait; 2: terminal not put back";
 }
 
 TEST_F(KeyWait, EndedBySignalLeavesTheTerminalAsFound) {

@@ -45,9 +45,7 @@ Outcome run(ToolEntry entry) {
   Outcome r;
   try {
     startUp(entry);
-  } catch (const sim::ProgramEnd& end) {
-    r.status = end.status;
-  }
+  } catch (const sim::ProgramEnd& end) { r.status = end.status; }
   r.direct = simInUse->directOutput;
   r.handle = simInUse->handleOutput;
   r.events = simInUse->events;
@@ -73,14 +71,32 @@ void printThenEnd() {
 
 // The events of the start-up steps and of the end, leaving out the console's own.
 std::vector<std::string> steps(const std::vector<std::string>& events) {
-  static const std::set<std::string> known = {
-      "dosVersion",         "trimMemoryBlock",     "saveDivideTrap",    "setUpFloatingPoint 87",
-      "setUpFloatingPoint software", "installBreakHandler", "takeOverTraps", "videoMode", "growMemoryBlock",
-      "stackHasRoom 2048",  "stackHasRoom 1536",   "deviceInfo 1",      "deviceInfo 0",
-      "breakChecking",      "setBreakChecking 0",  "setBreakChecking 1", "resetFloatingPoint",
-      "busyPause",          "flushAndReadKey",     "flushKeyboard",     "giveBackTraps",
-      "giveBackFloatingPoint", "terminate 0",      "terminate 255",     "terminateOldStyle",
-      "closeHandle 5"};
+  static const std::set<std::string> known = {"dosVersion",
+                                              "trimMemoryBlock",
+                                              "saveDivideTrap",
+                                              "setUpFloatingPoint 87",
+                                              "setUpFloatingPoint software",
+                                              "installBreakHandler",
+                                              "takeOverTraps",
+                                              "videoMode",
+                                              "growMemoryBlock",
+                                              "stackHasRoom 2048",
+                                              "stackHasRoom 1536",
+                                              "deviceInfo 1",
+                                              "deviceInfo 0",
+                                              "breakChecking",
+                                              "setBreakChecking 0",
+                                              "setBreakChecking 1",
+                                              "resetFloatingPoint",
+                                              "busyPause",
+                                              "flushAndReadKey",
+                                              "flushKeyboard",
+                                              "giveBackTraps",
+                                              "giveBackFloatingPoint",
+                                              "terminate 0",
+                                              "terminate 255",
+                                              "terminateOldStyle",
+                                              "closeHandle 5"};
   std::vector<std::string> s;
   for (const std::string& e : events) {
     if (known.count(e)) s.push_back(e);
@@ -102,12 +118,24 @@ TEST(StartUp, StepsInOrderThenNormalEnd) {
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(readyDuringRun);
   EXPECT_EQ(breakSettingDuringRun, 0);
-  const std::vector<std::string> expected = {
-      "dosVersion",         "trimMemoryBlock",   "saveDivideTrap",     "setUpFloatingPoint software",
-      "installBreakHandler", "takeOverTraps",    "videoMode",          "growMemoryBlock",    "stackHasRoom 2048",
-      "deviceInfo 1",       "breakChecking",      "setBreakChecking 0",
-      "resetFloatingPoint", "stackHasRoom 1536", "setBreakChecking 1", "giveBackTraps",
-      "giveBackFloatingPoint", "terminate 0"};
+  const std::vector<std::string> expected = {"dosVersion",
+                                             "trimMemoryBlock",
+                                             "saveDivideTrap",
+                                             "setUpFloatingPoint software",
+                                             "installBreakHandler",
+                                             "takeOverTraps",
+                                             "videoMode",
+                                             "growMemoryBlock",
+                                             "stackHasRoom 2048",
+                                             "deviceInfo 1",
+                                             "breakChecking",
+                                             "setBreakChecking 0",
+                                             "resetFloatingPoint",
+                                             "stackHasRoom 1536",
+                                             "setBreakChecking 1",
+                                             "giveBackTraps",
+                                             "giveBackFloatingPoint",
+                                             "terminate 0"};
   EXPECT_EQ(steps(r.events), expected);
   EXPECT_EQ(r.direct, "");
   EXPECT_EQ(currentErrorCode(), 0);
@@ -186,8 +214,8 @@ TEST(ProgramEnd, KeyPromptOnlyAfterAnErrorWithBothHandlesTheConsole) {
     bool prompt;
   };
   const Case cases[] = {
-      {CONSOLE, CONSOLE, true},      {DISK_FILE, CONSOLE, false}, {CONSOLE, DISK_FILE, false},
-      {NUL_DEVICE, CONSOLE, false},  {CONSOLE, NUL_DEVICE, false}, {DISK_FILE, DISK_FILE, false},
+      {CONSOLE, CONSOLE, true},         {DISK_FILE, CONSOLE, false},  {CONSOLE, DISK_FILE, false},
+      {NUL_DEVICE, CONSOLE, false},     {CONSOLE, NUL_DEVICE, false}, {DISK_FILE, DISK_FILE, false},
       {0x80 | 0x01, 0x80 | 0x02, true},
   };
   const std::string report = "\r\nOverflow in module TIERFIX  at address ";
@@ -202,7 +230,8 @@ TEST(ProgramEnd, KeyPromptOnlyAfterAnErrorWithBothHandlesTheConsole) {
     std::vector<std::string> end = {"resetFloatingPoint", "setBreakChecking 1", "giveBackTraps",
                                     "giveBackFloatingPoint", "terminate 255"};
     // Standard input is asked only where output is the console.
-    if ((c.output & 0x80) != 0 && (c.output & 0x03) != 0) end.insert(end.begin() + 1, "deviceInfo 0");
+    if ((c.output & 0x80) != 0 && (c.output & 0x03) != 0)
+      end.insert(end.begin() + 1, "deviceInfo 0");
     if (c.prompt) {
       EXPECT_EQ(afterLocation, std::string("\r\n") + PROMPT);
       end.insert(end.begin() + 2, {"busyPause", "flushAndReadKey", "flushKeyboard"});
@@ -215,8 +244,8 @@ TEST(ProgramEnd, KeyPromptOnlyAfterAnErrorWithBothHandlesTheConsole) {
   beforeStartUp();
   Outcome r = run(normalEnd);
   EXPECT_EQ(r.direct, "");
-  const std::vector<std::string> end = {"setBreakChecking 1", "giveBackTraps", "giveBackFloatingPoint",
-                                        "terminate 0"};
+  const std::vector<std::string> end = {"setBreakChecking 1", "giveBackTraps",
+                                        "giveBackFloatingPoint", "terminate 0"};
   EXPECT_EQ(endSteps(r.events), end);
 }
 
@@ -226,10 +255,10 @@ TEST(ProgramEnd, ChannelsClosedBeforeTheKeyPrompt) {
   Outcome r = run(overflowWithFileOpen);
   EXPECT_EQ(r.status, 255);
   // The open asks for the DOS version; the raise resets the floating point, then the end.
-  const std::vector<std::string> end = {"dosVersion",         "resetFloatingPoint", "closeHandle 5",      "deviceInfo 0",
-                                        "busyPause",          "flushAndReadKey",    "flushKeyboard",
-                                        "setBreakChecking 1", "giveBackTraps",      "giveBackFloatingPoint",
-                                        "terminate 255"};
+  const std::vector<std::string> end = {
+      "dosVersion",    "resetFloatingPoint",    "closeHandle 5", "deviceInfo 0",
+      "busyPause",     "flushAndReadKey",       "flushKeyboard", "setBreakChecking 1",
+      "giveBackTraps", "giveBackFloatingPoint", "terminate 255"};
   EXPECT_EQ(endSteps(r.events), end);
 }
 
@@ -241,8 +270,8 @@ TEST(ProgramEnd, BreakSettingPutBackAndTrapsGivenBack) {
       m.deviceInfoOf[1] = DISK_FILE;
       Outcome r = run(entry);
       EXPECT_EQ(m.breakSetting, found);
-      std::vector<std::string> expected = {"setBreakChecking " + std::to_string(found), "giveBackTraps",
-                                           "giveBackFloatingPoint", "terminate 0"};
+      std::vector<std::string> expected = {"setBreakChecking " + std::to_string(found),
+                                           "giveBackTraps", "giveBackFloatingPoint", "terminate 0"};
       if (r.status == 255) {
         expected.insert(expected.begin(), "resetFloatingPoint");
         expected.back() = "terminate 255";
@@ -259,8 +288,8 @@ TEST(ProgramEnd, MemoryConditionSkipsPromptConsoleAndBreakSetting) {
   EXPECT_EQ(r.status, 255);
   EXPECT_EQ(r.direct, "\r\nDOS memory-arena error\r\n");
   EXPECT_EQ(m.breakSetting, 0) << "left as the run had it";
-  const std::vector<std::string> end = {"resetFloatingPoint", "giveBackTraps", "giveBackFloatingPoint",
-                                        "terminate 255"};
+  const std::vector<std::string> end = {"resetFloatingPoint", "giveBackTraps",
+                                        "giveBackFloatingPoint", "terminate 255"};
   EXPECT_EQ(endSteps(r.events), end);
 }
 
@@ -273,22 +302,46 @@ TEST(StartUp, FailuresTakeTheStartUpForm) {
     std::vector<std::string> end;  // the steps from the failing one
   };
   const Case cases[] = {
-      {"trim refused", platform::dos_error::INSUFFICIENT_MEMORY, 0, true, "DOS memory-arena error",
+      {"trim refused",
+       platform::dos_error::INSUFFICIENT_MEMORY,
+       0,
+       true,
+       "DOS memory-arena error",
        {"trimMemoryBlock", "terminate 255"}},
-      {"trim on a broken arena", platform::dos_error::ARENA_DESTROYED, 0, true, "DOS memory-arena error",
+      {"trim on a broken arena",
+       platform::dos_error::ARENA_DESTROYED,
+       0,
+       true,
+       "DOS memory-arena error",
        {"trimMemoryBlock", "terminate 255"}},
       {"trim on a bad block", 9, 0, true, "Far heap corrupt", {"trimMemoryBlock", "terminate 255"}},
-      {"grow refused", 0, platform::dos_error::INSUFFICIENT_MEMORY, true, "DOS memory-arena error",
+      {"grow refused",
+       0,
+       platform::dos_error::INSUFFICIENT_MEMORY,
+       true,
+       "DOS memory-arena error",
        {"growMemoryBlock", "giveBackTraps", "giveBackFloatingPoint", "terminate 255"}},
-      {"grow on a bad block", 0, 9, true, "Far heap corrupt",
+      {"grow on a bad block",
+       0,
+       9,
+       true,
+       "Far heap corrupt",
        {"growMemoryBlock", "giveBackTraps", "giveBackFloatingPoint", "terminate 255"}},
-      {"no stack area", 0, 0, false, "Out of stack space",
+      {"no stack area",
+       0,
+       0,
+       false,
+       "Out of stack space",
        {"stackHasRoom 2048", "giveBackTraps", "giveBackFloatingPoint", "terminate 255"}},
       // The last check comes after the console test: with both handles the console, the
       // key prompt follows.
-      {"no room for the tool's area", 0, 0, true, "Out of stack space\r\nHit any key to return to system\r\n",
-       {"stackHasRoom 1536", "deviceInfo 0", "busyPause", "flushAndReadKey", "flushKeyboard", "setBreakChecking 1",
-        "giveBackTraps", "giveBackFloatingPoint", "terminate 255"}},
+      {"no room for the tool's area",
+       0,
+       0,
+       true,
+       "Out of stack space\r\nHit any key to return to system\r\n",
+       {"stackHasRoom 1536", "deviceInfo 0", "busyPause", "flushAndReadKey", "flushKeyboard",
+        "setBreakChecking 1", "giveBackTraps", "giveBackFloatingPoint", "terminate 255"}},
   };
   for (const Case& c : cases) {
     sim::SimMachine& m = beforeStartUp();
@@ -315,8 +368,8 @@ TEST(StartUp, ToolEntryThatReturnsEndsNormally) {
   beforeStartUp().breakSetting = 1;
   Outcome r = run(returnAtOnce);
   EXPECT_EQ(r.status, 0);
-  const std::vector<std::string> end = {"setBreakChecking 1", "giveBackTraps", "giveBackFloatingPoint",
-                                        "terminate 0"};
+  const std::vector<std::string> end = {"setBreakChecking 1", "giveBackTraps",
+                                        "giveBackFloatingPoint", "terminate 0"};
   EXPECT_EQ(endSteps(r.events), end);
   EXPECT_EQ(r.direct, "");
 }

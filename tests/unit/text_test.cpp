@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 
 // The text services and the text space.
+#include "services/text.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <utility>
 
 #include "services/error_report.h"
-#include "services/text.h"
 #include "tests/sim/sim_machine.h"
 
 namespace {
@@ -18,7 +19,9 @@ TextView view(const std::string& s) {
   return TextView(reinterpret_cast<const uint8_t*>(s.data()), static_cast<uint16_t>(s.size()));
 }
 
-std::string str(const Text& t) { return std::string(reinterpret_cast<const char*>(t.chars()), t.length()); }
+std::string str(const Text& t) {
+  return std::string(reinterpret_cast<const char*>(t.chars()), t.length());
+}
 
 class TextTest : public ::testing::Test {
  protected:
@@ -34,11 +37,11 @@ TEST_F(TextTest, CommandLineSkipsLeadingBlanksAndUpperCasesLettersOnly) {
       {"", ""},
       {"    ", ""},
       {" rovake00.gam 5", "ROVAKE00.GAM 5"},
-      {"  a  b  ", "A  B  "},                   // inner and trailing blanks stay
+      {"  a  b  ", "A  B  "},                    // inner and trailing blanks stay
       {"\trovake00.gam 5", "\tROVAKE00.GAM 5"},  // a leading tab is no blank
       {" \x84\xe4z{", "\x84\xe4Z{"},             // bytes above 127 and punctuation unchanged
-      {" ab\0cd", "AB"},                          // a zero byte ends the tail
-      {std::string(200, ' '), ""},                // blanks to the tail's end
+      {" ab\0cd", "AB"},                         // a zero byte ends the tail
+      {std::string(200, ' '), ""},               // blanks to the tail's end
   };
   for (const Case& c : cases) {
     machine->tail = c.tail;
@@ -60,9 +63,11 @@ TEST_F(TextTest, TrailBytesOfDoubleByteCharactersKeepTheirCase) {
     std::string typed, upperCased;
   } cases[] = {
       {"rovake\x83\x65.gam 5", "ROVAKE\x83\x65.GAM 5"},
-      {"\x83\x83\x65", "\x83\x83" "E"},  // the second 83 is the trail byte, 65 a letter again
-      {"\x83 a", "\x83 A"},              // a blank is no trail byte
-      {"ab\x83", "AB\x83"},              // a lead byte at the end
+      {"\x83\x83\x65",
+       "\x83\x83"
+       "E"},                 // the second 83 is the trail byte, 65 a letter again
+      {"\x83 a", "\x83 A"},  // a blank is no trail byte
+      {"ab\x83", "AB\x83"},  // a lead byte at the end
       {"\x9f\x61\xe0\x61\xfc\x61\xa0\x61", "\x9f\x61\xe0\x61\xfc\x61\xa0\x41"},  // range ends
   };
   machine->leadBytes = {0x81, 0x9F, 0xE0, 0xFC, 0, 0};
@@ -81,11 +86,12 @@ TEST_F(TextTest, FindText) {
     std::string haystack, needle;
     int16_t position;
   } cases[] = {
-      {"ABC", "", 1}, {"", "A", 0}, {"", "", 0}, {"A B C", " ", 2},
+      {"ABC", "", 1},      {"", "A", 0},       {"", "", 0},      {"A B C", " ", 2},
       {"ABCABC", "CA", 3}, {"ABC", "ABCD", 0}, {"AAB", "AB", 2}, {"ABC", "c", 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(findText(view(c.haystack), view(c.needle)), c.position) << c.haystack << " / " << c.needle;
+    EXPECT_EQ(findText(view(c.haystack), view(c.needle)), c.position)
+        << c.haystack << " / " << c.needle;
   }
 }
 
@@ -96,7 +102,7 @@ TEST_F(TextTest, LeftAndRightText) {
     std::string left, right;
   } cases[] = {
       {"ABC", 5, "ABC", "ABC"}, {"ABC", 0, "", ""}, {"ABC", 2, "AB", "BC"},
-      {"ABC", 7, "ABC", "ABC"}, {"", 3, "", ""},   {"ABC", 3, "ABC", "ABC"},
+      {"ABC", 7, "ABC", "ABC"}, {"", 3, "", ""},    {"ABC", 3, "ABC", "ABC"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(str(leftText(view(c.s), c.n)), c.left) << c.s << " " << c.n;
@@ -159,7 +165,8 @@ TEST_F(TextTest, FullTextSpaceIsOutOfStringSpace) {
 
 TEST_F(TextTest, TooLongTextIsOutOfStringSpace) {
   std::string tooLong(TEXT_LENGTH_MAX + 1, 'x');
-  EXPECT_EQ(sim::raisedBy([&] { upperCaseText(view(tooLong)); }), runtime_error::OUT_OF_STRING_SPACE);
+  EXPECT_EQ(sim::raisedBy([&] { upperCaseText(view(tooLong)); }),
+            runtime_error::OUT_OF_STRING_SPACE);
 }
 
 // A damaged block header must be noticed before it is trusted.
@@ -176,7 +183,8 @@ TEST_F(TextTest, TextSpaceSmallerThanAHeaderHoldsNothing) {
     machine->textSpaceSize = size;
     setUpTextSpace(machine->textSpaceArea());
     EXPECT_EQ(textSpaceInUse(), 0) << size;
-    EXPECT_EQ(sim::raisedBy([] { upperCaseText("x"); }), runtime_error::OUT_OF_STRING_SPACE) << size;
+    EXPECT_EQ(sim::raisedBy([] { upperCaseText("x"); }), runtime_error::OUT_OF_STRING_SPACE)
+        << size;
   }
 }
 
@@ -191,7 +199,8 @@ TEST_F(TextTest, BlockOfImpossibleSizeIsStringSpaceCorrupt) {
     machine->textSpace[1] = size >> 8;
     machine->textSpace[2] = tag & 0xFF;
     machine->textSpace[3] = tag >> 8;
-    EXPECT_EQ(sim::raisedBy([] { upperCaseText("x"); }), runtime_error::STRING_SPACE_CORRUPT) << size;
+    EXPECT_EQ(sim::raisedBy([] { upperCaseText("x"); }), runtime_error::STRING_SPACE_CORRUPT)
+        << size;
   }
   std::copy(kept, kept + 4, machine->textSpace);
 }

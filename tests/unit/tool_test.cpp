@@ -14,7 +14,8 @@ namespace {
 
 using namespace std::string_literals;
 
-const std::string USAGE = "\r\n TIERFIX <FILENAME> <Level>\r\n\r\nExample :    TIERFIX ROVAKE00.GAM 69\r\n\r\n";
+const std::string USAGE =
+    "\r\n TIERFIX <FILENAME> <Level>\r\n\r\nExample :    TIERFIX ROVAKE00.GAM 69\r\n\r\n";
 
 struct ToolRun {
   int status = -2;
@@ -29,9 +30,7 @@ ToolRun runTool(const std::string& tail) {
   ToolRun r;
   try {
     toolEntry();
-  } catch (const sim::ProgramEnd& end) {
-    r.status = end.status;
-  }
+  } catch (const sim::ProgramEnd& end) { r.status = end.status; }
   r.output = m.handleOutput;
   r.opened = m.openedPaths;
   return r;
@@ -51,7 +50,8 @@ TEST(ToolEntry, CommandLinesThatShowTheUsageText) {
       // A zero byte ends the command line: what follows it, a valid command line included,
       // is never seen, so the name is taken for the level.
       " ROVAKE00.GAM\0ROVAKE00.GAM 5"s,
-      " ROVAKE\0" "00.GAM 5"s,
+      " ROVAKE\0"
+      "00.GAM 5"s,
   };
   for (const std::string& tail : tails) {
     ToolRun r = runTool(tail);

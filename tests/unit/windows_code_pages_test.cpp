@@ -19,29 +19,45 @@ namespace flag = platform::conversion_flag;
 // page takes; the listed ones take 0.
 struct Documented {
   uint32_t page;
-  uint32_t toWide;   // the flags that the page takes
+  uint32_t toWide;  // the flags that the page takes
   uint32_t toBytes;
 };
 constexpr uint32_t ANY_TO_WIDE = 0x01 | 0x02 | flag::USE_GLYPHS | flag::REFUSE_INVALID_TO_WIDE;
 constexpr uint32_t ANY_TO_BYTES = 0x200 | 0x10 | 0x20 | 0x40 | flag::NO_BEST_FIT;
 const Documented CODE_PAGES[] = {
-    {437, ANY_TO_WIDE, ANY_TO_BYTES},   {850, ANY_TO_WIDE, ANY_TO_BYTES},
-    {866, ANY_TO_WIDE, ANY_TO_BYTES},   {1252, ANY_TO_WIDE, ANY_TO_BYTES},
-    {932, ANY_TO_WIDE, ANY_TO_BYTES},   {936, ANY_TO_WIDE, ANY_TO_BYTES},
-    {949, ANY_TO_WIDE, ANY_TO_BYTES},   {950, ANY_TO_WIDE, ANY_TO_BYTES},
-    {1361, ANY_TO_WIDE, ANY_TO_BYTES},  {20932, ANY_TO_WIDE, ANY_TO_BYTES},
-    {51932, ANY_TO_WIDE, ANY_TO_BYTES}, {52936, ANY_TO_WIDE, ANY_TO_BYTES},
+    {437, ANY_TO_WIDE, ANY_TO_BYTES},
+    {850, ANY_TO_WIDE, ANY_TO_BYTES},
+    {866, ANY_TO_WIDE, ANY_TO_BYTES},
+    {1252, ANY_TO_WIDE, ANY_TO_BYTES},
+    {932, ANY_TO_WIDE, ANY_TO_BYTES},
+    {936, ANY_TO_WIDE, ANY_TO_BYTES},
+    {949, ANY_TO_WIDE, ANY_TO_BYTES},
+    {950, ANY_TO_WIDE, ANY_TO_BYTES},
+    {1361, ANY_TO_WIDE, ANY_TO_BYTES},
+    {20932, ANY_TO_WIDE, ANY_TO_BYTES},
+    {51932, ANY_TO_WIDE, ANY_TO_BYTES},
+    {52936, ANY_TO_WIDE, ANY_TO_BYTES},
     {65001, flag::REFUSE_INVALID_TO_WIDE, flag::REFUSE_INVALID_TO_BYTES},
     {54936, flag::REFUSE_INVALID_TO_WIDE, flag::REFUSE_INVALID_TO_BYTES},
-    {42, 0, 0},    {50220, 0, 0}, {50221, 0, 0}, {50222, 0, 0}, {50225, 0, 0}, {50227, 0, 0},
-    {50229, 0, 0}, {57002, 0, 0}, {57006, 0, 0}, {57011, 0, 0}, {65000, 0, 0},
+    {42, 0, 0},
+    {50220, 0, 0},
+    {50221, 0, 0},
+    {50222, 0, 0},
+    {50225, 0, 0},
+    {50227, 0, 0},
+    {50229, 0, 0},
+    {57002, 0, 0},
+    {57006, 0, 0},
+    {57011, 0, 0},
+    {65000, 0, 0},
 };
 
 TEST(WindowsCodePages, EveryConversionTakesOnlyTheDocumentedFlags) {
   for (const Documented& c : CODE_PAGES) {
     for (Conversion conversion : {Conversion::exactToWide, Conversion::glyphsToWide}) {
       uint32_t flags = platform::conversionFlags(c.page, conversion);
-      EXPECT_EQ(flags & ~c.toWide, 0u) << "code page " << c.page << ", conversion " << int(conversion);
+      EXPECT_EQ(flags & ~c.toWide, 0u)
+          << "code page " << c.page << ", conversion " << int(conversion);
     }
     uint32_t flags = platform::conversionFlags(c.page, Conversion::exactToBytes);
     EXPECT_EQ(flags & ~c.toBytes, 0u) << "code page " << c.page;
@@ -62,8 +78,10 @@ TEST(WindowsCodePages, ConversionsRefuseWhatTheyCannotHoldWhereTheyMay) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(platform::conversionFlags(c.page, Conversion::exactToWide), c.exactToWide) << c.page;
-    EXPECT_EQ(platform::conversionFlags(c.page, Conversion::glyphsToWide), c.glyphsToWide) << c.page;
-    EXPECT_EQ(platform::conversionFlags(c.page, Conversion::exactToBytes), c.exactToBytes) << c.page;
+    EXPECT_EQ(platform::conversionFlags(c.page, Conversion::glyphsToWide), c.glyphsToWide)
+        << c.page;
+    EXPECT_EQ(platform::conversionFlags(c.page, Conversion::exactToBytes), c.exactToBytes)
+        << c.page;
   }
 }
 

@@ -5,16 +5,17 @@
 // handler in place, calls it through INT 24h as DOS would (AH, DI, BP:SI set), checks its
 // answer in AL and what it recorded, and checks that the restore puts DOS's handler back.
 // Writes one line per check that fails and "ok" at the end; ends with status 0 or 1.
+#include "platform/dos/critical_error.h"
+
 #include <stdint.h>
 
-#include "platform/dos/critical_error.h"
 #include "platform/dos/dos_calls.h"
 #include "tests/targets/dos/test_program.h"
 
-using platform::dos::callDos;
-using platform::dos::Registers;
 using dos_test::offsetOf;
 using dos_test::writeText;
+using platform::dos::callDos;
+using platform::dos::Registers;
 
 namespace {
 
@@ -44,14 +45,15 @@ struct Case {
 };
 
 const Case CASES[] = {
-    {"disk, fail allowed", 0x0500, FAIL_ALLOWED | RETRY_ALLOWED | IGNORE_ALLOWED, 0x0000, &blockDevice, FAIL, 0,
-     true},
-    {"character device", 0x0500, NOT_A_DISK_ERROR | FAIL_ALLOWED, 0x0002, &characterDevice, FAIL, 2, false},
-    {"damaged FAT of a block device", 0x0500, NOT_A_DISK_ERROR | FAIL_ALLOWED, 0x000C, &blockDevice, FAIL, 12,
-     true},
+    {"disk, fail allowed", 0x0500, FAIL_ALLOWED | RETRY_ALLOWED | IGNORE_ALLOWED, 0x0000,
+     &blockDevice, FAIL, 0, true},
+    {"character device", 0x0500, NOT_A_DISK_ERROR | FAIL_ALLOWED, 0x0002, &characterDevice, FAIL, 2,
+     false},
+    {"damaged FAT of a block device", 0x0500, NOT_A_DISK_ERROR | FAIL_ALLOWED, 0x000C, &blockDevice,
+     FAIL, 12, true},
     {"code from DI's low byte", 0x0616, FAIL_ALLOWED, 0xFF07, &blockDevice, FAIL, 7, true},
-    {"fail not allowed, ignore allowed", 0x0500, RETRY_ALLOWED | IGNORE_ALLOWED, 0x0002, &blockDevice, IGNORE, 2,
-     true},
+    {"fail not allowed, ignore allowed", 0x0500, RETRY_ALLOWED | IGNORE_ALLOWED, 0x0002,
+     &blockDevice, IGNORE, 2, true},
     {"neither fail nor ignore allowed", 0x0500, RETRY_ALLOWED, 0x0002, &blockDevice, FAIL, 2, true},
     {"DOS 3.10", 0x030A, FAIL_ALLOWED, 0x0000, &blockDevice, FAIL, 0, true},
     {"DOS 3.0 knows no fail", 0x0300, 0x00, 0x0000, &blockDevice, IGNORE, 0, true},
@@ -94,12 +96,12 @@ uint8_t callHandler(const Case& c, bool& registersKept) {
       "int $0x24\n\t"
       "popl %%ebp\n\t"
       "movw %%ds, %[after]"
-      : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "+S"(si), "+D"(di), [before] "=m"(dsBefore),
-        [after] "=m"(dsAfter)
+      : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "+S"(si),
+        "+D"(di), [before] "=m"(dsBefore), [after] "=m"(dsAfter)
       :
       : "memory", "cc");
-  registersKept = bx == 0x1234 && cx == 0x5678 && dx == 0x9ABC && si == offsetOf(c.header) && di == c.di &&
-                  dsBefore == dsAfter && (ax >> 8) == c.ah;
+  registersKept = bx == 0x1234 && cx == 0x5678 && dx == 0x9ABC && si == offsetOf(c.header) &&
+                  di == c.di && dsBefore == dsAfter && (ax >> 8) == c.ah;
   return static_cast<uint8_t>(ax);
 }
 
@@ -109,7 +111,8 @@ extern "C" [[noreturn]] void dosMain() {
   Vector dos = criticalErrorVector();
   platform::dos::installCriticalErrorHandler();
   Vector ours = criticalErrorVector();
-  if (ours.segment != platform::dos::codeSegment() || ours.offset != offsetOf(reinterpret_cast<const void*>(&criticalErrorHandler))) {
+  if (ours.segment != platform::dos::codeSegment() ||
+      ours.offset != offsetOf(reinterpret_cast<const void*>(&criticalErrorHandler))) {
     fail("install", "INT 24h does not point to the handler");
   }
 
@@ -124,12 +127,14 @@ extern "C" [[noreturn]] void dosMain() {
     if (!e.happened) fail(c.what, "nothing recorded");
     if (e.code != c.code) fail(c.what, "wrong code recorded");
     if (e.onDiskDrive != c.onDiskDrive) fail(c.what, "wrong kind of device recorded");
-    if (platform::dos::takeRecordedCriticalError().happened) fail(c.what, "the record was not cleared");
+    if (platform::dos::takeRecordedCriticalError().happened)
+      fail(c.what, "the record was not cleared");
   }
 
   platform::dos::restoreCriticalErrorHandler();
   Vector back = criticalErrorVector();
-  if (back.segment != dos.segment || back.offset != dos.offset) fail("restore", "DOS's handler is not back");
+  if (back.segment != dos.segment || back.offset != dos.offset)
+    fail("restore", "DOS's handler is not back");
 
   if (!failed) writeText("ok\r\n");
   for (;;) {

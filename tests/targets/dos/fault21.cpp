@@ -34,7 +34,6 @@ using platform::dos::Registers;
 
 namespace {
 
-
 uint8_t tail[128];  // a copy: the PSP lies below the program's own data
 uint8_t tailLength = 0;
 uint8_t at = 0;
@@ -49,7 +48,10 @@ bool hexNumber(uint16_t& value) {
   uint8_t digits = 0;
   for (; at < tailLength; ++at, ++digits) {
     uint8_t c = tail[at];
-    uint8_t d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : 0xFF;
+    uint8_t d = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                       : 0xFF;
     if (d == 0xFF) break;
     value = static_cast<uint16_t>(value << 4 | d);
   }
@@ -67,7 +69,9 @@ extern "C" [[noreturn]] void dosMain() {
   uint16_t psp = platform::dos::codeSegment();
   tailLength = platform::dos::peekFar(psp, platform::dos::PSP_TAIL_LENGTH);
   if (tailLength > 127) tailLength = 127;
-  for (uint8_t i = 0; i < tailLength; ++i) tail[i] = platform::dos::peekFar(psp, static_cast<uint16_t>(platform::dos::PSP_COMMAND_TAIL + i));
+  for (uint8_t i = 0; i < tailLength; ++i)
+    tail[i] =
+        platform::dos::peekFar(psp, static_cast<uint16_t>(platform::dos::PSP_COMMAND_TAIL + i));
   uint16_t function, count, value;
   if (!hexNumber(function) || !hexNumber(count)) endWith(1, "FAULT21: FN COUNT KIND VALUE\r\n");
   skipBlanks();
@@ -79,7 +83,8 @@ extern "C" [[noreturn]] void dosMain() {
   uint16_t starts = 0;
   if (at < tailLength && (tail[at] == 'X' || tail[at] == 'x')) {
     ++at;
-    if (!hexNumber(starts) || starts > 0xFF) endWith(1, "FAULT21: FN COUNT KIND VALUE [XSTARTS]\r\n");
+    if (!hexNumber(starts) || starts > 0xFF)
+      endWith(1, "FAULT21: FN COUNT KIND VALUE [XSTARTS]\r\n");
   }
   fault21Starts = static_cast<uint8_t>(starts);
   fault21Function = static_cast<uint8_t>(function);

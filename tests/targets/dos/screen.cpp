@@ -26,22 +26,21 @@
 #include "platform/dos/dos_calls.h"
 #include "tests/targets/dos/test_program.h"
 
-using platform::dos::callDos;
-using platform::dos::callVideoBios;
-using platform::dos::PSP_COMMAND_TAIL;
-using platform::dos::PSP_TAIL_LENGTH;
-using platform::dos::peekFar;
-using platform::dos::peekFarWord;
-using platform::dos::pokeFarWord;
-using platform::dos::Registers;
 using dos_test::closeHandle;
 using dos_test::endWith;
 using dos_test::offsetOf;
+using platform::dos::callDos;
+using platform::dos::callVideoBios;
+using platform::dos::peekFar;
+using platform::dos::peekFarWord;
+using platform::dos::pokeFarWord;
+using platform::dos::PSP_COMMAND_TAIL;
+using platform::dos::PSP_TAIL_LENGTH;
+using platform::dos::Registers;
 
 namespace {
 
 constexpr uint16_t BIOS_DATA = 0x40;
-
 
 // The command tail split at blanks.
 char words[8][32];
@@ -52,7 +51,8 @@ void splitTail() {
   uint16_t psp = platform::dos::codeSegment();
   uint8_t length = peekFar(psp, PSP_TAIL_LENGTH);
   int at = 0;
-  for (int i = 0; i < length && peekFar(psp, static_cast<uint16_t>(PSP_COMMAND_TAIL + i)) != 0x0D; ++i) {
+  for (int i = 0; i < length && peekFar(psp, static_cast<uint16_t>(PSP_COMMAND_TAIL + i)) != 0x0D;
+       ++i) {
     char c = static_cast<char>(peekFar(psp, static_cast<uint16_t>(PSP_COMMAND_TAIL + i)));
     if (c == ' ' || c == '\t') {
       if (at > 0) {
@@ -262,7 +262,8 @@ void dump() {
   addVector(" int0", 0x00);
   addVector(" int4", 0x04);
   uint16_t head = peekFarWord(BIOS_DATA, 0x1A), tail = peekFarWord(BIOS_DATA, 0x1C);
-  uint16_t bufferSize = static_cast<uint16_t>(peekFarWord(BIOS_DATA, 0x82) - peekFarWord(BIOS_DATA, 0x80));
+  uint16_t bufferSize =
+      static_cast<uint16_t>(peekFarWord(BIOS_DATA, 0x82) - peekFarWord(BIOS_DATA, 0x80));
   add(" keys");
   addNumber(static_cast<uint16_t>((tail + bufferSize - head) % bufferSize) / 2);
   add(" typed");
@@ -274,7 +275,8 @@ void dump() {
   uint16_t cellsPerRow = columns();
   for (uint16_t row = 0; row < rows(); ++row) {
     for (uint16_t c = 0; c < cellsPerRow && c < 132; ++c) {
-      cells[c] = peekFarWord(screenSegment(), static_cast<uint16_t>(start + (row * cellsPerRow + c) * 2));
+      cells[c] =
+          peekFarWord(screenSegment(), static_cast<uint16_t>(start + (row * cellsPerRow + c) * 2));
     }
     writeOut(cells, static_cast<uint16_t>(cellsPerRow * 2));
   }

@@ -90,9 +90,12 @@ uint16_t fileParagraphs() {
 // The paragraphs that DOS takes from the hole for the program's copy of our environment:
 // its entries, the word before the program's name, the name, and a block header.
 uint16_t environmentCopyParagraphs() {
-  uint16_t segment = platform::dos::peekFarWord(dataSegment(), platform::dos::PSP_ENVIRONMENT_SEGMENT);
+  uint16_t segment =
+      platform::dos::peekFarWord(dataSegment(), platform::dos::PSP_ENVIRONMENT_SEGMENT);
   uint16_t used = 0;
-  while (platform::dos::peekFar(segment, used) != 0 || platform::dos::peekFar(segment, static_cast<uint16_t>(used + 1)) != 0) ++used;
+  while (platform::dos::peekFar(segment, used) != 0 ||
+         platform::dos::peekFar(segment, static_cast<uint16_t>(used + 1)) != 0)
+    ++used;
   used += 2;
   uint16_t name = 0;
   while (program[name] != 0) ++name;

@@ -15,7 +15,9 @@ namespace dos_test {
 using platform::dos::callDos;
 using platform::dos::Registers;
 
-inline uint16_t offsetOf(const void* p) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p)); }
+inline uint16_t offsetOf(const void* p) {
+  return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p));
+}
 
 inline uint16_t dataSegment() {
   uint16_t ds;

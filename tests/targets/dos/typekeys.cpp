@@ -40,7 +40,9 @@ uint8_t tailLength = 0;
 uint8_t at = 0;
 
 uint8_t next() {
-  return at < tailLength ? peekFar(platform::dos::codeSegment(), static_cast<uint16_t>(platform::dos::PSP_COMMAND_TAIL + at)) : uint8_t{0x0D};
+  return at < tailLength ? peekFar(platform::dos::codeSegment(),
+                                   static_cast<uint16_t>(platform::dos::PSP_COMMAND_TAIL + at))
+                         : uint8_t{0x0D};
 }
 
 void skipBlanks() {

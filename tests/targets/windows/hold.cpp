@@ -7,8 +7,8 @@
 //     hold.exe FILE SHARE TAIL_FILE PROGRAM
 //
 // FILE is opened for reading with the share mode SHARE: "none" (no other program may open
-// it), "read" (others may read it) or "read-write" (others may read and write it). Ends with the program's exit status, or 1
-// when the file cannot be opened or the program cannot be started.
+// it), "read" (others may read it) or "read-write" (others may read and write it). Ends with the
+// program's exit status, or 1 when the file cannot be opened or the program cannot be started.
 #include "run_program.h"
 
 int wmain(int argc, wchar_t** argv) {

@@ -24,8 +24,8 @@ inline int number(const wchar_t* text) {
 // The console's screen buffer (CONOUT$, so standard output may be redirected) and its state,
 // or INVALID_HANDLE_VALUE with a word on standard error when there is no console.
 inline HANDLE consoleScreen(CONSOLE_SCREEN_BUFFER_INFO* info) {
-  HANDLE out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
   if (out == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(out, info)) {
     say("no console\n");
     return INVALID_HANDLE_VALUE;
@@ -41,8 +41,10 @@ inline BOOL WINAPI takeConsoleEvent(DWORD) { return TRUE; }
 // reads them back in). The program inherits the standard handles and the console, but for
 // `missingHandle` (0 input, 1 output, 2 error), which it is handed as none. Gives its exit
 // status, or 1 (with a word on standard error) when it cannot be started.
-inline int runWithTail(const wchar_t* tailFile, const wchar_t* program, UINT tailPage = 0, int missingHandle = -1) {
-  HANDLE file = CreateFileW(tailFile, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+inline int runWithTail(const wchar_t* tailFile, const wchar_t* program, UINT tailPage = 0,
+                       int missingHandle = -1) {
+  HANDLE file =
+      CreateFileW(tailFile, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     say("cannot open the tail file\n");
     return 1;
@@ -79,7 +81,8 @@ inline int runWithTail(const wchar_t* tailFile, const wchar_t* program, UINT tai
     start.hStdError = missingHandle == 2 ? nullptr : GetStdHandle(STD_ERROR_HANDLE);
   }
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(program, line, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &process)) {
+  if (!CreateProcessW(program, line, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start,
+                      &process)) {
     say("cannot start the program\n");
     return 1;
   }

@@ -39,7 +39,8 @@ bool dump(HANDLE out, const wchar_t* path) {
   HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   static char text[COLUMNS_MAX * 4 + 64];
-  int n = wsprintfA(text, "%d %d %d\n", info.srWindow.Top, info.dwCursorPosition.Y, info.dwCursorPosition.X);
+  int n = wsprintfA(text, "%d %d %d\n", info.srWindow.Top, info.dwCursorPosition.Y,
+                    info.dwCursorPosition.X);
   DWORD written;
   WriteFile(file, text, DWORD(n), &written, nullptr);
   int columns = info.dwSize.X < COLUMNS_MAX ? info.dwSize.X : COLUMNS_MAX;
@@ -60,7 +61,8 @@ bool dump(HANDLE out, const wchar_t* path) {
 
 int wmain(int argc, wchar_t** argv) {
   if (argc != 8) {
-    helper::say("usage: tall_console.exe BUFFER_ROWS WINDOW_TOP ROW COLUMN TAIL_FILE PROGRAM DUMP_FILE\n");
+    helper::say(
+        "usage: tall_console.exe BUFFER_ROWS WINDOW_TOP ROW COLUMN TAIL_FILE PROGRAM DUMP_FILE\n");
     return 1;
   }
   CONSOLE_SCREEN_BUFFER_INFO info;
@@ -68,10 +70,12 @@ int wmain(int argc, wchar_t** argv) {
   if (out == INVALID_HANDLE_VALUE) return 1;
   int bufferRows = helper::number(argv[1]);
   int top = helper::number(argv[2]);
-  int cursorRow = top - 1 + (argv[3][0] == L'-' ? -helper::number(argv[3] + 1) : helper::number(argv[3]));
+  int cursorRow =
+      top - 1 + (argv[3][0] == L'-' ? -helper::number(argv[3] + 1) : helper::number(argv[3]));
   int columns = info.srWindow.Right - info.srWindow.Left + 1;
   int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
-  if (columns > COLUMNS_MAX || !SetConsoleScreenBufferSize(out, COORD{SHORT(columns), SHORT(bufferRows)})) {
+  if (columns > COLUMNS_MAX ||
+      !SetConsoleScreenBufferSize(out, COORD{SHORT(columns), SHORT(bufferRows)})) {
     helper::say("cannot make the buffer\n");
     return 1;
   }

@@ -1,15 +1,16 @@
 // SPDX-FileCopyrightText: 2026 The TIERFIX developers
 // SPDX-License-Identifier: MIT
 
-// The Windows machine's traps and conversions, on a real process under wine (tests/process/windows.py).
+// The Windows machine's traps and conversions, on a real process under wine
+// (tests/process/windows.py).
 //
 //     process_test.exe divide | raise N | given_back | waits_before_closing | console_events |
 //                      conversions_before_vista | stale_standard_handles |
 //                      conversions_as_documented | lead_bytes_under_932
 //
 // Ends with 0 when the case holds, else with a status that names what went wrong: 2 the
-// fault's address outside the dividing function, 40 + the trap's number another trap, 3 to 7 no trap,
-// 10 + the row of the decision's table that it answers otherwise, 20 to 24 a console event
+// fault's address outside the dividing function, 40 + the trap's number another trap, 3 to 7 no
+// trap, 10 + the row of the decision's table that it answers otherwise, 20 to 24 a console event
 // answered otherwise (8: standard output is no console screen), 30 to 34 a conversion, 50 to
 // 54 a standard handle, 60 to 67 a conversion under UTF-8 as Windows answers it, 70 and 71
 // the lead bytes.
@@ -46,9 +47,12 @@ LONG WINAPI seeFaultAfterTheTraps(EXCEPTION_POINTERS* info) {
 // the program has no such import.
 void* replaceImport(const char* name, void* replacement) {
   auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
-  auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
-  const IMAGE_DATA_DIRECTORY& table = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-  for (auto* dll = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + table.VirtualAddress); dll->Name != 0; ++dll) {
+  auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(
+      base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& table =
+      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  for (auto* dll = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + table.VirtualAddress);
+       dll->Name != 0; ++dll) {
     auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + dll->OriginalFirstThunk);
     auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + dll->FirstThunk);
     for (; names->u1.AddressOfData != 0; ++names, ++slots) {
@@ -69,8 +73,8 @@ void* replaceImport(const char* name, void* replacement) {
 // WideCharToMultiByte as Windows before Vista answers it: WC_ERR_INVALID_CHARS refused.
 decltype(&WideCharToMultiByte) systemWideToBytes;
 int flagRefusals = 0;
-int WINAPI wideToBytesBeforeVista(UINT page, DWORD flags, LPCWCH wide, int units, LPSTR bytes, int room,
-                                  LPCCH defaultCharacter, LPBOOL defaultUsed) {
+int WINAPI wideToBytesBeforeVista(UINT page, DWORD flags, LPCWCH wide, int units, LPSTR bytes,
+                                  int room, LPCCH defaultCharacter, LPBOOL defaultUsed) {
   if ((flags & WC_ERR_INVALID_CHARS) != 0) {
     ++flagRefusals;
     SetLastError(ERROR_INVALID_FLAGS);
@@ -87,7 +91,8 @@ int conversionsBeforeVista() {
   systemWideToBytes = reinterpret_cast<decltype(&WideCharToMultiByte)>(
       replaceImport("WideCharToMultiByte", reinterpret_cast<void*>(&wideToBytesBeforeVista)));
   if (systemWideToBytes == nullptr) return 31;
-  const wchar_t wide[] = {L'a', 0x00E9, 0xD83D, 0xDE00, 0xD800, L'b'};  // a, é, U+1F600, a lone surrogate, b
+  const wchar_t wide[] = {L'a',   0x00E9, 0xD83D,
+                          0xDE00, 0xD800, L'b'};  // a, é, U+1F600, a lone surrogate, b
   const char utf8[] = "a\xC3\xA9\xF0\x9F\x98\x80|b";
   char bytes[16];
   size_t n = platform::exactBytes(wide, sizeof(wide) / sizeof(wide[0]), bytes, sizeof(bytes));
@@ -113,9 +118,12 @@ bool takesNoFlagAtAll(UINT page) {
 
 decltype(&MultiByteToWideChar) systemBytesToWide;
 int refusals = 0;
-int WINAPI bytesToWideAsDocumented(UINT page, DWORD flags, LPCCH bytes, int length, LPWSTR wide, int room) {
-  DWORD allowed = takesNoFlagAtAll(page) ? 0 : isUtf8OrGb18030(page) ? MB_ERR_INVALID_CHARS
-                  : MB_PRECOMPOSED | MB_COMPOSITE | MB_USEGLYPHCHARS | MB_ERR_INVALID_CHARS;
+int WINAPI bytesToWideAsDocumented(UINT page, DWORD flags, LPCCH bytes, int length, LPWSTR wide,
+                                   int room) {
+  DWORD allowed = takesNoFlagAtAll(page) ? 0
+                  : isUtf8OrGb18030(page)
+                      ? MB_ERR_INVALID_CHARS
+                      : MB_PRECOMPOSED | MB_COMPOSITE | MB_USEGLYPHCHARS | MB_ERR_INVALID_CHARS;
   if ((flags & ~allowed) != 0) {
     ++refusals;
     SetLastError(ERROR_INVALID_FLAGS);
@@ -124,9 +132,9 @@ int WINAPI bytesToWideAsDocumented(UINT page, DWORD flags, LPCCH bytes, int leng
   return systemBytesToWide(page, flags, bytes, length, wide, room);
 }
 
-int WINAPI wideToBytesAsDocumented(UINT page, DWORD flags, LPCWCH wide, int units, LPSTR bytes, int room,
-                                   LPCCH defaultCharacter, LPBOOL defaultUsed) {
-  bool refused = takesNoFlagAtAll(page) ? flags != 0
+int WINAPI wideToBytesAsDocumented(UINT page, DWORD flags, LPCWCH wide, int units, LPSTR bytes,
+                                   int room, LPCCH defaultCharacter, LPBOOL defaultUsed) {
+  bool refused = takesNoFlagAtAll(page)  ? flags != 0
                  : isUtf8OrGb18030(page) ? (flags & ~DWORD(WC_ERR_INVALID_CHARS)) != 0 ||
                                                defaultCharacter != nullptr || defaultUsed != nullptr
                                          : (flags & WC_ERR_INVALID_CHARS) != 0;
@@ -156,7 +164,9 @@ int conversionsAsDocumented() {
   DWORD read = 0;
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   if (!GetConsoleScreenBufferInfo(out, &info) ||
-      !ReadConsoleOutputCharacterW(out, shown, 6, COORD{info.srWindow.Left, info.srWindow.Top}, &read) || read != 6) {
+      !ReadConsoleOutputCharacterW(out, shown, 6, COORD{info.srWindow.Left, info.srWindow.Top},
+                                   &read) ||
+      read != 6) {
     return 62;
   }
   for (int i = 0; i < 6; ++i) {
@@ -164,11 +174,14 @@ int conversionsAsDocumented() {
   }
   const wchar_t name[] = L"ROVAKE\x03A3";
   char bytes[16];
-  if (platform::exactBytes(name, 7, bytes, sizeof(bytes)) != 8 || bytes[6] != '\xCE' || bytes[7] != '\xA3') return 64;
+  if (platform::exactBytes(name, 7, bytes, sizeof(bytes)) != 8 || bytes[6] != '\xCE' ||
+      bytes[7] != '\xA3')
+    return 64;
   wchar_t folder[MAX_PATH];
   DWORD n = GetTempPathW(MAX_PATH, folder);
   char path[MAX_PATH + 16];
-  int length = n == 0 ? 0 : WideCharToMultiByte(CP_UTF8, 0, folder, -1, path, MAX_PATH, nullptr, nullptr);
+  int length =
+      n == 0 ? 0 : WideCharToMultiByte(CP_UTF8, 0, folder, -1, path, MAX_PATH, nullptr, nullptr);
   if (length == 0) return 65;
   lstrcatA(path, "ROVAKE\xCE\xA3.GAM");
   platform::DosAnswer made = m.createFile(path);
@@ -200,8 +213,10 @@ int leadBytesUnder932() {
 // standard output. 0 when so; 50 to 54 name what differs.
 int staleStandardHandles() {
   wchar_t folder[MAX_PATH], wide[MAX_PATH];
-  if (GetTempPathW(MAX_PATH, folder) == 0 || GetTempFileNameW(folder, L"tfx", 0, wide) == 0) return 50;
-  HANDLE closed = CreateFileW(wide, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (GetTempPathW(MAX_PATH, folder) == 0 || GetTempFileNameW(folder, L"tfx", 0, wide) == 0)
+    return 50;
+  HANDLE closed =
+      CreateFileW(wide, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   if (closed == INVALID_HANDLE_VALUE) return 50;
   CloseHandle(closed);
   SetStdHandle(STD_OUTPUT_HANDLE, closed);
@@ -209,7 +224,8 @@ int staleStandardHandles() {
   platform::WindowsMachine m;
   char path[MAX_PATH];
   int length = 0;
-  for (; wide[length] != 0; ++length) path[length] = char(wide[length]);  // the temporary folder's name is ASCII
+  for (; wide[length] != 0; ++length)
+    path[length] = char(wide[length]);  // the temporary folder's name is ASCII
   path[length] = 0;
   platform::DosAnswer save = m.openFile(path, platform::access_mode::READ_WRITE);
   if (save.failed) return 51;
@@ -217,7 +233,8 @@ int staleStandardHandles() {
   m.writeByte(2, 'Y');
   m.closeHandle(save.value);
   WIN32_FILE_ATTRIBUTE_DATA after;
-  bool untouched = GetFileAttributesExW(wide, GetFileExInfoStandard, &after) && after.nFileSizeLow == 0;
+  bool untouched =
+      GetFileAttributesExW(wide, GetFileExInfoStandard, &after) && after.nFileSizeLow == 0;
   DeleteFileW(wide);
   if (!untouched) return 52;
   if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) != FILE_TYPE_CHAR) return 53;
@@ -247,7 +264,10 @@ int wmain(int argc, wchar_t** argv) {
     return 4;
   }
   // "raise N": the system's Nth arithmetic exception becomes its trap.
-  const struct { DWORD code; platform::Trap trap; } kinds[] = {
+  const struct {
+    DWORD code;
+    platform::Trap trap;
+  } kinds[] = {
       {EXCEPTION_INT_DIVIDE_BY_ZERO, platform::Trap::divideError},
       {EXCEPTION_INT_OVERFLOW, platform::Trap::divideError},  // a quotient that does not fit
       {EXCEPTION_FLT_DIVIDE_BY_ZERO, platform::Trap::floatDivideByZero},
@@ -296,9 +316,12 @@ int wmain(int argc, wchar_t** argv) {
   if (lstrcmpW(which, L"waits_before_closing") == 0) {
     // The decision alone, for what wine cannot make: handles handed over with a console of
     // the program's own, and a console that several programs share.
-    const struct { DWORD attached; bool input, output, handed, waits; } table[] = {
-        {1, true, true, false, true},    // opened from Explorer
-        {2, true, true, false, false},   // from cmd, in its console
+    const struct {
+      DWORD attached;
+      bool input, output, handed, waits;
+    } table[] = {
+        {1, true, true, false, true},   // opened from Explorer
+        {2, true, true, false, false},  // from cmd, in its console
         {3, true, true, false, false},
         {1, false, true, false, false},  // standard input redirected
         {1, true, false, false, false},  // standard output redirected
@@ -307,7 +330,8 @@ int wmain(int argc, wchar_t** argv) {
     };
     for (int row = 0; row < int(sizeof(table) / sizeof(table[0])); ++row) {
       const auto& t = table[row];
-      if (platform::waitsBeforeClosing(t.attached, t.input, t.output, t.handed) != t.waits) return 10 + row;
+      if (platform::waitsBeforeClosing(t.attached, t.input, t.output, t.handed) != t.waits)
+        return 10 + row;
     }
     return 0;
   }
