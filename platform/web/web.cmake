@@ -13,6 +13,7 @@ endif()
 
 set(WEB_DIR ${CMAKE_SOURCE_DIR}/platform/web)
 set(HTML_FILE ${CMAKE_BINARY_DIR}/tierfix.html)
+set(HTML_MAP ${CMAKE_BINARY_DIR}/tierfix.html.map)
 file(GLOB WEB_HEADERS CONFIGURE_DEPENDS tool/*.h services/*.h platform/*.h ${WEB_DIR}/*.h)
 
 set(WEB_COMPILE_OPTIONS -std=c++20 -Os ${SHARED_CODE_OPTIONS} ${WARNINGS} -I${CMAKE_SOURCE_DIR})
@@ -30,11 +31,15 @@ set(WEB_LINK_OPTIONS
   -sINCOMING_MODULE_JS_API=[pc,onAbort,print,printErr]
   --js-library ${WEB_DIR}/return_address.js --shell-file ${WEB_DIR}/page.html
   --emit-symbol-map)
+# emcc refuses wasm-ld's -Map; the link's map is the list of objects it loaded (--trace, on
+# emcc's standard output), the library members among them. emcc compiles the sources into a
+# folder of its own, here in the build, so that the map tells the build's objects from others.
+list(APPEND WEB_LINK_OPTIONS -Wl,--trace)
 
-add_custom_command(OUTPUT ${HTML_FILE}
-  COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
+add_custom_command(OUTPUT ${HTML_FILE} ${HTML_MAP}
+  COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs EMCC_TEMP_DIR=${CMAKE_BINARY_DIR}
           ${EMCC_PROGRAM} ${WEB_COMPILE_OPTIONS} ${WEB_LINK_OPTIONS} ${SHARED_SOURCES} ${WEB_PLATFORM_SOURCES}
-          -o ${HTML_FILE}
+          -o ${HTML_FILE} > ${HTML_MAP}
   DEPENDS ${SHARED_SOURCES} ${WEB_PLATFORM_SOURCES} ${WEB_HEADERS} ${WEB_DIR}/page.html ${WEB_DIR}/return_address.js
   COMMAND_EXPAND_LISTS
   COMMENT "Building tierfix.html")

@@ -5,12 +5,13 @@
 
     python3 -m tests.package.link_notices BUILD_FOLDER MAP=NOTICE...
 
-MAP is a program's link map (ld -Map), NOTICE the text shipped with it: the Debian copyright
-file of the build that links it, or an archive's NOTICES.TXT. The objects are the archive
-members the link took (LIBRARY.a(MEMBER)) and the object files it loaded from outside the
-build (start files). Each must be covered by a paragraph below, the first whose pattern
-matches its path, and the notice must hold that paragraph's words (its copyright holder and
-licence). A map without any such object must come with a notice that says so.
+MAP is a program's link map (ld -Map, or for the page wasm-ld's list of the files it loaded),
+NOTICE the text shipped with it: the Debian copyright file of the build that links it, an
+archive's NOTICES.TXT, or the page itself. The objects are the archive members the link took
+(LIBRARY.a(MEMBER)) and the object files it loaded from outside the build (start files); the
+page's script also holds emscripten's JavaScript run-time, which no map names. Each must be
+covered by a paragraph below, the first whose pattern matches its path, and the notice must
+hold that paragraph's words (its copyright holder and licence). A map without any such object must come with a notice that says so.
 """
 
 import fnmatch
@@ -19,6 +20,7 @@ import re
 import sys
 
 MIT = "License: MIT Permission is hereby granted"
+BSD_BINARY = "Redistributions in binary form"
 # (pattern of the object's path, what it is, words its notice holds, compared with the blanks
 # and line ends of either taken as one blank); the first match counts.
 PARAGRAPHS = [
@@ -50,7 +52,31 @@ PARAGRAPHS = [
     ("*/gcc/*-w64-mingw32/*/libgcc.a(*)", "libgcc", ["Free Software Foundation", "Runtime Library Exception"]),
     ("*/gcc/*-w64-mingw32/*/crt[be]*.o", "GCC's start and end files",
      ["Free Software Foundation", "crtbegin.o", "Runtime Library Exception"]),
+    # emscripten (Debian's copyright file of emscripten): its own code is MIT (or NCSA), its C
+    # library is musl's, whose math, complex, regex and crypt files have other authors.
+    ("*/emscripten/src/*.js", "emscripten's JavaScript run-time", ["The Emscripten Authors", MIT]),
+    ("*/wasm32-emscripten/libc.a(emscripten_*.o)", "emscripten's C functions",
+     ["The Emscripten Authors", MIT]),
+    ("*/wasm32-emscripten/libdlmalloc.a(sbrk.o)", "emscripten's sbrk", ["The Emscripten Authors", MIT]),
+    ("*/wasm32-emscripten/libdlmalloc.a(dlmalloc.o)", "Doug Lea's malloc", ["Doug Lea", "public domain"]),
+    *((f"*/wasm32-emscripten/libc.a({member}.o)", "musl's files of other authors", notice)
+      for members, notice in (
+          (("*cexp*", "csqrt*", "ctanh*", "exp2*", "fma*"), ["David Schultz", BSD_BINARY]),
+          (("catan*", "__polevll", "expl", "expm1l", "log10l", "log1pl", "log2l", "logl", "powl",
+            "tgammal"), ["Stephen L. Moshier", "ISC"]),
+          (("ccosh*", "csinh*"), ["Bruce D. Evans", BSD_BINARY]),
+          (("regcomp", "regexec", "tre-mem"), ["Ville Laurikari", BSD_BINARY]),
+          (("crypt_md5",), ["Poul-Henning Kamp", BSD_BINARY]),
+          (("crypt_des",), ["David Burren", BSD_BINARY]))
+      for member in members),
+    ("*/wasm32-emscripten/libc.a(*)", "musl", ["Rich Felker", MIT]),
+    ("*/wasm32-emscripten/libcompiler_rt.a(*)", "compiler-rt",
+     ["compiler-rt", "Apache License v2.0 with LLVM Exceptions"]),
+    ("*/wasm32-emscripten/libc++abi*.a(*)", "libc++abi",
+     ["libc++abi", "Apache License v2.0 with LLVM Exceptions"]),
 ]
+# What every page holds besides its map's objects: the glue emcc writes from its library.
+WASM_RUN_TIME = "/usr/share/emscripten/src/library.js"
 ALONE = "the TIERFIX developers' own code alone"
 
 
@@ -65,6 +91,9 @@ def linked_objects(map_text: str, build: pathlib.Path) -> list:
             objects.add(f"{match[1]}({match[2]})")
     for loaded in re.findall(r"^LOAD (\S+\.o)$", map_text, re.M):
         objects.add(loaded)
+    if "wasm32-emscripten/" in map_text:  # wasm-ld's list: one loaded file or member a line
+        objects.update(re.findall(r"^(/\S+\.o|/\S+\.a\([^)\s]+\))$", map_text, re.M))
+        objects.add(WASM_RUN_TIME)
     return sorted(o for o in objects if o.startswith("/") and not o.startswith(f"{build}/"))
 
 
