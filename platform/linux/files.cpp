@@ -93,13 +93,13 @@ DosAnswer answerForErrno(int e, Call call) {
 // Relative to the working directory, each component as long as DOS's (at most 128
 // characters, each of at most 4 bytes in UTF-8), so that the path touches one page of the
 // stack.
-struct HostPath {
+struct LinuxPath {
   size_t length = 0;
   size_t folderLength = 0;  // the folder that holds the last component
   char text[128 * 4 + 1];
 };
 
-bool appendTo(HostPath& p, const char* chars, size_t n) {
+bool appendTo(LinuxPath& p, const char* chars, size_t n) {
   if (p.length + n + 1 > sizeof(p.text)) return false;
   memcpy(p.text + p.length, chars, n);
   p.length += n;
@@ -181,7 +181,7 @@ enum class Found : uint8_t { entry, none, twins };
 // from it only in case, else the full path's form (a name that does not exist yet, or a
 // folder that cannot be listed). Two or more entries that differ only in case are twins:
 // which one was meant cannot be told, so none is taken.
-Found appendComponent(HostPath& p, const char* component, const char* typed, size_t n) {
+Found appendComponent(LinuxPath& p, const char* component, const char* typed, size_t n) {
   size_t folderEnd = p.length;
   if (folderEnd > 0 && !appendTo(p, "/", 1)) return Found::none;
   size_t nameAt = p.length;
@@ -215,9 +215,11 @@ const char* componentsOf(const char* dosPath) {
   return driveC && dosPath[1] == ':' && isSeparator(uint8_t(dosPath[2])) ? dosPath + 3 : nullptr;
 }
 
-// The path relative to the working directory, each component spelled as typed, unchecked:
-// where every one is an entry, the open needs no other call.
-bool typedPathOf(const char* dosPath, HostPath& p) {
+// Calls `step(component, typed, n, last)` for each component of "C:\SAVES\NAME.GAM" in
+// turn, with the same component as typed, until one gives false; false for another drive or
+// an empty component, else what the last step gave. Notes where the last component begins.
+template <typename Step>
+bool walkComponents(const char* dosPath, LinuxPath& p, Step step) {
   const char* at = componentsOf(dosPath);
   if (at == nullptr) return false;
   const char* first = at;
@@ -228,40 +230,38 @@ bool typedPathOf(const char* dosPath, HostPath& p) {
     while (*end != 0 && !isSeparator(uint8_t(*end))) ++end;
     size_t n = static_cast<size_t>(end - at);
     if (n == 0) return false;
-    if (*end == 0) p.folderLength = p.length;
-    if ((p.length > 0 && !appendTo(p, "/", 1)) || !appendTo(p, typed + (at - first), n))
-      return false;
-    if (*end == 0) return true;
+    bool last = *end == 0;
+    if (last) p.folderLength = p.length;
+    if (!step(at, typed + (at - first), n, last)) return false;
+    if (last) return true;
     at = end + 1;
   }
+}
+
+// The path relative to the working directory, each component spelled as typed, unchecked:
+// where every one is an entry, the open needs no other call.
+bool typedPathOf(const char* dosPath, LinuxPath& p) {
+  return walkComponents(dosPath, p, [&p](const char*, const char* typed, size_t n, bool) {
+    return (p.length == 0 || appendTo(p, "/", 1)) && appendTo(p, typed, n);
+  });
 }
 
 // "C:\SAVES\NAME.GAM" as a path relative to the working directory, each component found
 // in its folder. Fails with path not found for another drive, an empty component, a folder
 // on the way that is missing or has twins, and with access denied for a file that has twins.
-bool hostPathOf(const char* dosPath, HostPath& p, DosAnswer& failure) {
+bool linuxPathOf(const char* dosPath, LinuxPath& p, DosAnswer& failure) {
   failure = refused(dos_error::PATH_NOT_FOUND);
-  const char* at = componentsOf(dosPath);
-  if (at == nullptr) return false;
-  const char* first = at;
-  char typed[sizeof(p.text)];
-  typedComponents(first, typed, sizeof(typed));
-  for (;;) {
-    const char* end = at;
-    while (*end != 0 && !isSeparator(uint8_t(*end))) ++end;
-    size_t n = static_cast<size_t>(end - at);
-    if (n == 0) return false;
-    if (*end == 0) p.folderLength = p.length;
-    Found found = appendComponent(p, at, typed + (at - first), n);
-    if (found == Found::twins && *end == 0) failure = refused(dos_error::ACCESS_DENIED);
-    if (found == Found::twins) return false;
-    if (*end == 0) return p.length > 0;
-    if (!isFolder(p.text)) return false;
-    at = end + 1;
-  }
+  return walkComponents(dosPath, p,
+                        [&](const char* component, const char* typed, size_t n, bool last) {
+                          Found found = appendComponent(p, component, typed, n);
+                          if (found == Found::twins && last)
+                            failure = refused(dos_error::ACCESS_DENIED);
+                          if (found == Found::twins) return false;
+                          return last ? p.length > 0 : isFolder(p.text);
+                        });
 }
 
-DosAnswer answerForMissing(HostPath& p) {
+DosAnswer answerForMissing(LinuxPath& p) {
   char keep = p.text[p.folderLength];
   p.text[p.folderLength] = 0;
   bool folderExists = p.folderLength == 0 || isFolder(p.text);
@@ -328,7 +328,7 @@ bool isNoFile(const char* path) {
   return stat(path, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode);
 }
 
-DosAnswer answerForOpen(HostPath& p, int fdOrError, Call call) {
+DosAnswer answerForOpen(LinuxPath& p, int fdOrError, Call call) {
   if (fdOrError >= 0) return handleFor(fdOrError);
   // A FIFO without a reader answers ENXIO, a socket always does: neither is a device fault.
   if (fdOrError == -ENXIO && isNoFile(p.text)) return refused(dos_error::ACCESS_DENIED);
@@ -363,12 +363,12 @@ DosAnswer LinuxMachine::currentDirectory(uint8_t drive, DirectoryText& directory
 DosAnswer LinuxMachine::openFile(const char* path, uint8_t accessMode) {
   DosAnswer failure;
   if (!outputWritten(*this, failure)) return failure;
-  HostPath typed;
+  LinuxPath typed;
   if (!typedPathOf(path, typed)) return refused(dos_error::PATH_NOT_FOUND);
   int fd = openRetrying(typed.text, openFlags(accessMode));
   if (fd != -ENOENT && fd != -ENOTDIR) return answerForOpen(typed, fd, Call::open);
-  HostPath p;
-  if (!hostPathOf(path, p, failure)) return failure;
+  LinuxPath p;
+  if (!linuxPathOf(path, p, failure)) return failure;
   // The same path again would give the same answer.
   if (strcmp(p.text, typed.text) != 0) fd = openRetrying(p.text, openFlags(accessMode));
   return answerForOpen(p, fd, Call::open);
@@ -378,8 +378,8 @@ DosAnswer LinuxMachine::openFile(const char* path, uint8_t accessMode) {
 DosAnswer LinuxMachine::createFile(const char* path) {
   DosAnswer failure;
   if (!outputWritten(*this, failure)) return failure;
-  HostPath p;
-  if (!hostPathOf(path, p, failure)) return failure;
+  LinuxPath p;
+  if (!linuxPathOf(path, p, failure)) return failure;
   int readWrite = openFlags(access_mode::READ_WRITE);
   int fd = openRetrying(p.text, readWrite | O_CREAT | O_EXCL);
   if (fd == -EEXIST) fd = openRetrying(p.text, readWrite);
