@@ -27,7 +27,7 @@ class DriveFacts {
   virtual bool currentDirectory(uint8_t drive, platform::DirectoryText& directory) = 0;
   virtual platform::NameForm nameForm() = 0;
   // Of the character set the name is in.
-  virtual const uint8_t* leadByteRanges() { return platform::NO_LEAD_BYTES; }
+  virtual const uint8_t* leadByteRanges() = 0;
 
  protected:
   ~DriveFacts() = default;

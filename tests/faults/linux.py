@@ -136,7 +136,7 @@ def output_past_size_limit(limit: int) -> Method:
         log = r.folder / "log.txt"
         log.write_bytes(b"x" * (limit + 1000))
         script = f"exec {shlex.join(r.program())} >>log.txt"
-        return (["prlimit", f"--fsize={limit}", "sh", "-c", script], r.folder, r.file)
+        return (["prlimit", f"--fsize={limit}:unlimited", "sh", "-c", script], r.folder, r.file)
     return Method(("prlimit",), command, kind="size_limit_on_output", argument=limit)
 
 

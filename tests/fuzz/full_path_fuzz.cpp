@@ -56,6 +56,7 @@ class Facts final : public DriveFacts {
   }
   platform::NameForm names = platform::NameForm::cutToEightThree;
   platform::NameForm nameForm() override { return names; }
+  const uint8_t* leadByteRanges() override { return platform::NO_LEAD_BYTES; }
 };
 
 bool isForbidden(unsigned char c) { return c < 32 || std::strchr("\"+,:;<=>[]|", c) != nullptr; }

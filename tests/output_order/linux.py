@@ -71,6 +71,13 @@ def sanitizer_signals(program):
     return {"SIGSEGV", "SIGBUS", "SIGFPE"} if b"__asan_" in data or b"__ubsan_" in data else set()
 
 
+def counted_build(program):
+    """Whether the program is a build that counts its lines (gcov), whose end writes the counts
+    with calls of its own."""
+    with open(program, "rb") as f:
+        return b"libgcov profiling error" in f.read()
+
+
 def problems_of(program, through_pipe):
     problems = []
     where = "a pipe" if through_pipe else "a file"
@@ -146,7 +153,7 @@ def main():
     tally.add("patch_to_a_file", problems_of(program, False))
     tally.add("patch_to_a_pipe", problems_of(program, True))
     tally.add("report_to_a_file", report_problems(program))
-    if not sanitizer_signals(program):
+    if not sanitizer_signals(program) and not counted_build(program):
         tally.add("patch_system_calls", call_count_problems(program))
     return tally.status()
 
