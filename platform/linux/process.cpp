@@ -40,7 +40,7 @@ bool holdClosedStandardHandle(int fd) {
   int held = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
   if (held < 0) held = open("/", O_RDONLY | O_DIRECTORY);
   if (held < 0) return false;
-  if (held != fd) {
+  if (held != fd) {  // never: fd is the lowest free descriptor, and open gives that one
     dup2(held, fd);
     close(held);
   }
