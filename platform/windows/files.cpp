@@ -111,6 +111,14 @@ HANDLE openWith(const wchar_t* path, uint8_t accessMode, DWORD disposition) {
   return CreateFileW(path, access, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// Exact equality (lstrcmpW compares by the user's locale).
+bool sameText(const wchar_t* a, const wchar_t* b) {
+  for (; *a == *b; ++a, ++b) {
+    if (*a == 0) return true;
+  }
+  return false;
+}
+
 // The folder that a path opens, as its volume and index; false when it cannot be opened.
 bool folderIdentity(const wchar_t* path, BY_HANDLE_FILE_INFORMATION& info) {
   HANDLE h = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
@@ -129,7 +137,7 @@ bool folderIdentity(const wchar_t* path, BY_HANDLE_FILE_INFORMATION& info) {
 bool namesSameFolder(wchar_t (&shortForm)[MAX_PATH], const wchar_t* full) {
   DWORD s = GetShortPathNameW(full, shortForm, MAX_PATH);
   if (s == 0 || s >= MAX_PATH) return false;
-  if (lstrcmpW(shortForm, full) == 0) return true;
+  if (sameText(shortForm, full)) return true;
   BY_HANDLE_FILE_INFORMATION viaShort;
   BY_HANDLE_FILE_INFORMATION viaFull;
   return folderIdentity(shortForm, viaShort) && folderIdentity(full, viaFull) &&
