@@ -123,6 +123,40 @@ HANDLE openWith(const wchar_t* path, uint8_t accessMode, DWORD disposition) {
                      nullptr);
 }
 
+// Exact equality (lstrcmpW compares by the user's locale).
+bool sameText(const wchar_t* a, const wchar_t* b) {
+  for (; *a == *b; ++a, ++b) {
+    if (*a == 0) return true;
+  }
+  return false;
+}
+
+// The folder that a path opens, as its volume and index; false when it cannot be opened.
+bool folderIdentity(const wchar_t* path, BY_HANDLE_FILE_INFORMATION& info) {
+  HANDLE h = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  bool known = GetFileInformationByHandle(h, &info) != 0;
+  CloseHandle(h);
+  return known;
+}
+
+// Wine makes a short name from the first characters of the long one and a hash of it, without
+// looking whether a sibling has the same, and opens the first sibling it meets by that name
+// (while GetLongPathNameW still gives the long name back): a short form that opens another
+// folder would have the save opened, or made, there. Where the short form does not open the
+// folder `full` opens, the long form is used, as on a volume that keeps no short names.
+bool namesSameFolder(wchar_t (&shortForm)[MAX_PATH], const wchar_t* full) {
+  DWORD s = GetShortPathNameW(full, shortForm, MAX_PATH);
+  if (s == 0 || s >= MAX_PATH) return false;
+  if (sameText(shortForm, full)) return true;
+  BY_HANDLE_FILE_INFORMATION viaShort;
+  BY_HANDLE_FILE_INFORMATION viaFull;
+  return folderIdentity(shortForm, viaShort) && folderIdentity(full, viaFull) &&
+         viaShort.dwVolumeSerialNumber == viaFull.dwVolumeSerialNumber &&
+         viaShort.nFileIndexHigh == viaFull.nFileIndexHigh && viaShort.nFileIndexLow == viaFull.nFileIndexLow;
+}
+
 bool driveRoot(uint8_t drive, wchar_t (&root)[4]) {
   if (drive < 1 || drive > 26) return false;
   root[0] = wchar_t(drive + DRIVE_LETTER_OFFSET);
@@ -226,8 +260,7 @@ DosAnswer WindowsMachine::currentDirectory(uint8_t drive, DirectoryText& directo
   wchar_t shortForm[MAX_PATH];
   DWORD n = GetFullPathNameW(onDrive, MAX_PATH, full, nullptr);
   if (n == 0 || n >= MAX_PATH) return refused(dos_error::INVALID_DRIVE);
-  DWORD s = GetShortPathNameW(full, shortForm, MAX_PATH);
-  const wchar_t* path = s != 0 && s < MAX_PATH ? shortForm : full;
+  const wchar_t* path = namesSameFolder(shortForm, full) ? shortForm : full;
   if (path[0] == 0 || path[1] != L':' || path[2] != L'\\') return refused(dos_error::INVALID_DRIVE);
   const wchar_t* rest = path + 3;
   int length = lstrlenW(rest);

@@ -50,8 +50,21 @@ def check(typed: str, before: dict, status: int, output: bytes, after: dict) -> 
     return lines
 
 
+def changed_since(seen) -> list:
+    """What differs now in the folders `seen` ([(folder, its files)]) from their files then."""
+    lines = []
+    for folder, then in seen:
+        now = read_folder(folder)
+        for name in sorted(set(then) | set(now)):
+            if then.get(name) != now.get(name):
+                lines.append(f"{folder / name}: " + ("appeared" if name not in then else "missing" if name not in now
+                                                     else "changed"))
+    return lines
+
+
 def run_all(tally, wine, program, launcher):
     rng = random.Random(int(os.environ.get("TIERFIX_NAMES_SEED", "30")))
+    seen = []
     with tempfile.TemporaryDirectory(prefix="tierfix-wine-names-") as base, serving() as tmux:
         for page in CODE_PAGES:
             for index, (typed, twins) in enumerate(names(page, rng, NAMES_PER_CODE_PAGE)):
@@ -71,7 +84,12 @@ def run_all(tally, wine, program, launcher):
                 if status == LAUNCH_REFUSED_CODE_PAGE:
                     tally.add(name, [f"the console took no code page {page}"] if page in REQUIRED else [])
                     break
-                tally.add(f"{name} {typed}", check(typed, before, status, output, read_folder(folder)))
+                after = read_folder(folder)
+                tally.add(f"{name} {typed}", check(typed, before, status, output, after))
+                seen.append((folder, after))
+        # A run that reached another case's folder (two folders that wine gives one short name)
+        # shows only there.
+        tally.add("each case's folder as its run left it", changed_since(seen))
 
 
 if __name__ == "__main__":

@@ -3,8 +3,8 @@
 
 """Command lines that only Windows gives tierfix.exe, which the shared table
 (tests/e2e/cases.py) cannot express: characters typed under a console code page that cannot
-hold them, the code page 65001, and a program name with quotes inside, as cmd.exe runs it
-from a batch file.
+hold them, the code page 65001, a program name with quotes inside, as cmd.exe runs it
+from a batch file, and a current folder whose short name under wine is a sibling's too.
 
     python3 -m tests.command_line.windows TIERFIX_EXE HELPER_FOLDER WINE_PREFIX
 
@@ -90,12 +90,22 @@ CASES = [
 ]
 
 
-def run(tmux: Tmux, wine: Wine, program: pathlib.Path, launcher: pathlib.Path, typed: Typed, base) -> list:
+# Two folder names that wine gives the same short name, CASE~GLR: it makes one from the first
+# four characters and a hash of the whole name, without looking whether a sibling has it, and
+# opens the first sibling it meets by it.
+SHORT_NAME_TWINS = ["case-j4gzlaf1", "case-7ybhvwih"]
+
+
+def run(tmux: Tmux, wine: Wine, program: pathlib.Path, launcher: pathlib.Path, typed: Typed, base,
+        folder=None) -> list:
+    """The problems of the case's run in `folder`, laid out already, or else in a new folder
+    in `base`."""
     case = typed.case
-    temp = pathlib.Path(tempfile.mkdtemp(prefix="case-", dir=base))
-    folder = temp / "work"
-    folder.mkdir()
-    lay_out(folder, case.files)
+    if folder is None:
+        folder = pathlib.Path(tempfile.mkdtemp(prefix="case-", dir=base)) / "work"
+        folder.mkdir()
+        lay_out(folder, case.files)
+    temp = folder.parent
     if typed.batch:
         installed = temp / "Program Files" / "x" / program.name
         installed.parent.mkdir(parents=True)
@@ -114,10 +124,23 @@ def run(tmux: Tmux, wine: Wine, program: pathlib.Path, launcher: pathlib.Path, t
     return problems(case, output, status, read_folder(folder), errors)
 
 
+def run_in_short_name_twins(tally, tmux: Tmux, wine: Wine, program: pathlib.Path, launcher: pathlib.Path, base):
+    """A patch in each of the twins, both there from the start: whichever wine meets second,
+    its run patches its own save, not the other's."""
+    twins = pathlib.Path(tempfile.mkdtemp(prefix="twins-", dir=base))
+    runs = [(twins / name, Typed(accepted(f"in_short_name_twin_{name}", f" ROVAKE00.GAM {level}".encode(), level)))
+            for level, name in enumerate(SHORT_NAME_TWINS, start=5)]
+    for folder, typed in runs:
+        lay_out(folder, typed.case.files)
+    for folder, typed in runs:
+        tally.add(typed.case.name, run(tmux, wine, program, launcher, typed, base, folder))
+
+
 def run_all(tally, wine, program, launcher):
     with tempfile.TemporaryDirectory(prefix="tierfix-wine-line-") as base, serving() as tmux:
         for typed in CASES:
             tally.add(typed.case.name, run(tmux, wine, program, launcher, typed, base))
+        run_in_short_name_twins(tally, tmux, wine, program, launcher, base)
 
 
 if __name__ == "__main__":
