@@ -133,8 +133,8 @@ bool sameText(const wchar_t* a, const wchar_t* b) {
 
 // The folder that a path opens, as its volume and index; false when it cannot be opened.
 bool folderIdentity(const wchar_t* path, BY_HANDLE_FILE_INFORMATION& info) {
-  HANDLE h = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE h = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   bool known = GetFileInformationByHandle(h, &info) != 0;
   CloseHandle(h);
@@ -154,7 +154,8 @@ bool namesSameFolder(wchar_t (&shortForm)[MAX_PATH], const wchar_t* full) {
   BY_HANDLE_FILE_INFORMATION viaFull;
   return folderIdentity(shortForm, viaShort) && folderIdentity(full, viaFull) &&
          viaShort.dwVolumeSerialNumber == viaFull.dwVolumeSerialNumber &&
-         viaShort.nFileIndexHigh == viaFull.nFileIndexHigh && viaShort.nFileIndexLow == viaFull.nFileIndexLow;
+         viaShort.nFileIndexHigh == viaFull.nFileIndexHigh &&
+         viaShort.nFileIndexLow == viaFull.nFileIndexLow;
 }
 
 bool driveRoot(uint8_t drive, wchar_t (&root)[4]) {
