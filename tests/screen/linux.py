@@ -321,15 +321,72 @@ def answered(names, delay=0.0):
     return sent(*((name, delay) for name in names))
 
 
+# How long the shell reads the terminal while the program is stopped: longer than the answers
+# of the stop cases take to come.
+SHELL_READS_SECONDS = 6.0
+
+
+def under_job_control(command, env, folder):
+    """In the forked child that holds the terminal: a job-control shell's part. The program
+    runs as a job of its own in the foreground; while it is stopped the shell has the
+    terminal and reads it for SHELL_READS_SECONDS, then continues the job in the foreground
+    ("fg"). What it read goes to the file shell-read; its status is the job's."""
+    try:
+        shell_part(command, env, folder)
+    finally:
+        os._exit(127)  # never back into the test, whose clean-up would run twice
+
+
+def shell_part(command, env, folder):
+    signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+    job = os.fork()
+    if job == 0:
+        try:
+            os.setpgid(0, 0)
+            os.tcsetpgrp(0, os.getpgrp())
+            signal.signal(signal.SIGTTOU, signal.SIG_DFL)
+            os.execve(command[0], command, env)
+        finally:
+            os._exit(127)
+    try:
+        os.setpgid(job, job)
+    except OSError:
+        pass  # the job has set it itself
+    read = b""
+    while True:
+        _, status = os.waitpid(job, os.WUNTRACED)
+        if not os.WIFSTOPPED(status):
+            break
+        os.tcsetpgrp(0, os.getpgrp())
+        modes = termios.tcgetattr(0)
+        quiet = termios.tcgetattr(0)
+        quiet[3] &= ~(termios.ICANON | termios.ECHO)
+        quiet[6][termios.VMIN] = 0
+        quiet[6][termios.VTIME] = 0
+        termios.tcsetattr(0, termios.TCSANOW, quiet)
+        end = time.monotonic() + SHELL_READS_SECONDS
+        while (left := end - time.monotonic()) > 0:
+            if select.select([0], [], [], left)[0]:
+                read += os.read(0, 4096)
+        termios.tcsetattr(0, termios.TCSANOW, modes)
+        os.tcsetpgrp(0, job)
+        os.killpg(job, signal.SIGCONT)
+    with open(os.path.join(folder, "shell-read"), "wb") as f:
+        f.write(read)
+    code = os.waitstatus_to_exitcode(status)
+    os._exit(code if code >= 0 else 128 - code)
+
+
 def pty_terminal_case(program, args=(), answers=(), rows=25, key=False, folder=None, nonblocking=False,
-                      output_write_only=False, term_after=None, env=None, key_at_prompt=None):
+                      output_write_only=False, term_after=None, env=None, key_at_prompt=None, stop_after=None):
     """The program on a pseudo-terminal of this test's own, which sends `answers` (see sent).
     With `key`, a key is typed once the key prompt has shown for KEY_AFTER_SECONDS. With
     `nonblocking`, the terminal's open file is left O_NONBLOCK, as an earlier program may
     leave it; with `output_write_only`, standard output is the terminal opened for writing
     alone (`>/dev/tty`); `term_after` seconds after the first question, SIGTERM is sent; `env`
     holds more environment entries; `key_at_prompt` is typed KEY_ON_ITS_WAY_SECONDS after the
-    prompt shows, as a key already on its way. Gives
+    prompt shows, as a key already on its way; `stop_after` seconds after the first question,
+    Ctrl-Z is typed, with the program a job of under_job_control. Gives
     a dict: the output, the exit status, whether the terminal's settings (and its file
     status flags) are as before, the bytes left in its input for the next program, whether
     the program still waited when the key was typed, and the seconds from the position
@@ -350,7 +407,10 @@ def pty_terminal_case(program, args=(), answers=(), rows=25, key=False, folder=N
         if output_write_only:
             os.dup2(os.open(os.ttyname(slave), os.O_WRONLY), 1)
         command = [*emulator(), program, *args]
-        os.execve(command[0], command, dict(os.environ, TERM="xterm", **(env or {})))
+        environment = dict(os.environ, TERM="xterm", **(env or {}))
+        if stop_after is not None:
+            under_job_control(command, environment, folder)
+        os.execve(command[0], command, environment)
     output = b""
     due = []  # (time, order, bytes)
     asked = set()  # where questions were found in the output
@@ -392,6 +452,9 @@ def pty_terminal_case(program, args=(), answers=(), rows=25, key=False, folder=N
         if term_after is not None and first_asked is not None and now - first_asked >= term_after:
             os.kill(pid, signal.SIGTERM)
             term_after = None
+        if stop_after is not None and first_asked is not None and now - first_asked >= stop_after:
+            os.write(master, b"\x1a")
+            stop_after = None
         if key and prompt_seen is None and KEY_PROMPT.encode() in output:
             prompt_seen = now
             if key_at_prompt is not None:
@@ -480,6 +543,10 @@ def pty_terminal_problems(program):
         # them for the shell.
         ("terminated_during_wait", patch, answered(both, 5.0), 25, False, False, QUESTIONS, -signal.SIGTERM, b"",
          {"term_after": 1.0}),
+        # Stopped by Ctrl-Z while the answers are on their way: the stop waits for them, and the
+        # shell reads none. After "fg" the program asks again: the shell has moved the cursor.
+        ("stopped_during_wait", patch, answered(both, 5.0), 25, False, True, QUESTIONS * 2 + drawn_patch, 0, b"",
+         {"stop_after": 1.0}),
         # A terminal that does not say where its cursor is ends the wait with its attributes.
         ("attributes_alone", (), answered(("attributes",)), 25, False, False, QUESTIONS + PLAIN_USAGE, 0, b"", {}),
         # One that does not know the second question is drawn on all the same, and soon.
@@ -519,6 +586,9 @@ def pty_terminal_problems(program):
                 with open(os.path.join(folder, SAVE_NAME), "wb") as f:
                     f.write(SAVE)
             got = pty_terminal_case(program, args, answers, rows, key, folder, **options)
+            if os.path.exists(os.path.join(folder, "shell-read")):
+                with open(os.path.join(folder, "shell-read"), "rb") as f:
+                    got["shell_read"] = f.read()
             if save:
                 with open(os.path.join(folder, SAVE_NAME), "rb") as f:
                     if f.read() != patched(SAVE, 5):
@@ -527,6 +597,8 @@ def pty_terminal_problems(program):
             problems.append(f"{name}: terminal settings or file status flags changed")
         if not re.fullmatch(expected, got["output"], re.DOTALL):
             problems.append(f"{name}: output {got['output']!r}, expected {expected!r}")
+        if got.get("shell_read"):
+            problems.append(f"{name}: the shell read {got['shell_read']!r} while the program was stopped")
         if got["status"] != status:
             problems.append(f"{name}: exit status {got['status']}, expected {status}")
         if got["left"] != left:
