@@ -16,6 +16,7 @@ import os
 import re
 import select
 import shlex
+import shutil
 import signal
 import struct
 import sys
@@ -377,8 +378,13 @@ def shell_part(command, env, folder):
     os._exit(code if code >= 0 else 128 - code)
 
 
+TERMINAL_SAVE = "ROVAKE01.GAM"
+SAVE_LEVEL_OFFSET = 102
+
+
 def pty_terminal_case(program, args=(), answers=(), rows=25, key=False, folder=None, nonblocking=False,
-                      output_write_only=False, term_after=None, env=None, key_at_prompt=None, stop_after=None):
+                      output_write_only=False, term_after=None, env=None, key_at_prompt=None, stop_after=None,
+                      save_on_terminal=False):
     """The program on a pseudo-terminal of this test's own, which sends `answers` (see sent).
     With `key`, a key is typed once the key prompt has shown for KEY_AFTER_SECONDS. With
     `nonblocking`, the terminal's open file is left O_NONBLOCK, as an earlier program may
@@ -386,7 +392,9 @@ def pty_terminal_case(program, args=(), answers=(), rows=25, key=False, folder=N
     alone (`>/dev/tty`); `term_after` seconds after the first question, SIGTERM is sent; `env`
     holds more environment entries; `key_at_prompt` is typed KEY_ON_ITS_WAY_SECONDS after the
     prompt shows, as a key already on its way; `stop_after` seconds after the first question,
-    Ctrl-Z is typed, with the program a job of under_job_control. Gives
+    Ctrl-Z is typed, with the program a job of under_job_control; with `save_on_terminal`, the
+    save's name TERMINAL_SAVE is the terminal itself, where the program's moves are made to
+    succeed (a terminal has no position). Gives
     a dict: the output, the exit status, whether the terminal's settings (and its file
     status flags) are as before, the bytes left in its input for the next program, whether
     the program still waited when the key was typed, and the seconds from the position
@@ -407,6 +415,10 @@ def pty_terminal_case(program, args=(), answers=(), rows=25, key=False, folder=N
         if output_write_only:
             os.dup2(os.open(os.ttyname(slave), os.O_WRONLY), 1)
         command = [*emulator(), program, *args]
+        if save_on_terminal:
+            os.symlink(os.ttyname(slave), TERMINAL_SAVE)
+            command = [shutil.which("strace"), "-qq", "-o", "/dev/null", "-P", os.ttyname(slave), "-e", "trace=lseek",
+                       "-e", f"inject=lseek:retval={SAVE_LEVEL_OFFSET}", *command]
         environment = dict(os.environ, TERM="xterm", **(env or {}))
         if stop_after is not None:
             under_job_control(command, environment, folder)
@@ -577,6 +589,13 @@ def pty_terminal_problems(program):
         ("long_no87_value", patch, answered(both), 25, False, True,
          LONG_NO87.encode() + rb"\r\r\n" + QUESTIONS + drawn_patch, 0, b"", {"env": {"NO87": LONG_NO87}}),
         ("answers_in_pieces", patch, ANSWER_PIECES, 25, False, True, QUESTIONS + drawn_patch, 0, b"", {}),
+        # Regression (a mutant): the save's name is a terminal, read as any device: each read
+        # waits for input, also where the terminal was left non-blocking. The level word is
+        # "ab" (25185), read back as the line end and "c" (25354).
+        ("save_on_terminal", (TERMINAL_SAVE, "5"), sent(("position", 0.0), ("attributes", 0.0), (b"ab\n", 0.5),
+                                                       (b"cd\n", 1.0)), 25, False, False,
+         QUESTIONS + rb".*Level was    :  25185 .*Level is now :  25354 .*Ready\..*", 0, b"d\n",
+         {"save_on_terminal": True, "nonblocking": True}),
         # Two rows leave no print window of two rows: plain lines.
         ("two_rows", (), answered(both), 2, False, False, PLAIN_USAGE, 0, b"", {}),
     ]
