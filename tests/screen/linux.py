@@ -19,6 +19,7 @@ import shlex
 import shutil
 import signal
 import struct
+import subprocess
 import sys
 import tempfile
 import termios
@@ -397,8 +398,8 @@ def pty_terminal_case(program, args=(), answers=(), rows=25, key=False, folder=N
     succeed (a terminal has no position). Gives
     a dict: the output, the exit status, whether the terminal's settings (and its file
     status flags) are as before, the bytes left in its input for the next program, whether
-    the program still waited when the key was typed, and the seconds from the position
-    answer to the end."""
+    the program still waited when the key was typed, the seconds from the position answer
+    to the end, and from the start to the end."""
     master, slave = os.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, 80, 0, 0))
     if nonblocking:
@@ -419,10 +420,11 @@ def pty_terminal_case(program, args=(), answers=(), rows=25, key=False, folder=N
             os.symlink(os.ttyname(slave), TERMINAL_SAVE)
             command = [shutil.which("strace"), "-qq", "-o", "/dev/null", "-P", os.ttyname(slave), "-e", "trace=lseek",
                        "-e", f"inject=lseek:retval={SAVE_LEVEL_OFFSET}", *command]
-        environment = dict(os.environ, TERM="xterm", **(env or {}))
+        environment = {**os.environ, "TERM": "xterm", **(env or {})}
         if stop_after is not None:
             under_job_control(command, environment, folder)
         os.execve(command[0], command, environment)
+    started = time.monotonic()
     output = b""
     due = []  # (time, order, bytes)
     asked = set()  # where questions were found in the output
@@ -514,7 +516,8 @@ def pty_terminal_case(program, args=(), answers=(), rows=25, key=False, folder=N
     os.close(slave)
     os.close(master)
     return dict(output=output, status=os.waitstatus_to_exitcode(ended), same=same, left=left, waited=waited,
-                after_position=None if position_answered is None else end - position_answered)
+                after_position=None if position_answered is None else end - position_answered,
+                seconds=end - started)
 
 
 # The terminal's line discipline turns each line feed into CR LF.
@@ -525,6 +528,29 @@ PLAIN_REPORT = (rb"\r\r\n" + report("Overflow").pattern.encode() + rb"\r\r\n\r\r
 LONG_NO87 = "".join(str(i % 10) for i in range(300))
 # Keys pasted while the answers are awaited: more than a small read buffer holds.
 PASTE = bytes(b"abcdefghijklmnopqrstuvwxyz"[i % 26] for i in range(2000))
+
+
+# Terminal types of this test's own, compiled into a terminfo folder: one whose entry has no
+# cursor-position question (u7), one whose entry has it, and that one in the newer format.
+TERMINFO_SOURCE = """\
+tierfix-silent|a terminal type that never answers, cols#80, lines#24, clear=\\E[H\\E[2J, cup=\\E[%i%p1%d;%p2%dH,
+tierfix-asking|a terminal type that answers, u6=\\E[%i%d;%dR, u7=\\E[6n, u8=\\E[?%[;0123456789]c, u9=\\E[c,
+    use=tierfix-silent,
+tierfix-wide|the same in the format of 32-bit numbers, pairs#65536, use=tierfix-asking,
+"""
+# A terminal of a type that is not asked costs no wait: the run ends within this bound, far
+# below the wait for answers (20 s).
+UNASKED_TYPE_SECONDS = 5.0
+
+
+def compiled_terminfo(folder):
+    """A terminfo folder in `folder` holding the entries of TERMINFO_SOURCE."""
+    source = os.path.join(folder, "types.src")
+    with open(source, "w") as f:
+        f.write(TERMINFO_SOURCE)
+    terminfo = os.path.join(folder, "terminfo")
+    subprocess.run(["tic", "-x", "-o", terminfo, source], check=True, capture_output=True)
+    return terminfo
 
 
 def pty_terminal_problems(program):
@@ -599,6 +625,20 @@ def pty_terminal_problems(program):
         # Two rows leave no print window of two rows: plain lines.
         ("two_rows", (), answered(both), 2, False, False, PLAIN_USAGE, 0, b"", {}),
     ]
+    terminfo_folder = tempfile.TemporaryDirectory(prefix="tierfix-terminfo-")
+    terminfo = compiled_terminfo(terminfo_folder.name)
+    table += [
+        # A type whose terminfo entry has no cursor question is not asked: a terminal that
+        # answers nothing costs no wait. One whose entry has it is asked and drawn on.
+        ("unasked_type", (), (), 25, False, False, PLAIN_USAGE, 0, b"",
+         {"env": {"TERM": "tierfix-silent", "TERMINFO": terminfo}}),
+        ("unasked_type_in_terminfo_dirs", (), (), 25, False, False, PLAIN_USAGE, 0, b"",
+         {"env": {"TERM": "tierfix-silent", "TERMINFO_DIRS": f"/nowhere::{terminfo}"}}),
+        ("asked_type", patch, answered(both), 25, False, True, QUESTIONS + drawn_patch, 0, b"",
+         {"env": {"TERM": "tierfix-asking", "TERMINFO": terminfo}}),
+        ("asked_type_of_wide_numbers", patch, answered(both), 25, False, True, QUESTIONS + drawn_patch, 0, b"",
+         {"env": {"TERM": "tierfix-wide", "TERMINFO": terminfo}}),
+    ]
     for name, args, answers, rows, key, save, expected, status, left, options in table:
         with tempfile.TemporaryDirectory(prefix="tierfix-pty-") as folder:
             if save:
@@ -624,8 +664,11 @@ def pty_terminal_problems(program):
             problems.append(f"{name}: {got['left']!r} left in the terminal's input, expected {left!r}")
         if key and not got["waited"]:
             problems.append(f"{name}: the key wait ended before a key was typed")
+        if name.startswith("unasked_type") and got["seconds"] > UNASKED_TYPE_SECONDS:
+            problems.append(f"{name}: ended {got['seconds']:.1f} s after the start")
         if name == "position_alone" and got["after_position"] > SECOND_ANSWER_SECONDS:
             problems.append(f"{name}: ended {got['after_position']:.1f} s after the position answer")
+    terminfo_folder.cleanup()
     return problems
 
 
