@@ -302,9 +302,30 @@ bool awaitInput(int fd) {
   return ready > 0;
 }
 
+namespace {
+bool keyModesSet = false;
+
+// No echo, no line editing, Ctrl-C read as a key: from the pause before the key wait on, so
+// that nothing typed meanwhile shows (the wait's flush discards it).
+bool setKeyModes() {
+  if (keyModesSet) return true;
+  struct termios found;
+  if (tcgetattr(0, &found) != 0) return false;
+  struct termios raw = found;
+  raw.c_lflag &= ~tcflag_t(ICANON | ECHO | ISIG | IEXTEN);
+  raw.c_iflag &= ~tcflag_t(IXON | ICRNL);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  setTerminalModes(0, found, raw);
+  keyModesSet = true;
+  return true;
+}
+}  // namespace
+
 // Long enough for keys already on their way to arrive, so that the flush discards them.
 void LinuxMachine::busyPause() {
   flushStandardOutput();  // the prompt shows before the pause
+  setKeyModes();
   struct timespec pause = {0, 80 * 1000 * 1000};
   while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {}
 }
@@ -313,21 +334,15 @@ void LinuxMachine::flushKeyboard() {
   if (isTerminal(0)) tcflush(0, TCIFLUSH);
 }
 
-// One key from the terminal: no echo, no line editing, Ctrl-C read as a key.
+// One key from the terminal, in the modes of setKeyModes.
 void LinuxMachine::flushAndReadKey() {
   flushStandardOutput();
-  struct termios found;
-  if (tcgetattr(0, &found) != 0) return;
-  struct termios raw = found;
-  raw.c_lflag &= ~tcflag_t(ICANON | ECHO | ISIG | IEXTEN);
-  raw.c_iflag &= ~tcflag_t(IXON | ICRNL);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  setTerminalModes(0, found, raw);
+  if (!setKeyModes()) return;
   tcflush(0, TCIFLUSH);
   uint8_t key;
   while (read(0, &key, 1) < 0 && (errno == EINTR || (errno == EAGAIN && awaitInput(0)))) {}
   restoreTerminalModes();
+  keyModesSet = false;
 }
 
 }  // namespace platform

@@ -48,6 +48,9 @@ extern Terminal terminal;
 
 // Finds the terminal and what it can show, once, at the first screen operation.
 void probeTerminal();
+// Whether the terminfo entry of terminal type `type` is found and has no cursor-position
+// question (u7): such a terminal is never asked, and gets plain lines at no wait.
+bool entryDeniesCursorQuestion(const char* type);
 // The terminal's cursor, 1-based, as it answers the question; false without an answer.
 bool askCursorPosition(int& row, int& column);
 

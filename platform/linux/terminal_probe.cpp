@@ -61,9 +61,14 @@ bool inForeground() { return tcgetpgrp(STANDARD_OUTPUT) == getpgrp(); }
 // The terminal can be drawn on when it knows VT sequences, the program is in the
 // foreground, it has room for lineWidth columns and a print window of two rows or more (a
 // scroll region needs two), and it says where its cursor is (1-based `row` and `column`).
+// A type whose terminfo entry has no cursor-position question is not asked: a terminal that
+// answers nothing would cost the whole wait for its answers.
 bool canDraw(const winsize& ws, int& row, int& column) {
   const char* type = getenv("TERM");
-  if (type == nullptr || type[0] == 0 || strcmp(type, "dumb") == 0) return false;
+  if (type == nullptr || type[0] == 0 || strcmp(type, "dumb") == 0 ||
+      entryDeniesCursorQuestion(type)) {
+    return false;
+  }
   if (!inForeground()) return false;
   if (ws.ws_col < 40 || ws.ws_row < 3) return false;
   return askCursorPosition(row, column);

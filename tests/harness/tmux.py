@@ -150,7 +150,7 @@ exec sleep 600
         upper, lower = self.show("#{scroll_region_upper},#{scroll_region_lower}").split(",")
         return int(upper), int(lower)
 
-    def waits_for_key(self):
+    def waits_for_key(self, pid=None):
         """The program reads its key: the terminal has no line editing and no signal keys,
         which only the key wait sets, and the program sleeps in a read of standard input,
         which comes after the wait's flush of typed-ahead keys."""
@@ -158,7 +158,7 @@ exec sleep 600
         settings = subprocess.run(["stty", "-F", tty, "-a"], capture_output=True, text=True).stdout.split()
         if "-icanon" not in settings or "-isig" not in settings:
             return False
-        pid = self.program_pid()
+        pid = self.program_pid() if pid is None else pid
         return pid is not None and blocked_reading(pid)
 
     def input_pending(self):

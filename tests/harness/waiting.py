@@ -53,7 +53,8 @@ def steady(read, limit=None):
 # The system calls looked for, by their numbers on the x86-64 host for its 64-bit programs
 # (also the emulators of qemu-user) and its 32-bit ones.
 CALLS = {"read": {64: 0, 32: 3}, "write": {64: 1, 32: 4}, "pwrite64": {64: 18, 32: 181}, "fsync": {64: 74, 32: 118},
-         "poll": {64: 7, 32: 168}, "ppoll": {64: 271, 32: 309}}
+         "poll": {64: 7, 32: 168}, "ppoll": {64: 271, 32: 309}, "nanosleep": {64: 35, 32: 162},
+         "clock_nanosleep": {64: 230, 32: 267}}
 
 
 def in_call(pid: int, name: str, state: str):

@@ -260,19 +260,22 @@ def case_output_redirected(session):
 QUESTION_DELAY_US = 2_500_000
 
 
-def held_in_first_write(session):
-    """Whether a process under the pane's shell is stopped by its tracer in a write."""
+def program_pids(session):
+    """The processes under the pane's shell: the program, and a tracer in front of it."""
     shell = session.tmux("display", "-p", "-t", session.name, "#{pane_pid}").stdout.strip()
     pids = [int(shell)]
     while pids:
         pid = pids.pop()
-        if in_call(pid, "write", "t") is not None:
-            return True
+        yield pid
         try:
             pids += [int(c) for c in pathlib.Path(f"/proc/{pid}/task/{pid}/children").read_text().split()]
         except OSError:
             continue
-    return False
+
+
+def held_in_first_write(session):
+    """Whether a process under the pane's shell is stopped by its tracer in a write."""
+    return any(in_call(pid, "write", "t") is not None for pid in program_pids(session))
 
 
 def behind_refused_tiocsti(program, args):
@@ -301,6 +304,39 @@ def keys_during_the_question(keys):
             problems.append("the save file was not patched")
         return problems
     return run
+
+
+# The pause before the key wait is held this long; a key typed then is discarded unseen.
+PAUSE_DELAY_US = 2_000_000
+PAUSES = "nanosleep,clock_nanosleep"
+
+
+def behind_held_pause(program, args):
+    """The program with the pause before its key wait held back."""
+    return shlex.join(["strace", "-qq", "-o", "/dev/null", "-e", f"trace={PAUSES}",
+                       "-e", f"inject={PAUSES}:delay_enter={PAUSE_DELAY_US}:when=1", *emulator(), program, *args])
+
+
+def held_in_pause(session):
+    return any(in_call(pid, call, "t") is not None for pid in program_pids(session) for call in PAUSES.split(","))
+
+
+def traced_program_waits_for_key(session):
+    return any(session.waits_for_key(pid) for pid in program_pids(session))
+
+
+def case_key_during_the_pause(session):
+    # Regression: the key was discarded, but echoed behind the prompt ("...systemx").
+    session.start()
+    if not wait_until(lambda: held_in_pause(session)):
+        return ["the pause before the key wait was not held back; pane:", *session.rows()]
+    session.keys("x")
+    if not wait_until(lambda: traced_program_waits_for_key(session)):
+        return ["the program does not come to wait for a key; pane:", *session.rows()]
+    if session.exists("done"):
+        return ["the key typed during the pause ended the wait"]
+    session.keys("k")
+    return end_problems(session, 255) or screen_problems(session)
 
 
 def in_own_session(program, args):
@@ -354,6 +390,7 @@ LINUX_CASES = [
     # Regression: of more than 64 keys typed in front of the answer, the first 64 went back
     # and the rest stayed, with the answer behind them, in the shell's input.
     ("many_keys_during_the_question", keys_during_the_question(MANY_KEYS), "", "patch", "", behind_held_question),
+    ("key_during_the_pause", case_key_during_the_pause, "", None, "", behind_held_pause),
     ("in_a_session_of_its_own", case_outside_the_foreground, "", None, "", in_own_session),
     ("in_the_background", case_outside_the_foreground, "", None, "", in_background),
 ]

@@ -16,8 +16,10 @@ import os
 import re
 import select
 import shlex
+import shutil
 import signal
 import struct
+import subprocess
 import sys
 import tempfile
 import termios
@@ -321,19 +323,83 @@ def answered(names, delay=0.0):
     return sent(*((name, delay) for name in names))
 
 
+# How long the shell reads the terminal while the program is stopped: longer than the answers
+# of the stop cases take to come.
+SHELL_READS_SECONDS = 6.0
+
+
+def under_job_control(command, env, folder):
+    """In the forked child that holds the terminal: a job-control shell's part. The program
+    runs as a job of its own in the foreground; while it is stopped the shell has the
+    terminal and reads it for SHELL_READS_SECONDS, then continues the job in the foreground
+    ("fg"). What it read goes to the file shell-read; its status is the job's."""
+    try:
+        shell_part(command, env, folder)
+    finally:
+        os._exit(127)  # never back into the test, whose clean-up would run twice
+
+
+def shell_part(command, env, folder):
+    signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+    job = os.fork()
+    if job == 0:
+        try:
+            os.setpgid(0, 0)
+            os.tcsetpgrp(0, os.getpgrp())
+            signal.signal(signal.SIGTTOU, signal.SIG_DFL)
+            os.execve(command[0], command, env)
+        finally:
+            os._exit(127)
+    try:
+        os.setpgid(job, job)
+    except OSError:
+        pass  # the job has set it itself
+    read = b""
+    while True:
+        _, status = os.waitpid(job, os.WUNTRACED)
+        if not os.WIFSTOPPED(status):
+            break
+        os.tcsetpgrp(0, os.getpgrp())
+        modes = termios.tcgetattr(0)
+        quiet = termios.tcgetattr(0)
+        quiet[3] &= ~(termios.ICANON | termios.ECHO)
+        quiet[6][termios.VMIN] = 0
+        quiet[6][termios.VTIME] = 0
+        termios.tcsetattr(0, termios.TCSANOW, quiet)
+        end = time.monotonic() + SHELL_READS_SECONDS
+        while (left := end - time.monotonic()) > 0:
+            if select.select([0], [], [], left)[0]:
+                read += os.read(0, 4096)
+        termios.tcsetattr(0, termios.TCSANOW, modes)
+        os.tcsetpgrp(0, job)
+        os.killpg(job, signal.SIGCONT)
+    with open(os.path.join(folder, "shell-read"), "wb") as f:
+        f.write(read)
+    code = os.waitstatus_to_exitcode(status)
+    os._exit(code if code >= 0 else 128 - code)
+
+
+TERMINAL_SAVE = "ROVAKE01.GAM"
+SAVE_LEVEL_OFFSET = 102
+
+
 def pty_terminal_case(program, args=(), answers=(), rows=25, key=False, folder=None, nonblocking=False,
-                      output_write_only=False, term_after=None, env=None, key_at_prompt=None):
+                      output_write_only=False, term_after=None, env=None, key_at_prompt=None, stop_after=None,
+                      save_on_terminal=False):
     """The program on a pseudo-terminal of this test's own, which sends `answers` (see sent).
     With `key`, a key is typed once the key prompt has shown for KEY_AFTER_SECONDS. With
     `nonblocking`, the terminal's open file is left O_NONBLOCK, as an earlier program may
     leave it; with `output_write_only`, standard output is the terminal opened for writing
     alone (`>/dev/tty`); `term_after` seconds after the first question, SIGTERM is sent; `env`
     holds more environment entries; `key_at_prompt` is typed KEY_ON_ITS_WAY_SECONDS after the
-    prompt shows, as a key already on its way. Gives
+    prompt shows, as a key already on its way; `stop_after` seconds after the first question,
+    Ctrl-Z is typed, with the program a job of under_job_control; with `save_on_terminal`, the
+    save's name TERMINAL_SAVE is the terminal itself, where the program's moves are made to
+    succeed (a terminal has no position). Gives
     a dict: the output, the exit status, whether the terminal's settings (and its file
     status flags) are as before, the bytes left in its input for the next program, whether
-    the program still waited when the key was typed, and the seconds from the position
-    answer to the end."""
+    the program still waited when the key was typed, the seconds from the position answer
+    to the end, and from the start to the end."""
     master, slave = os.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, 80, 0, 0))
     if nonblocking:
@@ -350,7 +416,15 @@ def pty_terminal_case(program, args=(), answers=(), rows=25, key=False, folder=N
         if output_write_only:
             os.dup2(os.open(os.ttyname(slave), os.O_WRONLY), 1)
         command = [*emulator(), program, *args]
-        os.execve(command[0], command, dict(os.environ, TERM="xterm", **(env or {})))
+        if save_on_terminal:
+            os.symlink(os.ttyname(slave), TERMINAL_SAVE)
+            command = [shutil.which("strace"), "-qq", "-o", "/dev/null", "-P", os.ttyname(slave), "-e", "trace=lseek",
+                       "-e", f"inject=lseek:retval={SAVE_LEVEL_OFFSET}", *command]
+        environment = {**os.environ, "TERM": "xterm", **(env or {})}
+        if stop_after is not None:
+            under_job_control(command, environment, folder)
+        os.execve(command[0], command, environment)
+    started = time.monotonic()
     output = b""
     due = []  # (time, order, bytes)
     asked = set()  # where questions were found in the output
@@ -392,6 +466,9 @@ def pty_terminal_case(program, args=(), answers=(), rows=25, key=False, folder=N
         if term_after is not None and first_asked is not None and now - first_asked >= term_after:
             os.kill(pid, signal.SIGTERM)
             term_after = None
+        if stop_after is not None and first_asked is not None and now - first_asked >= stop_after:
+            os.write(master, b"\x1a")
+            stop_after = None
         if key and prompt_seen is None and KEY_PROMPT.encode() in output:
             prompt_seen = now
             if key_at_prompt is not None:
@@ -439,7 +516,8 @@ def pty_terminal_case(program, args=(), answers=(), rows=25, key=False, folder=N
     os.close(slave)
     os.close(master)
     return dict(output=output, status=os.waitstatus_to_exitcode(ended), same=same, left=left, waited=waited,
-                after_position=None if position_answered is None else end - position_answered)
+                after_position=None if position_answered is None else end - position_answered,
+                seconds=end - started)
 
 
 # The terminal's line discipline turns each line feed into CR LF.
@@ -450,6 +528,29 @@ PLAIN_REPORT = (rb"\r\r\n" + report("Overflow").pattern.encode() + rb"\r\r\n\r\r
 LONG_NO87 = "".join(str(i % 10) for i in range(300))
 # Keys pasted while the answers are awaited: more than a small read buffer holds.
 PASTE = bytes(b"abcdefghijklmnopqrstuvwxyz"[i % 26] for i in range(2000))
+
+
+# Terminal types of this test's own, compiled into a terminfo folder: one whose entry has no
+# cursor-position question (u7), one whose entry has it, and that one in the newer format.
+TERMINFO_SOURCE = """\
+tierfix-silent|a terminal type that never answers, cols#80, lines#24, clear=\\E[H\\E[2J, cup=\\E[%i%p1%d;%p2%dH,
+tierfix-asking|a terminal type that answers, u6=\\E[%i%d;%dR, u7=\\E[6n, u8=\\E[?%[;0123456789]c, u9=\\E[c,
+    use=tierfix-silent,
+tierfix-wide|the same in the format of 32-bit numbers, pairs#65536, use=tierfix-asking,
+"""
+# A terminal of a type that is not asked costs no wait: the run ends within this bound, far
+# below the wait for answers (20 s).
+UNASKED_TYPE_SECONDS = 5.0
+
+
+def compiled_terminfo(folder):
+    """A terminfo folder in `folder` holding the entries of TERMINFO_SOURCE."""
+    source = os.path.join(folder, "types.src")
+    with open(source, "w") as f:
+        f.write(TERMINFO_SOURCE)
+    terminfo = os.path.join(folder, "terminfo")
+    subprocess.run(["tic", "-x", "-o", terminfo, source], check=True, capture_output=True)
+    return terminfo
 
 
 def pty_terminal_problems(program):
@@ -480,6 +581,10 @@ def pty_terminal_problems(program):
         # them for the shell.
         ("terminated_during_wait", patch, answered(both, 5.0), 25, False, False, QUESTIONS, -signal.SIGTERM, b"",
          {"term_after": 1.0}),
+        # Stopped by Ctrl-Z while the answers are on their way: the stop waits for them, and the
+        # shell reads none. After "fg" the program asks again: the shell has moved the cursor.
+        ("stopped_during_wait", patch, answered(both, 5.0), 25, False, True, QUESTIONS * 2 + drawn_patch, 0, b"",
+         {"stop_after": 1.0}),
         # A terminal that does not say where its cursor is ends the wait with its attributes.
         ("attributes_alone", (), answered(("attributes",)), 25, False, False, QUESTIONS + PLAIN_USAGE, 0, b"", {}),
         # One that does not know the second question is drawn on all the same, and soon.
@@ -510,8 +615,29 @@ def pty_terminal_problems(program):
         ("long_no87_value", patch, answered(both), 25, False, True,
          LONG_NO87.encode() + rb"\r\r\n" + QUESTIONS + drawn_patch, 0, b"", {"env": {"NO87": LONG_NO87}}),
         ("answers_in_pieces", patch, ANSWER_PIECES, 25, False, True, QUESTIONS + drawn_patch, 0, b"", {}),
+        # Regression (a mutant): the save's name is a terminal, read as any device: each read
+        # waits for input, also where the terminal was left non-blocking. The level word is
+        # "ab" (25185), read back as the line end and "c" (25354).
+        ("save_on_terminal", (TERMINAL_SAVE, "5"), sent(("position", 0.0), ("attributes", 0.0), (b"ab\n", 0.5),
+                                                       (b"cd\n", 1.0)), 25, False, False,
+         QUESTIONS + rb".*Level was    :  25185 .*Level is now :  25354 .*Ready\..*", 0, b"d\n",
+         {"save_on_terminal": True, "nonblocking": True}),
         # Two rows leave no print window of two rows: plain lines.
         ("two_rows", (), answered(both), 2, False, False, PLAIN_USAGE, 0, b"", {}),
+    ]
+    terminfo_folder = tempfile.TemporaryDirectory(prefix="tierfix-terminfo-")
+    terminfo = compiled_terminfo(terminfo_folder.name)
+    table += [
+        # A type whose terminfo entry has no cursor question is not asked: a terminal that
+        # answers nothing costs no wait. One whose entry has it is asked and drawn on.
+        ("unasked_type", (), (), 25, False, False, PLAIN_USAGE, 0, b"",
+         {"env": {"TERM": "tierfix-silent", "TERMINFO": terminfo}}),
+        ("unasked_type_in_terminfo_dirs", (), (), 25, False, False, PLAIN_USAGE, 0, b"",
+         {"env": {"TERM": "tierfix-silent", "TERMINFO_DIRS": f"/nowhere::{terminfo}"}}),
+        ("asked_type", patch, answered(both), 25, False, True, QUESTIONS + drawn_patch, 0, b"",
+         {"env": {"TERM": "tierfix-asking", "TERMINFO": terminfo}}),
+        ("asked_type_of_wide_numbers", patch, answered(both), 25, False, True, QUESTIONS + drawn_patch, 0, b"",
+         {"env": {"TERM": "tierfix-wide", "TERMINFO": terminfo}}),
     ]
     for name, args, answers, rows, key, save, expected, status, left, options in table:
         with tempfile.TemporaryDirectory(prefix="tierfix-pty-") as folder:
@@ -519,6 +645,9 @@ def pty_terminal_problems(program):
                 with open(os.path.join(folder, SAVE_NAME), "wb") as f:
                     f.write(SAVE)
             got = pty_terminal_case(program, args, answers, rows, key, folder, **options)
+            if os.path.exists(os.path.join(folder, "shell-read")):
+                with open(os.path.join(folder, "shell-read"), "rb") as f:
+                    got["shell_read"] = f.read()
             if save:
                 with open(os.path.join(folder, SAVE_NAME), "rb") as f:
                     if f.read() != patched(SAVE, 5):
@@ -527,14 +656,19 @@ def pty_terminal_problems(program):
             problems.append(f"{name}: terminal settings or file status flags changed")
         if not re.fullmatch(expected, got["output"], re.DOTALL):
             problems.append(f"{name}: output {got['output']!r}, expected {expected!r}")
+        if got.get("shell_read"):
+            problems.append(f"{name}: the shell read {got['shell_read']!r} while the program was stopped")
         if got["status"] != status:
             problems.append(f"{name}: exit status {got['status']}, expected {status}")
         if got["left"] != left:
             problems.append(f"{name}: {got['left']!r} left in the terminal's input, expected {left!r}")
         if key and not got["waited"]:
             problems.append(f"{name}: the key wait ended before a key was typed")
+        if name.startswith("unasked_type") and got["seconds"] > UNASKED_TYPE_SECONDS:
+            problems.append(f"{name}: ended {got['seconds']:.1f} s after the start")
         if name == "position_alone" and got["after_position"] > SECOND_ANSWER_SECONDS:
             problems.append(f"{name}: ended {got['after_position']:.1f} s after the position answer")
+    terminfo_folder.cleanup()
     return problems
 
 

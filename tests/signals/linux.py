@@ -214,7 +214,10 @@ def remaining_lines_problems(session, shell_line_end):
     at = [i for i in range(len(shown)) if shown[i:i + len(PATCH_LINES)] == PATCH_LINES]
     if len(at) != 1:
         return ["the remaining lines are not shown together once"]
-    if not shown[at[0] - 1].endswith(shell_line_end):
+    # The shell's text may wrap anywhere (its length follows the program's path), and a
+    # row's trailing blank is not kept.
+    shell_text = "".join(shown[:at[0]]).replace(" ", "")
+    if not shown[at[0] - 1] or not shell_text.endswith(shell_line_end.replace(" ", "")):
         return ["the remaining lines do not follow the shell's text"]
     return []
 
