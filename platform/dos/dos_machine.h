@@ -45,6 +45,7 @@ class DosMachine final : public Machine {
 
   uint8_t currentDrive() override;
   NameForm nameForm() override { return NameForm::cutToEightThree; }
+  const uint8_t* leadByteRanges() override;
   DosAnswer driveFreeSpace(uint8_t drive) override;
   DosAnswer currentDirectory(uint8_t drive, DirectoryText& directory) override;
   DosAnswer openFile(const char* path, uint8_t accessMode) override;

@@ -15,6 +15,7 @@ using dos::Registers;
 namespace {
 
 constexpr uint16_t FIRST_VERSION_WITH_CREATE_NEW = 0x0300;
+constexpr uint8_t LEAD_BYTE_RANGES_MAX = 8;
 
 uint16_t offsetOf(const void* p) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p)); }
 
@@ -136,6 +137,33 @@ uint16_t DosMachine::extendedError() {
       :
       : "memory", "cc");
   return ax;
+}
+
+// A DOS with a double-byte character set (DOS/V, a Japanese, Chinese or Korean DOS) names
+// its lead bytes' ranges in a table of its own (INT 21h function 6300h, DS:SI to it), read
+// once. DS:SI is set to 0:0 first: a DOS without the function (before 2.25) leaves it so,
+// and has no lead bytes. Only ranges of bytes from 80h are taken, up to the table's end.
+const uint8_t* DosMachine::leadByteRanges() {
+  static uint8_t ranges[2 * LEAD_BYTE_RANGES_MAX + 2];
+  static bool known = false;
+  if (known) return ranges;
+  known = true;
+  uint16_t ax = 0x6300, segment, offset;
+  asm volatile(
+      "pushw %%ds\n\txorw %%si, %%si\n\tmovw %%si, %%ds\n\tint $0x21\n\tmovw %%ds, %%dx\n\tpopw "
+      "%%ds"
+      : "+a"(ax), "=d"(segment), "=S"(offset)
+      :
+      : "memory", "cc");
+  if (segment == 0) return ranges;
+  for (uint8_t at = 0; at < 2 * LEAD_BYTE_RANGES_MAX; at += 2) {
+    uint8_t first = dos::peekFar(segment, static_cast<uint16_t>(offset + at));
+    uint8_t last = dos::peekFar(segment, static_cast<uint16_t>(offset + at + 1));
+    if (first < 0x80 || last < first) break;
+    ranges[at] = first;
+    ranges[at + 1] = last;
+  }
+  return ranges;
 }
 
 void DosMachine::resetDiskBuffers() {

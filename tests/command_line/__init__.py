@@ -1,4 +1,4 @@
 # SPDX-FileCopyrightText: 2026 The TIERFIX developers
 # SPDX-License-Identifier: MIT
-"""Command lines that only Windows gives: code pages, characters outside them, quotes in the
-program's name."""
+"""Command lines that only Windows or a double-byte DOS gives: code pages, characters outside
+them, quotes in the program's name."""
