@@ -9,19 +9,18 @@ bench/bench.py --sizes writes that part of RESULTS.md; this test makes it again 
 build and fails where a figure differs, so that a change that moves a size moves the figure.
 """
 
-import importlib.util
 import pathlib
+import runpy
 import sys
+from types import SimpleNamespace
 
 SOURCE = pathlib.Path(__file__).resolve().parents[2]
 RESULTS = SOURCE / "bench" / "RESULTS.md"
 
 
 def load_bench():
-    spec = importlib.util.spec_from_file_location("bench", SOURCE / "bench" / "bench.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    """bench/bench.py's names (it is a script, not a module of the tests' package)."""
+    return SimpleNamespace(**runpy.run_path(str(SOURCE / "bench" / "bench.py"), run_name="bench"))
 
 
 def main() -> None:

@@ -31,7 +31,7 @@ from tests.targets.linux import emulator
 EM_ARM = 40  # 32-bit ARM in the ELF header
 
 
-def host_problems(program):
+def linux_problems(program):
     image = symbol(program, "__executable_start")
     # A position-independent build (the sanitizers') lies where the system puts it.
     header = program.read_bytes()[:20]
@@ -45,17 +45,17 @@ def host_problems(program):
             (pathlib.Path(folder) / SAVE_NAME).write_bytes(SAVE)
             run = subprocess.run([*emulator(), str(program), *case[0].split()], cwd=folder, stdin=subprocess.DEVNULL,
                                  capture_output=True, timeout=LIMIT)
-            found, base = site_problems(f"host {case[0]!r}", run.stdout, case, points, thumb)
+            found, base = site_problems(f"linux {case[0]!r}", run.stdout, case, points, thumb)
             problems += found
             if fixed_image and base is not None and base != (image >> 16) & 0xFFFF:
-                problems.append(f"host {case[0]!r}: base {base:04X}, the image lies at {image:X}")
+                problems.append(f"linux {case[0]!r}: base {base:04X}, the image lies at {image:X}")
     return problems
 
 
 def main():
     if len(sys.argv) != 2:
         sys.exit("usage: python3 -m tests.report_address.linux TIERFIX")
-    return report_problems(host_problems(pathlib.Path(sys.argv[1]).resolve()))
+    return report_problems(linux_problems(pathlib.Path(sys.argv[1]).resolve()))
 
 
 if __name__ == "__main__":
